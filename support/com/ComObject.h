@@ -1,0 +1,221 @@
+// The object root, the interface map and the object wrappers. A class lists
+// its interfaces once (BEGIN_COM_MAP); IUnknown and the module lock come from
+// here, never written per class.
+#pragma once
+#include <windows.h>
+#include <objbase.h>
+#include <climits>
+#include <new>
+#include "AtlModule.h"
+#include "../CriticalSection.h"
+
+struct CComMultiThreadModel
+{
+    static ULONG Increment(volatile LONG* p) noexcept { return ::InterlockedIncrement(p); }
+    static ULONG Decrement(volatile LONG* p) noexcept { return ::InterlockedDecrement(p); }
+};
+
+struct KXInterfaceMapEntry
+{
+    const IID* iid;
+    DWORD_PTR offset;
+};
+
+template <class ThreadModel>
+class CComObjectRootEx
+{
+public:
+    CComObjectRootEx() noexcept = default;
+    CComObjectRootEx(const CComObjectRootEx&) = delete;
+    CComObjectRootEx& operator=(const CComObjectRootEx&) = delete;
+
+    // The object lock is created before the object is handed out.
+    HRESULT _AtlInitialConstruct() noexcept { return m_critsec.Init(); }
+    HRESULT FinalConstruct() noexcept { return S_OK; }
+    void FinalRelease() noexcept {}
+
+    ULONG InternalAddRef() noexcept { return ThreadModel::Increment(&m_dwRef); }
+    ULONG InternalRelease() noexcept { return ThreadModel::Decrement(&m_dwRef); }
+    void Lock() noexcept { m_critsec.Enter(); }
+    void Unlock() noexcept { m_critsec.Leave(); }
+
+    static HRESULT InternalQueryInterface(void* self, const KXInterfaceMapEntry* entries, REFIID iid,
+                                          void** ppv) noexcept
+    {
+        if (ppv == nullptr) return E_POINTER;
+        *ppv = nullptr;
+        // IUnknown is answered with the first interface of the map.
+        if (::InlineIsEqualGUID(iid, IID_IUnknown)) return Answer(self, entries[0], ppv);
+        for (const KXInterfaceMapEntry* entry = entries; entry->iid != nullptr; ++entry) {
+            if (::InlineIsEqualGUID(iid, *entry->iid)) return Answer(self, *entry, ppv);
+        }
+        return E_NOINTERFACE;
+    }
+
+protected:
+    volatile LONG m_dwRef = 0;
+    kx::CriticalSection m_critsec;
+
+private:
+    static HRESULT Answer(void* self, const KXInterfaceMapEntry& entry, void** ppv) noexcept
+    {
+        auto* unknown = reinterpret_cast<IUnknown*>(reinterpret_cast<DWORD_PTR>(self) + entry.offset);
+        unknown->AddRef();
+        *ppv = unknown;
+        return S_OK;
+    }
+};
+
+#define KX_OFFSET_OF_CLASS(base, derived) \
+    (reinterpret_cast<DWORD_PTR>(static_cast<base*>(reinterpret_cast<derived*>(8))) - 8)
+
+#define BEGIN_COM_MAP(cls)                                             \
+public:                                                                \
+    typedef cls _ComMapClass;                                          \
+    static const KXInterfaceMapEntry* _GetEntries() noexcept           \
+    {                                                                  \
+        static const KXInterfaceMapEntry entries[] = {
+
+// An interface answered under its own id.
+#define COM_INTERFACE_ENTRY(itf) {&__uuidof(itf), KX_OFFSET_OF_CLASS(itf, _ComMapClass)},
+// An interface answered under another id (one vtable serving two ids).
+#define COM_INTERFACE_ENTRY_IID(iid, itf) {&(iid), KX_OFFSET_OF_CLASS(itf, _ComMapClass)},
+
+#define END_COM_MAP()                                                                      \
+            {nullptr, 0}};                                                                 \
+        return entries;                                                                    \
+    }                                                                                      \
+    HRESULT _InternalQueryInterface(REFIID iid, void** ppv) noexcept                       \
+    {                                                                                      \
+        return InternalQueryInterface(this, _GetEntries(), iid, ppv);                      \
+    }                                                                                      \
+    STDMETHOD_(ULONG, AddRef)() override = 0;                                              \
+    STDMETHOD_(ULONG, Release)() override = 0;                                             \
+    STDMETHOD(QueryInterface)(REFIID, void**) override = 0;
+
+// An object of the module: holds a module lock from construction to destruction.
+template <class Base>
+class CComObject final : public Base
+{
+public:
+    CComObject() noexcept { _pAtlModule->Lock(); }
+    ~CComObject()
+    {
+        this->m_dwRef = -(LONG_MAX / 2);
+        this->FinalRelease();
+        _pAtlModule->Unlock();
+    }
+
+    STDMETHOD_(ULONG, AddRef)() noexcept override { return this->InternalAddRef(); }
+    STDMETHOD_(ULONG, Release)() noexcept override
+    {
+        const ULONG count = this->InternalRelease();
+        if (count == 0) {
+            // The module stays loaded while the object's own code runs.
+            CModuleLockHelper lock;
+            delete this;
+        }
+        return count;
+    }
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) noexcept override
+    {
+        return this->_InternalQueryInterface(iid, ppv);
+    }
+
+    // A new object with reference count 0, its object lock initialised.
+    static HRESULT CreateInstance(CComObject** pp) noexcept
+    {
+        if (pp == nullptr) return E_POINTER;
+        *pp = nullptr;
+        CComObject* object = nullptr;
+        try {
+            object = new (std::nothrow) CComObject();
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+        if (object == nullptr) return E_OUTOFMEMORY;
+        HRESULT hr = object->_AtlInitialConstruct();
+        if (SUCCEEDED(hr)) hr = object->FinalConstruct();
+        if (FAILED(hr)) {
+            delete object;
+            return hr;
+        }
+        *pp = object;
+        return S_OK;
+    }
+};
+
+// A module-lifetime object (the cached class factory): the cache's own
+// reference does not lock the module, every client reference does.
+template <class Base>
+class CComObjectCached final : public Base
+{
+public:
+    ~CComObjectCached()
+    {
+        this->m_dwRef = -(LONG_MAX / 2);
+        this->FinalRelease();
+    }
+    STDMETHOD_(ULONG, AddRef)() noexcept override
+    {
+        const ULONG count = this->InternalAddRef();
+        if (count == 2) _pAtlModule->Lock();
+        return count;
+    }
+    STDMETHOD_(ULONG, Release)() noexcept override
+    {
+        const ULONG count = this->InternalRelease();
+        if (count == 0) delete this;
+        else if (count == 1) _pAtlModule->Unlock();
+        return count;
+    }
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) noexcept override
+    {
+        return this->_InternalQueryInterface(iid, ppv);
+    }
+    static HRESULT CreateInstance(CComObjectCached** pp) noexcept
+    {
+        if (pp == nullptr) return E_POINTER;
+        *pp = nullptr;
+        auto* object = new (std::nothrow) CComObjectCached();
+        if (object == nullptr) return E_OUTOFMEMORY;
+        const HRESULT hr = object->_AtlInitialConstruct();
+        if (FAILED(hr)) {
+            delete object;
+            return hr;
+        }
+        *pp = object;
+        return S_OK;
+    }
+};
+
+// Creates a new object of T (a CComObject<...>) and asks it for iid; the
+// object is destroyed again when the request fails.
+template <class T>
+HRESULT CreateComInstance(REFIID iid, void** ppv) noexcept
+{
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = nullptr;
+    T* object = nullptr;
+    const HRESULT hr = T::CreateInstance(&object);
+    if (FAILED(hr)) return hr;
+    object->AddRef();
+    const HRESULT qi = object->QueryInterface(iid, ppv);
+    object->Release();
+    return qi;
+}
+
+// The creatable class's static creation entry, as the class factory calls it.
+template <class T, const CLSID* pclsid>
+class CComCoClass
+{
+public:
+    static const CLSID& WINAPI GetObjectCLSID() noexcept { return *pclsid; }
+    static HRESULT WINAPI CreateInstance(IUnknown* outer, REFIID iid, void** ppv) noexcept
+    {
+        if (ppv == nullptr) return E_POINTER;
+        *ppv = nullptr;
+        if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        return CreateComInstance<CComObject<T>>(iid, ppv);
+    }
+};
