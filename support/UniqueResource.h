@@ -6,9 +6,12 @@
 
 namespace kx {
 
-template <class T, T Invalid, void (*Close)(T) noexcept>
+// Traits: Type, Invalid() and Close(Type).
+template <class Traits>
 class UniqueResource
 {
+    using T = typename Traits::Type;
+
 public:
     UniqueResource() noexcept = default;
     explicit UniqueResource(T value) noexcept : m_value(value) {}
@@ -23,15 +26,15 @@ public:
     ~UniqueResource() { Reset(); }
 
     T Get() const noexcept { return m_value; }
-    bool IsValid() const noexcept { return m_value != Invalid; }
+    bool IsValid() const noexcept { return m_value != Traits::Invalid(); }
     explicit operator bool() const noexcept { return IsValid(); }
 
-    void Reset(T value = Invalid) noexcept
+    void Reset(T value = Traits::Invalid()) noexcept
     {
-        if (m_value != Invalid) Close(m_value);
+        if (m_value != Traits::Invalid()) Traits::Close(m_value);
         m_value = value;
     }
-    [[nodiscard]] T Release() noexcept { return std::exchange(m_value, Invalid); }
+    [[nodiscard]] T Release() noexcept { return std::exchange(m_value, Traits::Invalid()); }
     // For out parameters: frees what is held and hands out the slot.
     T* Receive() noexcept
     {
@@ -40,20 +43,32 @@ public:
     }
 
 private:
-    T m_value = Invalid;
+    T m_value = Traits::Invalid();
 };
 
 namespace detail {
+template <class T, void (*CloseFunction)(T) noexcept>
+struct NullInvalid
+{
+    using Type = T;
+    static T Invalid() noexcept { return nullptr; }
+    static void Close(T value) noexcept { CloseFunction(value); }
+};
 inline void CloseHandleChecked(HANDLE h) noexcept { ::CloseHandle(h); }
-inline void CloseFind(HANDLE h) noexcept { ::FindClose(h); }
 inline void CloseKey(HKEY key) noexcept { ::RegCloseKey(key); }
 inline void FreeBstr(BSTR s) noexcept { ::SysFreeString(s); }
+struct FindHandleTraits
+{
+    using Type = HANDLE;
+    static HANDLE Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) noexcept { ::FindClose(h); }
+};
 } // namespace detail
 
-using UniqueHandle = UniqueResource<HANDLE, nullptr, detail::CloseHandleChecked>;
-using UniqueFindHandle = UniqueResource<HANDLE, INVALID_HANDLE_VALUE, detail::CloseFind>;
-using UniqueHKey = UniqueResource<HKEY, nullptr, detail::CloseKey>;
-using UniqueBstr = UniqueResource<BSTR, nullptr, detail::FreeBstr>;
+using UniqueHandle = UniqueResource<detail::NullInvalid<HANDLE, detail::CloseHandleChecked>>;
+using UniqueFindHandle = UniqueResource<detail::FindHandleTraits>;
+using UniqueHKey = UniqueResource<detail::NullInvalid<HKEY, detail::CloseKey>>;
+using UniqueBstr = UniqueResource<detail::NullInvalid<BSTR, detail::FreeBstr>>;
 
 // A VARIANT that is cleared when it goes out of scope.
 class UniqueVariant : public VARIANT

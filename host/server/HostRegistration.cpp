@@ -1,0 +1,33 @@
+#include "HostRegistration.h"
+#include <wrl/client.h>
+#include "HostClassTable.h"
+#include "support/HResult.h"
+
+using Microsoft::WRL::ComPtr;
+
+HRESULT HostClassObjectRegistration::Register(const CLSID* exceptClsid) noexcept
+{
+    for (const HostClassEntry* entry = GetHostClassTable(); entry->clsid != nullptr; ++entry) {
+        if (exceptClsid != nullptr && ::IsEqualCLSID(*entry->clsid, *exceptClsid)) continue;
+        CComObject<CComClassFactory>* factory = nullptr;
+        RETURN_IF_FAILED(CComObject<CComClassFactory>::CreateInstance(&factory));
+        factory->SetCreator(entry->create);
+        ComPtr<IClassFactory> holder(factory);
+        DWORD cookie = 0;
+        RETURN_IF_FAILED(::CoRegisterClassObject(*entry->clsid, holder.Get(), CLSCTX_INPROC_SERVER,
+                                                 REGCLS_MULTIPLEUSE, &cookie));
+        try {
+            m_cookies.push_back(cookie);
+        } catch (...) {
+            ::CoRevokeClassObject(cookie);
+            return E_OUTOFMEMORY;
+        }
+    }
+    return S_OK;
+}
+
+void HostClassObjectRegistration::Revoke() noexcept
+{
+    for (DWORD cookie : m_cookies) ::CoRevokeClassObject(cookie);
+    m_cookies.clear();
+}

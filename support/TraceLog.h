@@ -1,0 +1,49 @@
+// Trace statements: one short line at the place a message belongs. The logger
+// component decides whether a level is wanted; without it nothing happens.
+#pragma once
+#include <windows.h>
+#include <oleauto.h>
+#include <utility>
+#include "KXTraceLogger.h"
+#include "TraceMessages.h"
+
+// The holder that one trace statement creates and destroys.
+class CTraceLog
+{
+public:
+    // Throws kx::ComException(E_OUTOFMEMORY) when the name cannot be copied.
+    explicit CTraceLog(const wchar_t* moduleName);
+    ~CTraceLog();
+    CTraceLog(const CTraceLog&) = delete;
+    CTraceLog& operator=(const CTraceLog&) = delete;
+
+    bool IsEnabled(TraceLevel level) const noexcept;
+    void WriteTrace(const wchar_t* message, const wchar_t* sourcePath, long line);
+    void WriteWarning(const wchar_t* message, const wchar_t* sourcePath, long line);
+    void WriteError(const wchar_t* message, const wchar_t* sourcePath, long line);
+    void Write(TraceLevel level, const wchar_t* message, const wchar_t* sourcePath, long line);
+
+private:
+    IKXTraceLogger* m_logger = nullptr;
+    BSTR m_module = nullptr;
+};
+
+// A new BSTR formatted printf-style (%s takes a UTF-16 string); measured first,
+// allocated once. Throws kx::ComException(E_OUTOFMEMORY) on a failed copy.
+BSTR FormatBstr(const wchar_t* format, ...);
+
+// The trace statement: the message goes out under the module name
+// "KXSearchPluginFileSystem", formatted only when its level is enabled.
+template <class... Args>
+void TraceStatement(const TraceMessage& message, Args... args)
+{
+    CTraceLog log(kTraceModuleName);
+    if (!log.IsEnabled(message.level)) return;
+    if constexpr (sizeof...(Args) == 0) {
+        log.Write(message.level, message.format, message.sourcePath, message.line);
+    } else {
+        BSTR text = FormatBstr(message.format, args...);
+        log.Write(message.level, text, message.sourcePath, message.line);
+        ::SysFreeString(text);
+    }
+}

@@ -1,0 +1,48 @@
+// Every trace message of the plug-in, with the source file and line that the
+// logger receives as part of the record.
+#pragma once
+
+enum class TraceLevel
+{
+    Trace,
+    Warning,
+    Error,
+};
+
+struct TraceMessage
+{
+    TraceLevel level;
+    const wchar_t* format;
+    const wchar_t* sourcePath;
+    long line;
+};
+
+inline constexpr const wchar_t* kTraceModuleName = L"KXSearchPluginFileSystem";
+
+#define KX_HANDLE_SOURCE L"SearchComponent\\src\\Plug-Ins\\KXSearchPluginFileSystem\\KXSearchPluginFileSystemHandle.cpp"
+#define KX_RESULT_SOURCE L"SearchComponent\\src\\Plug-Ins\\KXSearchPluginFileSystem\\KXSearchPluginFileSystemResult.cpp"
+
+namespace kx::messages {
+
+inline constexpr TraceMessage DataServicesUnavailable{
+    TraceLevel::Error,
+    L"Could not instantiate KXDSMetaDataFactoryRegistry, KXDSUriAccessFactory or KXCFMediaObjectMetaDataFactory. "
+    L"KXDataServices not available?",
+    KX_HANDLE_SOURCE, 323};
+inline constexpr TraceMessage EnumerateResultsNotImplemented{
+    TraceLevel::Error, L"CKXSearchPluginFileSystemHandle::EnumerateResults() not implemented.", KX_HANDLE_SOURCE, 437};
+inline constexpr TraceMessage NoMetaData{
+    TraceLevel::Warning, L"No meta data could be extracted from '%s'!", KX_HANDLE_SOURCE, 629};
+inline constexpr TraceMessage Processing{TraceLevel::Trace, L"Processing \"%s%s\".", KX_HANDLE_SOURCE, 707};
+inline constexpr TraceMessage Matched{TraceLevel::Trace, L"Matched \"%s\".", KX_HANDLE_SOURCE, 728};
+inline constexpr TraceMessage Refined{TraceLevel::Trace, L"Refined \"%s\".", KX_HANDLE_SOURCE, 794};
+inline constexpr TraceMessage NoUriAccessFactory{
+    TraceLevel::Warning, L"No UriAccessFactory given. GetObject() will not be able to return a DirEntry object.",
+    KX_RESULT_SOURCE, 32};
+inline constexpr TraceMessage GetObjectWithoutFactory{
+    TraceLevel::Error, L"GetObject() failed. UriAccessFactory not available.", KX_RESULT_SOURCE, 81};
+
+} // namespace kx::messages
+
+#undef KX_HANDLE_SOURCE
+#undef KX_RESULT_SOURCE
