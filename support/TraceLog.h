@@ -6,6 +6,7 @@
 #include <utility>
 #include "KXTraceLogger.h"
 #include "TraceMessages.h"
+#include "UniqueResource.h"
 
 // The holder that one trace statement creates and destroys.
 class CTraceLog
@@ -24,6 +25,10 @@ public:
     void Write(TraceLevel level, const wchar_t* message, const wchar_t* sourcePath, long line);
 
 private:
+    using LoggerWrite = HRESULT (STDMETHODCALLTYPE IKXTraceLogger::*)(BSTR, BSTR, BSTR, LONG);
+    // Passes one record to the logger: the message copied, the source path cut to name and extension.
+    void Forward(LoggerWrite write, const wchar_t* message, const wchar_t* sourcePath, long line);
+
     IKXTraceLogger* m_logger = nullptr;
     BSTR m_module = nullptr;
 };
@@ -42,8 +47,7 @@ void TraceStatement(const TraceMessage& message, Args... args)
     if constexpr (sizeof...(Args) == 0) {
         log.Write(message.level, message.format, message.sourcePath, message.line);
     } else {
-        BSTR text = FormatBstr(message.format, args...);
-        log.Write(message.level, text, message.sourcePath, message.line);
-        ::SysFreeString(text);
+        const kx::UniqueBstr text(FormatBstr(message.format, args...));
+        log.Write(message.level, text.Get(), message.sourcePath, message.line);
     }
 }
