@@ -1,0 +1,130 @@
+// One query: the rewritten syntax tree, the engine's sink, a private copy of
+// the folders, the data-services components and the results found so far.
+// The search runs on one worker thread per Start.
+#pragma once
+#include <windows.h>
+#include <atomic>
+#include <vector>
+#include <wrl/client.h>
+#include "KXDataServices.h"
+#include "KXSearchQuery.h"
+#include "KXSearchSyntax.h"
+#include "KXValues.h"
+#include "FolderList.h"
+#include "support/CriticalSection.h"
+#include "support/UniqueResource.h"
+#include "support/com/ComObject.h"
+
+class CKXSearchASTEvaluator;
+
+enum class QueryState : long
+{
+    Idle = 0,
+    Running = 1,
+    Completed = 2,
+    Aborted = 3,
+};
+
+// The entry under test: its full path and its metadata, read lazily.
+struct FileEvaluationContext
+{
+    kx::UniqueBstr path;
+    Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
+};
+
+using ResultList = std::vector<Microsoft::WRL::ComPtr<IKXSearchQueryResult>>;
+
+class CKXSearchPluginFileSystemHandle : public IKXSearchQueryHandle,
+                                        public IKXSearchQueryRefinement,
+                                        public CComObjectRootEx<CComMultiThreadModel>
+{
+public:
+    BEGIN_COM_MAP(CKXSearchPluginFileSystemHandle)
+        COM_INTERFACE_ENTRY(IKXSearchQueryHandle)
+        COM_INTERFACE_ENTRY(IKXSearchQueryRefinement)
+    END_COM_MAP()
+
+    CKXSearchPluginFileSystemHandle() noexcept = default;
+    HRESULT FinalConstruct() noexcept;
+
+    // IKXSearchQueryHandle
+    STDMETHOD(GetTag)(long* tag) noexcept override;
+    STDMETHOD(GetProgress)(double* progress) noexcept override;
+    STDMETHOD(GetState)(long* state) noexcept override;
+    STDMETHOD(EnumerateResults)(IKXSearchQueryResultEnumerator** results) noexcept override;
+    STDMETHOD(Stop)() noexcept override;
+    STDMETHOD(Start)() noexcept override;
+
+    virtual ~CKXSearchPluginFileSystemHandle();
+    virtual HRESULT SetTag(long tag) noexcept;
+    virtual HRESULT SetState(long state) noexcept;
+    virtual HRESULT SetProgress(double progress) noexcept;
+
+    // IKXSearchQueryRefinement
+    STDMETHOD(RefineQuery)(IKXSearchConfigHolder* holder, IKXSearchQuerySink* sink,
+                           IKXSearchQueryHandle** handle) noexcept override;
+
+    HRESULT InitializeHandle(IKXSearchSyntaxNode* root, IKXSearchQuerySink* sink,
+                             const FolderEntries& folders) noexcept;
+    // The evaluator's property callback for one entry under test.
+    HRESULT ResolvePropertyValue(BSTR name, FileEvaluationContext* context, IKXValue** value) noexcept;
+
+    const FolderEntries& Folders() const noexcept { return m_folders; }
+    // A snapshot of the results, never taken in the middle of an append.
+    HRESULT CopyResults(ResultList& copy) const noexcept;
+    HRESULT SetEarlierResults(const ResultList& results) noexcept;
+    void SetRefinement(bool refinement) noexcept { m_refinement = refinement ? 1 : 0; }
+
+    // Called by the framework on the last release: a handle released on its
+    // own worker thread (from inside a sink call) deletes itself when the
+    // worker is done with it.
+    bool DeferFinalDelete() noexcept;
+
+private:
+    static unsigned __stdcall ProcessQueryThread(void* argument);
+    HRESULT RunQuery() noexcept;
+    HRESULT WalkFolder(CKXSearchASTEvaluator& evaluator, const wchar_t* path, long flags);
+    HRESULT RefineResult(CKXSearchASTEvaluator& evaluator, IKXSearchQueryResult* result);
+    HRESULT HandOver(IKXSearchQueryResult* result);
+    HRESULT ExtractMetaData(FileEvaluationContext& context, HRESULT& status);
+    HRESULT CreateDataServices() noexcept;
+
+    bool OnWorkerThread() const noexcept;
+    void RequestStop() noexcept;
+    void WaitForWorkerEnd() noexcept;
+    QueryState CurrentState() const noexcept { return static_cast<QueryState>(m_state.load()); }
+
+    Microsoft::WRL::ComPtr<IKXSearchSyntaxNode> m_syntaxTree;
+    Microsoft::WRL::ComPtr<IKXSearchQuerySink> m_sink;
+    kx::UniqueHandle m_workerThread;
+    unsigned m_workerThreadId = 0;
+    kx::CriticalSection m_stateLock;
+    FolderEntries m_folders;
+    kx::UniqueHandle m_stopEvent;
+    Microsoft::WRL::ComPtr<IKXValueFactory> m_valueFactory;
+    Microsoft::WRL::ComPtr<IKXDSMetaDataFactoryRegistry> m_metaDataFactoryRegistry;
+    Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaDataFactory> m_mediaObjectMetaDataFactory;
+    Microsoft::WRL::ComPtr<IKXDSUriAccessFactory> m_uriAccessFactory;
+    ResultList m_results;
+    ResultList m_earlierResults;
+    long m_refinement = 0;
+    std::atomic<long> m_tag{0};
+    std::atomic<long> m_state{static_cast<long>(QueryState::Idle)};
+    std::atomic<double> m_progress{-1.0};
+
+    // Guards m_results: the worker appends while a refinement copies.
+    mutable kx::CriticalSection m_resultsLock;
+    // Set by Stop together with the stop event, so that the per-entry test is cheap.
+    std::atomic<bool> m_stopRequested{false};
+    // Stop was asked from inside a sink call on the worker: it cannot wait for
+    // itself, so the worker announces Aborted after its own end of run.
+    bool m_stopRequestedOnWorker = false;
+    bool m_deleteWhenWorkerEnds = false;
+};
+
+// A new query handle (not started) with a reference for the caller.
+HRESULT CreateQueryHandle(IKXSearchSyntaxNode* root, IKXSearchQuerySink* sink, const FolderList& folders,
+                          CKXSearchPluginFileSystemHandle** handle) noexcept;
+// A new handle that re-tests the parent's present results; sink may be null.
+HRESULT CreateRefinementHandle(CKXSearchPluginFileSystemHandle* parent, IKXSearchSyntaxNode* root,
+                               IKXSearchQuerySink* sink, CKXSearchPluginFileSystemHandle** handle) noexcept;
