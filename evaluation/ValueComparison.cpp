@@ -1,0 +1,76 @@
+#include "ValueComparison.h"
+#include <cstdint>
+#include "TextFolding.h"
+#include "ValueTypeCode.h"
+
+namespace {
+
+template <class T>
+CompareOutcome CompareOrdered(T a, T b) noexcept
+{
+    if (a > b) return Greater;
+    if (b > a) return Less;
+    // Also an unordered pair: a NaN equals every number.
+    return Equal;
+}
+
+bool IsInteger(long code) noexcept
+{
+    return code == ValueTypeLong || code == ValueTypeInt64;
+}
+
+bool IsNumber(long code) noexcept
+{
+    return IsInteger(code) || code == ValueTypeDouble;
+}
+
+LONGLONG ReadInteger(const CKXValueReference& value, long code) noexcept
+{
+    return code == ValueTypeLong ? LONGLONG{value.ReadLong()} : value.ReadInt64();
+}
+
+double ReadNumber(const CKXValueReference& value, long code) noexcept
+{
+    return code == ValueTypeDouble ? value.ReadDouble() : static_cast<double>(ReadInteger(value, code));
+}
+
+// By UTF-16 code unit, each an unsigned 16-bit number; a text that ends first comes first.
+CompareOutcome CompareUnits(const std::wstring& a, const std::wstring& b) noexcept
+{
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        const auto unitA = static_cast<uint16_t>(a[i]);
+        const auto unitB = static_cast<uint16_t>(b[i]);
+        if (unitA != unitB) return unitA < unitB ? Less : Greater;
+    }
+    return CompareOrdered(a.size(), b.size());
+}
+
+CompareOutcome CompareDateTimes(const CKXValueReference& a, const CKXValueReference& b) noexcept
+{
+    LONGLONG ticksA = 0;
+    LONGLONG ticksB = 0;
+    if (!a.ReadDateTimeTicks(&ticksA) || !b.ReadDateTimeTicks(&ticksB)) return Incomparable;
+    return CompareOrdered(ticksA, ticksB);
+}
+
+} // namespace
+
+CompareOutcome CompareValues(const CKXValueReference& a, const CKXValueReference& b)
+{
+    if (!b) return Incomparable;
+    long codeA = -1;
+    long codeB = -1;
+    if (SUCCEEDED(a.GetTypeCode(&codeA))) b.GetTypeCode(&codeB);
+
+    if (codeA == ValueTypeBoolean) {
+        if (codeB == ValueTypeBoolean) return CompareOrdered(a.ReadBoolean(), b.ReadBoolean());
+        return CompareDateTimes(a, b);
+    }
+    if (IsInteger(codeA) && IsInteger(codeB)) return CompareOrdered(ReadInteger(a, codeA), ReadInteger(b, codeB));
+    if (IsNumber(codeA) && IsNumber(codeB)) return CompareOrdered(ReadNumber(a, codeA), ReadNumber(b, codeB));
+    if (codeA == ValueTypeString && codeB == ValueTypeString) {
+        return CompareUnits(FoldedText(a.ReadString()), FoldedText(b.ReadString()));
+    }
+    return CompareDateTimes(a, b);
+}

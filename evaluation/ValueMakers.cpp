@@ -1,0 +1,52 @@
+#include "ValueMakers.h"
+#include <wrl/client.h>
+#include "ValueTypeCode.h"
+#include "support/UniqueResource.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+template <class Typed, class T>
+CKXValueReference MakeTypedValue(IKXValueFactory* factory, ValueTypeCode code, T value) noexcept
+{
+    if (factory == nullptr) return {};
+    kx::UniqueBstr typeName(::SysAllocString(ValueTypeName(code)));
+    if (!typeName) return {};
+    CKXValueReference made;
+    if (FAILED(factory->CreateValue(typeName.Get(), made.Receive()))) return {};
+    ComPtr<Typed> typed;
+    if (!made || FAILED(made.Get()->QueryInterface(IID_PPV_ARGS(&typed)))) return {};
+    if (FAILED(typed->Set(value))) return {};
+    return made;
+}
+
+} // namespace
+
+CKXValueReference MakeStringValue(IKXValueFactory* factory, const wchar_t* text) noexcept
+{
+    kx::UniqueBstr copy(text != nullptr ? ::SysAllocString(text) : nullptr);
+    // A text that cannot be copied must not pass for a missing string.
+    if (text != nullptr && !copy) return {};
+    return MakeTypedValue<IKXStringValue>(factory, ValueTypeString, copy.Get());
+}
+
+CKXValueReference MakeLongValue(IKXValueFactory* factory, long value) noexcept
+{
+    return MakeTypedValue<IKXLongValue>(factory, ValueTypeLong, value);
+}
+
+CKXValueReference MakeBooleanValue(IKXValueFactory* factory, bool value) noexcept
+{
+    return MakeTypedValue<IKXBooleanValue>(factory, ValueTypeBoolean, VARIANT_BOOL{value ? VARIANT_TRUE : VARIANT_FALSE});
+}
+
+CKXValueReference MakeInt64Value(IKXValueFactory* factory, LONGLONG value) noexcept
+{
+    return MakeTypedValue<IKXInt64Value>(factory, ValueTypeInt64, value);
+}
+
+CKXValueReference MakeDoubleValue(IKXValueFactory* factory, double value) noexcept
+{
+    return MakeTypedValue<IKXDoubleValue>(factory, ValueTypeDouble, value);
+}

@@ -1,0 +1,71 @@
+#include "ValueReference.h"
+#include "support/HResult.h"
+#include "support/UniqueResource.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// Get of the typed interface Typed, or fallback.
+template <class Typed, class T>
+T ReadTyped(IKXValue* value, T fallback) noexcept
+{
+    ComPtr<Typed> typed;
+    if (value == nullptr || FAILED(value->QueryInterface(IID_PPV_ARGS(&typed)))) return fallback;
+    T read = fallback;
+    return SUCCEEDED(typed->Get(&read)) ? read : fallback;
+}
+
+} // namespace
+
+HRESULT CKXValueReference::GetTypeCode(long* code) const noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, code);
+    *code = -1;
+    RETURN_HR_IF_NULL(E_POINTER, m_value);
+    ComPtr<IKXValueType> type;
+    RETURN_IF_FAILED(m_value->GetValueType(&type));
+    RETURN_HR_IF_NULL(E_POINTER, type);
+    const HRESULT hr = type->GetTypeCode(code);
+    if (FAILED(hr)) *code = -1;
+    return hr;
+}
+
+bool CKXValueReference::ReadBoolean() const noexcept
+{
+    return ReadTyped<IKXBooleanValue>(m_value.Get(), VARIANT_BOOL{VARIANT_FALSE}) != VARIANT_FALSE;
+}
+
+long CKXValueReference::ReadLong() const noexcept
+{
+    return ReadTyped<IKXLongValue>(m_value.Get(), 0L);
+}
+
+LONGLONG CKXValueReference::ReadInt64() const noexcept
+{
+    return ReadTyped<IKXInt64Value>(m_value.Get(), LONGLONG{0});
+}
+
+double CKXValueReference::ReadDouble() const noexcept
+{
+    return ReadTyped<IKXDoubleValue>(m_value.Get(), 0.0);
+}
+
+std::wstring CKXValueReference::ReadString() const
+{
+    kx::UniqueBstr text(ReadTyped<IKXStringValue>(m_value.Get(), BSTR{nullptr}));
+    return text ? std::wstring(text.Get()) : std::wstring();
+}
+
+bool CKXValueReference::ReadDateTimeTicks(LONGLONG* ticks) const noexcept
+{
+    *ticks = 0;
+    ComPtr<IKXDateTimeValue> dateTime;
+    if (m_value == nullptr || FAILED(m_value.As(&dateTime))) return false;
+    kx::UniqueBstr name(::SysAllocString(L"Ticks"));
+    if (!name) return false;
+    CKXValueReference member;
+    if (FAILED(dateTime->GetMember(name.Get(), member.Receive()))) return false;
+    *ticks = member.ReadInt64();
+    return true;
+}
