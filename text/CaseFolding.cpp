@@ -25,6 +25,11 @@ bool IsLowSurrogate(KXCHAR unit) noexcept
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+int32_t UnitCount(int32_t codePoint) noexcept
+{
+    return codePoint < 0x10000 ? 1 : 2;
+}
+
 // Writes codePoint as one or two units; returns how many.
 int32_t EncodeCodePoint(int32_t codePoint, KXCHAR* units) noexcept
 {
@@ -93,25 +98,27 @@ bool FoldCaseToBuffer(const KXCHAR* source, int32_t sourceLength, KXCHAR* destin
         const int32_t consumed = isPair ? 2 : 1;
         const int32_t character = isPair ? 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00) : unit;
 
-        KXCHAR output[4];
-        int32_t outputLength = 0;
         int32_t first = 0;
         int32_t second = 0;
-        if (mapping->Lookup(character, first, second))
+        const bool isMapped = mapping->Lookup(character, first, second);
+        const int32_t outputLength =
+            isMapped ? UnitCount(first) + (second != 0 ? UnitCount(second) : 0) : consumed;
+        if (capacity - written < outputLength + 1)
+            return false;
+
+        KXCHAR* output = destination + written;
+        if (isMapped)
         {
-            outputLength = EncodeCodePoint(first, output);
+            output += EncodeCodePoint(first, output);
             if (second != 0)
-                outputLength += EncodeCodePoint(second, output + outputLength);
+                EncodeCodePoint(second, output);
         }
         else
         {
-            std::copy_n(source + i, consumed, output);
-            outputLength = consumed;
+            output[0] = unit;
+            if (isPair)
+                output[1] = next;
         }
-
-        if (capacity - written < outputLength + 1)
-            return false;
-        std::copy_n(output, outputLength, destination + written);
         written += outputLength;
         i += consumed;
     }

@@ -22,5 +22,6 @@ bool FoldCaseToBuffer(const KXCHAR* source, int32_t sourceLength, KXCHAR* destin
 
 // Replaces folded with the folding of source, up to the first NUL unit.
 // Throws std::bad_alloc when folded cannot grow. Returns false, with folded
-// empty, only when no working buffer can be had.
+// empty, only when the source is too long for a 32-bit unit count or no
+// working buffer can be had.
 bool FoldCase(const KXString& source, KXString& folded);

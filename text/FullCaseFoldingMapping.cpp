@@ -1,10 +1,6 @@
 #include "text/FullCaseFoldingMapping.h"
 #include "text/CaseFoldingTable.h"
 
-namespace {
-constexpr uint32_t kSlotsPerBlock = 256;
-}
-
 bool CFullCaseFoldingMapping::s_bDestroyed = false;
 
 CFullCaseFoldingMapping::CFullCaseFoldingMapping() : m_slots(kSlotsPerBlock, 0)
@@ -39,19 +35,4 @@ void CFullCaseFoldingMapping::Set(int32_t codePoint, const Folding& folding)
     }
     m_foldings.push_back(folding);
     slot = static_cast<uint16_t>(m_foldings.size());
-}
-
-bool CFullCaseFoldingMapping::Lookup(int32_t codePoint, int32_t& first, int32_t& second) const noexcept
-{
-    // Negative code points wrap to huge pages and fall outside the index.
-    const uint32_t page = static_cast<uint32_t>(codePoint) / kSlotsPerBlock;
-    if (page >= m_blockOfPage.size())
-        return false;
-    const uint16_t slot =
-        m_slots[m_blockOfPage[page] * kSlotsPerBlock + static_cast<uint32_t>(codePoint) % kSlotsPerBlock];
-    if (slot == 0)
-        return false;
-    first = m_foldings[slot - 1].first;
-    second = m_foldings[slot - 1].second;
-    return true;
 }
