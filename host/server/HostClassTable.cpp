@@ -8,10 +8,22 @@
 
 // Each component's creation function (no outer object, any interface it answers).
 // Add one declaration and one row per component.
+HRESULT WINAPI CreateHostTraceLogger(IUnknown* outer, REFIID iid, void** ppv) noexcept;
+HRESULT WINAPI CreateHostValueFactoryProvider(IUnknown* outer, REFIID iid, void** ppv) noexcept;
+HRESULT WINAPI CreateSearchSyntaxNodeBuilder(IUnknown* outer, REFIID iid, void** ppv) noexcept;
+HRESULT WINAPI CreateSearchConfigHolder(IUnknown* outer, REFIID iid, void** ppv) noexcept;
+HRESULT WINAPI CreateMediaObjectMetaDataFactory(IUnknown* outer, REFIID iid, void** ppv) noexcept;
+HRESULT WINAPI CreateMetaDataFactoryRegistry(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 
 const HostClassEntry* GetHostClassTable() noexcept
 {
     static const HostClassEntry table[] = {
+        {&CLSID_KXTraceLogger, CreateHostTraceLogger, L"KXTraceLogger"},
+        {&CLSID_KXValueFactoryProvider, CreateHostValueFactoryProvider, L"KXValueFactoryProvider"},
+        {&CLSID_KXSearchSyntaxNodeBuilder, CreateSearchSyntaxNodeBuilder, L"KXSearchSyntaxNodeBuilder"},
+        {&CLSID_KXSearchConfigHolder, CreateSearchConfigHolder, L"KXSearchConfigHolder"},
+        {&CLSID_KXCFMediaObjectMetaDataFactory, CreateMediaObjectMetaDataFactory, L"KXCFMediaObjectMetaDataFactory"},
+        {&CLSID_KXDSMetaDataFactoryRegistry, CreateMetaDataFactoryRegistry, L"KXDSMetaDataFactoryRegistry"},
         {nullptr, nullptr, nullptr},
     };
     return table;

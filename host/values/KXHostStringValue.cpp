@@ -1,0 +1,97 @@
+#include "KXHostStringValue.h"
+#include "BstrCopy.h"
+#include "HostValueTypes.h"
+#include "KXHostValueType.h"
+#include "support/HResult.h"
+
+HRESULT CKXHostStringValue::Create(BSTR text, bool isSet, IKXStringValue** result) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, result);
+    *result = nullptr;
+    kx::UniqueBstr copy;
+    if (isSet) RETURN_IF_FAILED(CopyBstr(text, copy.Receive()));
+    CComObject<CKXHostStringValue>* object = nullptr;
+    RETURN_IF_FAILED(CComObject<CKXHostStringValue>::CreateInstance(&object));
+    object->m_value = std::move(copy);
+    object->m_isSet = isSet;
+    object->AddRef();
+    *result = object;
+    return S_OK;
+}
+
+STDMETHODIMP CKXHostStringValue::GetValueType(IKXValueType** type) noexcept
+{
+    return CreateHostValueType(HostValueString, type);
+}
+
+STDMETHODIMP CKXHostStringValue::ToText(BSTR* text) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, text);
+    *text = nullptr;
+    bool isSet = false;
+    RETURN_IF_FAILED(CopyStored(text, &isSet));
+    if (*text != nullptr) return S_OK;
+    // Unset and null texts read as the empty text.
+    *text = ::SysAllocString(L"");
+    RETURN_IF_NULL_ALLOC(*text);
+    return S_OK;
+}
+
+STDMETHODIMP CKXHostStringValue::IsSet(VARIANT_BOOL* isSet) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, isSet);
+    kx::CriticalSectionGuard guard(m_critsec);
+    *isSet = m_isSet ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+STDMETHODIMP CKXHostStringValue::Clear() noexcept
+{
+    kx::UniqueBstr old;
+    {
+        kx::CriticalSectionGuard guard(m_critsec);
+        old = std::move(m_value);
+        m_isSet = false;
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CKXHostStringValue::Clone(IKXValue** copy) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, copy);
+    *copy = nullptr;
+    kx::UniqueBstr text;
+    bool isSet = false;
+    RETURN_IF_FAILED(CopyStored(text.Receive(), &isSet));
+    IKXStringValue* clone = nullptr;
+    RETURN_IF_FAILED(Create(text.Get(), isSet, &clone));
+    *copy = clone;
+    return S_OK;
+}
+
+STDMETHODIMP CKXHostStringValue::Get(BSTR* value) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, value);
+    *value = nullptr;
+    bool isSet = false;
+    return CopyStored(value, &isSet);
+}
+
+STDMETHODIMP CKXHostStringValue::Set(BSTR value) noexcept
+{
+    kx::UniqueBstr copy;
+    RETURN_IF_FAILED(CopyBstr(value, copy.Receive()));
+    {
+        kx::CriticalSectionGuard guard(m_critsec);
+        std::swap(m_value, copy);
+        m_isSet = true;
+    }
+    return S_OK;
+}
+
+HRESULT CKXHostStringValue::CopyStored(BSTR* copy, bool* isSet) noexcept
+{
+    kx::CriticalSectionGuard guard(m_critsec);
+    *isSet = m_isSet;
+    return CopyBstr(m_value.Get(), copy);
+}

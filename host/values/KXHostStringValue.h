@@ -1,0 +1,38 @@
+// The host's String value: a stored BSTR (null allowed) behind IKXValue and IKXStringValue.
+#pragma once
+#include <windows.h>
+#include "KXValues.h"
+#include "support/UniqueResource.h"
+#include "support/com/ComObject.h"
+
+class CKXHostStringValue : public CComObjectRootEx<CComMultiThreadModel>, public IKXStringValue
+{
+public:
+    BEGIN_COM_MAP(CKXHostStringValue)
+        COM_INTERFACE_ENTRY_IID(IID_IKXValue, IKXStringValue)
+        COM_INTERFACE_ENTRY(IKXStringValue)
+    END_COM_MAP()
+
+    using Interface = IKXStringValue;
+
+    virtual ~CKXHostStringValue() = default;
+
+    // A new value; text (copied, counted length) is stored only when isSet.
+    static HRESULT Create(BSTR text, bool isSet, IKXStringValue** result) noexcept;
+
+    STDMETHOD(GetValueType)(IKXValueType** type) noexcept override;
+    STDMETHOD(ToText)(BSTR* text) noexcept override;
+    STDMETHOD(IsSet)(VARIANT_BOOL* isSet) noexcept override;
+    STDMETHOD(Clear)() noexcept override;
+    STDMETHOD(Clone)(IKXValue** copy) noexcept override;
+    STDMETHOD(Get)(BSTR* value) noexcept override;
+    STDMETHOD(Set)(BSTR value) noexcept override;
+
+private:
+    // A copy of the stored text under the object lock, so that a concurrent Set
+    // never frees the string being copied.
+    HRESULT CopyStored(BSTR* copy, bool* isSet) noexcept;
+
+    kx::UniqueBstr m_value;
+    bool m_isSet = false;
+};
