@@ -33,6 +33,9 @@ public:
     HRESULT _AtlInitialConstruct() noexcept { return m_critsec.Init(); }
     HRESULT FinalConstruct() noexcept { return S_OK; }
     void FinalRelease() noexcept {}
+    // An object whose code is still running on this thread (a worker) may keep
+    // itself alive past its last release and delete itself when it is done.
+    bool DeferFinalDelete() noexcept { return false; }
 
     ULONG InternalAddRef() noexcept { return ThreadModel::Increment(&m_dwRef); }
     ULONG InternalRelease() noexcept { return ThreadModel::Decrement(&m_dwRef); }
@@ -113,7 +116,7 @@ public:
         if (count == 0) {
             // The module stays loaded while the object's own code runs.
             CModuleLockHelper lock;
-            delete this;
+            if (!this->DeferFinalDelete()) delete this;
         }
         return count;
     }
