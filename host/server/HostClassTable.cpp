@@ -12,8 +12,6 @@ HRESULT WINAPI CreateHostTraceLogger(IUnknown* outer, REFIID iid, void** ppv) no
 HRESULT WINAPI CreateHostValueFactoryProvider(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 HRESULT WINAPI CreateSearchSyntaxNodeBuilder(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 HRESULT WINAPI CreateSearchConfigHolder(IUnknown* outer, REFIID iid, void** ppv) noexcept;
-HRESULT WINAPI CreateMediaObjectMetaDataFactory(IUnknown* outer, REFIID iid, void** ppv) noexcept;
-HRESULT WINAPI CreateMetaDataFactoryRegistry(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 
 const HostClassEntry* GetHostClassTable() noexcept
 {
@@ -22,8 +20,6 @@ const HostClassEntry* GetHostClassTable() noexcept
         {&CLSID_KXValueFactoryProvider, CreateHostValueFactoryProvider, L"KXValueFactoryProvider"},
         {&CLSID_KXSearchSyntaxNodeBuilder, CreateSearchSyntaxNodeBuilder, L"KXSearchSyntaxNodeBuilder"},
         {&CLSID_KXSearchConfigHolder, CreateSearchConfigHolder, L"KXSearchConfigHolder"},
-        {&CLSID_KXCFMediaObjectMetaDataFactory, CreateMediaObjectMetaDataFactory, L"KXCFMediaObjectMetaDataFactory"},
-        {&CLSID_KXDSMetaDataFactoryRegistry, CreateMetaDataFactoryRegistry, L"KXDSMetaDataFactoryRegistry"},
         {nullptr, nullptr, nullptr},
     };
     return table;
