@@ -9,19 +9,24 @@ HRESULT HostClassObjectRegistration::Register(const CLSID* exceptClsid) noexcept
 {
     for (const HostClassEntry* entry = GetHostClassTable(); entry->clsid != nullptr; ++entry) {
         if (exceptClsid != nullptr && ::IsEqualCLSID(*entry->clsid, *exceptClsid)) continue;
-        CComObject<CComClassFactory>* factory = nullptr;
-        RETURN_IF_FAILED(CComObject<CComClassFactory>::CreateInstance(&factory));
-        factory->SetCreator(entry->create);
-        ComPtr<IClassFactory> holder(factory);
-        DWORD cookie = 0;
-        RETURN_IF_FAILED(::CoRegisterClassObject(*entry->clsid, holder.Get(), CLSCTX_INPROC_SERVER,
-                                                 REGCLS_MULTIPLEUSE, &cookie));
-        try {
-            m_cookies.push_back(cookie);
-        } catch (...) {
-            ::CoRevokeClassObject(cookie);
-            return E_OUTOFMEMORY;
-        }
+        RETURN_IF_FAILED(RegisterClassObject(*entry->clsid, entry->create));
+    }
+    return S_OK;
+}
+
+HRESULT HostClassObjectRegistration::RegisterClassObject(const CLSID& clsid, KXCreatorFunction create) noexcept
+{
+    CComObject<CComClassFactory>* factory = nullptr;
+    RETURN_IF_FAILED(CComObject<CComClassFactory>::CreateInstance(&factory));
+    factory->SetCreator(create);
+    ComPtr<IClassFactory> holder(factory);
+    DWORD cookie = 0;
+    RETURN_IF_FAILED(::CoRegisterClassObject(clsid, holder.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
+    try {
+        m_cookies.push_back(cookie);
+    } catch (...) {
+        ::CoRevokeClassObject(cookie);
+        return E_OUTOFMEMORY;
     }
     return S_OK;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <vector>
+#include "support/com/ClassFactory.h"
 
 // Registers every host class object in this process (CoRegisterClassObject,
 // multiple use) until the returned registration is revoked or destroyed.
@@ -15,6 +16,8 @@ public:
 
     // exceptClsid (may be null) is left unregistered, for tests of an absent component.
     HRESULT Register(const CLSID* exceptClsid = nullptr) noexcept;
+    // One more class object, e.g. a stand-in for a host class left out above.
+    HRESULT RegisterClassObject(const CLSID& clsid, KXCreatorFunction create) noexcept;
     void Revoke() noexcept;
 
 private:
