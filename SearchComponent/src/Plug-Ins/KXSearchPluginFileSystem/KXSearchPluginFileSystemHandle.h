@@ -83,10 +83,15 @@ public:
 private:
     static unsigned __stdcall ProcessQueryThread(void* argument);
     HRESULT RunQuery() noexcept;
+    void EndRun(HRESULT runResult) noexcept;
     HRESULT WalkFolder(CKXSearchASTEvaluator& evaluator, const wchar_t* path, long flags);
     HRESULT RefineResult(CKXSearchASTEvaluator& evaluator, IKXSearchQueryResult* result);
-    HRESULT HandOver(IKXSearchQueryResult* result);
-    HRESULT ExtractMetaData(FileEvaluationContext& context, HRESULT& status);
+    void TestEntry(CKXSearchASTEvaluator& evaluator, const wchar_t* folderPrefix, BSTR name, BSTR fullPath,
+                   HRESULT& status);
+    void KeepResult(IKXSearchQueryResult* result);
+    HRESULT ResolveFileName(const wchar_t* path, IKXValue** value);
+    HRESULT ExtractMetaData(FileEvaluationContext& context);
+    HRESULT LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value);
     HRESULT CreateDataServices() noexcept;
 
     bool OnWorkerThread() const noexcept;
@@ -116,6 +121,8 @@ private:
     mutable kx::CriticalSection m_resultsLock;
     // Set by Stop together with the stop event, so that the per-entry test is cheap.
     std::atomic<bool> m_stopRequested{false};
+    // True from Start until the worker has made its last sink call.
+    std::atomic<bool> m_workerInRun{false};
     // Stop was asked from inside a sink call on the worker: it cannot wait for
     // itself, so the worker announces Aborted after its own end of run.
     bool m_stopRequestedOnWorker = false;

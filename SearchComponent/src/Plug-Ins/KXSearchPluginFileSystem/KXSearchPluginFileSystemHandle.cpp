@@ -1,0 +1,321 @@
+#include "KXSearchPluginFileSystemHandle.h"
+#include <process.h>
+#include "evaluation/KXSearchASTEvaluator.h"
+#include "evaluation/SearchPropertyMapping.h"
+#include "ThreadName.h"
+#include "support/ComException.h"
+#include "support/HResult.h"
+#include "support/TraceLog.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+bool IsRunningOrCompleted(QueryState state) noexcept
+{
+    return state == QueryState::Running || state == QueryState::Completed;
+}
+
+HRESULT NewHandle(CKXSearchPluginFileSystemHandle** handle) noexcept
+{
+    CComObject<CKXSearchPluginFileSystemHandle>* object = nullptr;
+    RETURN_IF_FAILED(CComObject<CKXSearchPluginFileSystemHandle>::CreateInstance(&object));
+    object->AddRef();
+    *handle = object;
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CKXSearchPluginFileSystemHandle::FinalConstruct() noexcept
+{
+    RETURN_IF_FAILED(m_stateLock.Init());
+    return m_resultsLock.Init();
+}
+
+CKXSearchPluginFileSystemHandle::~CKXSearchPluginFileSystemHandle()
+{
+    if (m_deleteWhenWorkerEnds) {
+        // Deleted by its own worker after the run: nothing left to wait for.
+        if (CurrentState() == QueryState::Completed) SetState(static_cast<long>(QueryState::Aborted));
+    } else {
+        Stop();
+        WaitForWorkerEnd();
+    }
+    m_syntaxTree.Reset();
+    m_sink.Reset();
+    m_valueFactory.Reset();
+    m_metaDataFactoryRegistry.Reset();
+    m_uriAccessFactory.Reset();
+    m_mediaObjectMetaDataFactory.Reset();
+    m_folders.Clear();
+    m_results.clear();
+    m_earlierResults.clear();
+    m_stopEvent.Reset();
+    m_workerThread.Reset();
+}
+
+HRESULT CKXSearchPluginFileSystemHandle::InitializeHandle(IKXSearchSyntaxNode* root, IKXSearchQuerySink* sink,
+                                                          const FolderEntries& folders) noexcept
+{
+    const HRESULT mapped = MapSearchProperties(root, m_syntaxTree.ReleaseAndGetAddressOf());
+    m_sink = sink;
+    RETURN_IF_FAILED(m_folders.CopyFrom(folders));
+    RETURN_IF_FAILED(mapped);
+
+    ComPtr<IKXValueFactoryProvider> provider;
+    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXValueFactoryProvider, nullptr, CLSCTX_ALL,
+                                        IID_PPV_ARGS(&provider)));
+    RETURN_IF_FAILED(provider->GetValueFactory(m_valueFactory.ReleaseAndGetAddressOf()));
+    provider.Reset();
+
+    if (FAILED(CreateDataServices())) {
+        return kx::GuardedCall([] {
+            TraceStatement(kx::messages::DataServicesUnavailable);
+            return S_OK;
+        });
+    }
+    return S_OK;
+}
+
+HRESULT CKXSearchPluginFileSystemHandle::CreateDataServices() noexcept
+{
+    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL,
+                                        IID_PPV_ARGS(&m_metaDataFactoryRegistry)));
+    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL,
+                                        IID_PPV_ARGS(&m_uriAccessFactory)));
+    return ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL,
+                              IID_PPV_ARGS(&m_mediaObjectMetaDataFactory));
+}
+
+HRESULT CreateQueryHandle(IKXSearchSyntaxNode* root, IKXSearchQuerySink* sink, const FolderList& folders,
+                          CKXSearchPluginFileSystemHandle** handle) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, handle);
+    *handle = nullptr;
+    RETURN_HR_IF(E_POINTER, root == nullptr || sink == nullptr);
+    CKXSearchPluginFileSystemHandle* object = nullptr;
+    RETURN_IF_FAILED(NewHandle(&object));
+    ComPtr<CKXSearchPluginFileSystemHandle> holder;
+    *holder.GetAddressOf() = object;
+    {
+        kx::CriticalSectionGuard guard(folders.Lock());
+        RETURN_IF_FAILED(object->InitializeHandle(root, sink, folders.Entries()));
+    }
+    object->SetRefinement(false);
+    *handle = holder.Detach();
+    return S_OK;
+}
+
+HRESULT CreateRefinementHandle(CKXSearchPluginFileSystemHandle* parent, IKXSearchSyntaxNode* root,
+                               IKXSearchQuerySink* sink, CKXSearchPluginFileSystemHandle** handle) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, handle);
+    *handle = nullptr;
+    RETURN_HR_IF(E_POINTER, parent == nullptr || root == nullptr);
+    CKXSearchPluginFileSystemHandle* object = nullptr;
+    RETURN_IF_FAILED(NewHandle(&object));
+    ComPtr<CKXSearchPluginFileSystemHandle> holder;
+    *holder.GetAddressOf() = object;
+    RETURN_IF_FAILED(object->InitializeHandle(root, sink, parent->Folders()));
+    object->SetRefinement(true);
+    ResultList earlier;
+    RETURN_IF_FAILED(parent->CopyResults(earlier));
+    RETURN_IF_FAILED(object->SetEarlierResults(earlier));
+    *handle = holder.Detach();
+    return S_OK;
+}
+
+HRESULT CKXSearchPluginFileSystemHandle::CopyResults(ResultList& copy) const noexcept
+{
+    kx::CriticalSectionGuard guard(m_resultsLock);
+    return kx::GuardedCall([&] {
+        copy = m_results;
+        return S_OK;
+    });
+}
+
+HRESULT CKXSearchPluginFileSystemHandle::SetEarlierResults(const ResultList& results) noexcept
+{
+    return kx::GuardedCall([&] {
+        m_earlierResults = results;
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CKXSearchPluginFileSystemHandle::GetTag(long* tag) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, tag);
+    *tag = m_tag;
+    return S_OK;
+}
+
+STDMETHODIMP CKXSearchPluginFileSystemHandle::GetProgress(double* progress) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, progress);
+    *progress = m_progress;
+    return S_OK;
+}
+
+STDMETHODIMP CKXSearchPluginFileSystemHandle::GetState(long* state) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, state);
+    *state = m_state;
+    return S_OK;
+}
+
+STDMETHODIMP CKXSearchPluginFileSystemHandle::EnumerateResults(IKXSearchQueryResultEnumerator** results) noexcept
+{
+    // Results reach the engine only through the sink.
+    const HRESULT traced = kx::GuardedCall([] {
+        TraceStatement(kx::messages::EnumerateResultsNotImplemented);
+        return S_OK;
+    });
+    if (results != nullptr) *results = nullptr;
+    return traced == E_OUTOFMEMORY ? traced : E_NOTIMPL;
+}
+
+HRESULT CKXSearchPluginFileSystemHandle::SetTag(long tag) noexcept
+{
+    m_tag = tag;
+    return S_OK;
+}
+
+HRESULT CKXSearchPluginFileSystemHandle::SetState(long state) noexcept
+{
+    kx::CriticalSectionGuard guard(m_stateLock);
+    m_state = state;
+    if (m_sink != nullptr) m_sink->OnStateChanged(state);
+    return S_OK;
+}
+
+HRESULT CKXSearchPluginFileSystemHandle::SetProgress(double progress) noexcept
+{
+    kx::CriticalSectionGuard guard(m_stateLock);
+    m_progress = progress;
+    return m_sink != nullptr ? m_sink->OnProgressChanged(progress) : S_OK;
+}
+
+bool CKXSearchPluginFileSystemHandle::OnWorkerThread() const noexcept
+{
+    return m_workerInRun && ::GetCurrentThreadId() == m_workerThreadId;
+}
+
+void CKXSearchPluginFileSystemHandle::RequestStop() noexcept
+{
+    m_stopRequested = true;
+    if (m_stopEvent) ::SetEvent(m_stopEvent.Get());
+}
+
+void CKXSearchPluginFileSystemHandle::WaitForWorkerEnd() noexcept
+{
+    if (!m_workerThread) return;
+    ::WaitForSingleObject(m_workerThread.Get(), INFINITE);
+    m_workerThread.Reset();
+    m_workerThreadId = 0;
+}
+
+bool CKXSearchPluginFileSystemHandle::DeferFinalDelete() noexcept
+{
+    if (!OnWorkerThread()) return false;
+    m_deleteWhenWorkerEnds = true;
+    return true;
+}
+
+STDMETHODIMP CKXSearchPluginFileSystemHandle::Stop() noexcept
+{
+    if (!m_workerThread) return S_OK;
+    long state = 0;
+    RETURN_IF_FAILED(GetState(&state));
+    if (!IsRunningOrCompleted(static_cast<QueryState>(state))) return S_OK;
+    RequestStop();
+    if (OnWorkerThread()) {
+        // Called from a sink call on the worker: it cannot wait for itself.
+        m_stopRequestedOnWorker = true;
+        return S_OK;
+    }
+    WaitForWorkerEnd();
+    m_stopEvent.Reset();
+    return SetState(static_cast<long>(QueryState::Aborted));
+}
+
+STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
+{
+    long state = 0;
+    RETURN_IF_FAILED(GetState(&state));
+    if (IsRunningOrCompleted(static_cast<QueryState>(state))) RETURN_IF_FAILED(Stop());
+    // A run that ended Aborted by itself still holds its thread.
+    WaitForWorkerEnd();
+    {
+        kx::CriticalSectionGuard guard(m_resultsLock);
+        m_results.clear();
+    }
+    m_stopRequested = false;
+    m_stopRequestedOnWorker = false;
+    m_stopEvent.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (m_stopEvent) {
+        m_workerInRun = true;
+        unsigned threadId = 0;
+        m_workerThread.Reset(reinterpret_cast<HANDLE>(
+            ::_beginthreadex(nullptr, 0, &ProcessQueryThread, this, CREATE_SUSPENDED, &threadId)));
+        m_workerThreadId = m_workerThread ? threadId : 0;
+    }
+    if (!m_workerThread) {
+        m_workerInRun = false;
+        return E_FAIL;
+    }
+    SetState(static_cast<long>(QueryState::Running));
+    return ::ResumeThread(m_workerThread.Get()) == 1 ? S_OK : E_FAIL;
+}
+
+HRESULT CKXSearchPluginFileSystemHandle::RunQuery() noexcept
+{
+    return kx::GuardedCall([&]() -> HRESULT {
+        // One evaluator serves every entry of the run.
+        CKXSearchASTEvaluator evaluator;
+        if (m_refinement != 0) {
+            for (const ComPtr<IKXSearchQueryResult>& result : m_earlierResults) {
+                RETURN_IF_FAILED(RefineResult(evaluator, result.Get()));
+            }
+            return S_OK;
+        }
+        for (const FolderEntry& folder : m_folders) RETURN_IF_FAILED(WalkFolder(evaluator, folder.path, folder.flags));
+        return S_OK;
+    });
+}
+
+void CKXSearchPluginFileSystemHandle::EndRun(HRESULT runResult) noexcept
+{
+    SetState(static_cast<long>(SUCCEEDED(runResult) ? QueryState::Completed : QueryState::Aborted));
+    if (m_stopRequestedOnWorker && CurrentState() == QueryState::Completed) {
+        SetState(static_cast<long>(QueryState::Aborted));
+    }
+}
+
+unsigned __stdcall CKXSearchPluginFileSystemHandle::ProcessQueryThread(void* argument)
+{
+    NameThreadForDebuggers("CKXSearchPluginFileSystemHandle::ProcessQueryThread");
+    if (argument == nullptr) return 1;
+    auto* handle = static_cast<CKXSearchPluginFileSystemHandle*>(argument);
+    const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    // Without the apartment nothing can run; Aborted keeps anyone from waiting on Running.
+    const HRESULT runResult = FAILED(apartment) ? apartment : handle->RunQuery();
+    handle->EndRun(runResult);
+    const bool deleteHandle = handle->m_deleteWhenWorkerEnds;
+    // From here on the handle may be destroyed by another thread at any time.
+    handle->m_workerInRun = false;
+    const unsigned exitCode = SUCCEEDED(runResult) ? 0 : 1;
+    if (!deleteHandle) {
+        if (SUCCEEDED(apartment)) ::CoUninitialize();
+        return exitCode;
+    }
+    // The last reference went away inside a sink call on this thread. Keep
+    // the module mapped until this thread has left its code.
+    HMODULE module = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                         reinterpret_cast<LPCWSTR>(&ProcessQueryThread), &module);
+    delete handle;
+    if (SUCCEEDED(apartment)) ::CoUninitialize();
+    if (module != nullptr) ::FreeLibraryAndExitThread(module, exitCode);
+    return exitCode;
+}

@@ -1,0 +1,38 @@
+#include "KXSearchQueryResultDirectoryAccessor.h"
+#include "support/HResult.h"
+#include "support/UniqueResource.h"
+
+using Microsoft::WRL::ComPtr;
+
+CKXSearchQueryResultDirectoryAccessor::~CKXSearchQueryResultDirectoryAccessor()
+{
+    ::SysFreeString(m_path);
+}
+
+STDMETHODIMP CKXSearchQueryResultDirectoryAccessor::GetAccessor(BSTR kind, VARIANT* accessor) noexcept
+{
+    kx::UniqueVariant answer;
+    // The factory is asked even when there is nowhere to put its answer.
+    RETURN_IF_FAILED(m_uriAccessFactory->GetAccessor(m_path, kind, &answer));
+    RETURN_HR_IF_NULL(E_POINTER, accessor);
+    RETURN_IF_FAILED(::VariantClear(accessor));
+    *accessor = answer;
+    answer.vt = VT_EMPTY; // moved: the caller owns it now
+    return S_OK;
+}
+
+HRESULT CreateDirectoryAccessor(IKXDSUriAccessFactory* uriAccessFactory, BSTR path,
+                                IKXSearchQueryResultDirectoryAccessor** accessor) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, accessor);
+    *accessor = nullptr;
+    RETURN_HR_IF(E_POINTER, uriAccessFactory == nullptr || path == nullptr);
+    CComObject<CKXSearchQueryResultDirectoryAccessor>* object = nullptr;
+    RETURN_IF_FAILED(CComObject<CKXSearchQueryResultDirectoryAccessor>::CreateInstance(&object));
+    ComPtr<CComObject<CKXSearchQueryResultDirectoryAccessor>> holder(object);
+    object->m_uriAccessFactory = uriAccessFactory;
+    object->m_path = ::SysAllocString(path);
+    RETURN_IF_NULL_ALLOC(object->m_path);
+    *accessor = holder.Detach();
+    return S_OK;
+}

@@ -1,0 +1,4 @@
+// Names the calling thread for an attached debugger.
+#pragma once
+
+void NameThreadForDebuggers(const char* name) noexcept;
