@@ -12,6 +12,7 @@ HRESULT WINAPI CreateHostTraceLogger(IUnknown* outer, REFIID iid, void** ppv) no
 HRESULT WINAPI CreateHostValueFactoryProvider(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 HRESULT WINAPI CreateSearchSyntaxNodeBuilder(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 HRESULT WINAPI CreateSearchConfigHolder(IUnknown* outer, REFIID iid, void** ppv) noexcept;
+HRESULT WINAPI CreateUriAccessFactory(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 
 const HostClassEntry* GetHostClassTable() noexcept
 {
@@ -20,6 +21,7 @@ const HostClassEntry* GetHostClassTable() noexcept
         {&CLSID_KXValueFactoryProvider, CreateHostValueFactoryProvider, L"KXValueFactoryProvider"},
         {&CLSID_KXSearchSyntaxNodeBuilder, CreateSearchSyntaxNodeBuilder, L"KXSearchSyntaxNodeBuilder"},
         {&CLSID_KXSearchConfigHolder, CreateSearchConfigHolder, L"KXSearchConfigHolder"},
+        {&CLSID_KXDSUriAccessFactory, CreateUriAccessFactory, L"KXDSUriAccessFactory"},
         {nullptr, nullptr, nullptr},
     };
     return table;

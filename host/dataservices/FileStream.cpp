@@ -1,0 +1,141 @@
+#include "FileStream.h"
+#include <wrl/client.h>
+#include "support/HResult.h"
+
+using Microsoft::WRL::ComPtr;
+
+CFileStream::~CFileStream()
+{
+    ::SysFreeString(m_path);
+}
+
+STDMETHODIMP CFileStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
+{
+    if (read != nullptr) *read = 0;
+    RETURN_HR_IF(STG_E_INVALIDPOINTER, buffer == nullptr && size != 0);
+    DWORD done = 0;
+    RETURN_LAST_ERROR_IF(!::ReadFile(m_file.Get(), buffer, size, &done, nullptr));
+    if (read != nullptr) *read = done;
+    return done < size ? S_FALSE : S_OK;
+}
+
+STDMETHODIMP CFileStream::Write(const void*, ULONG, ULONG* written) noexcept
+{
+    if (written != nullptr) *written = 0;
+    return STG_E_ACCESSDENIED;
+}
+
+STDMETHODIMP CFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept
+{
+    RETURN_HR_IF(STG_E_INVALIDFUNCTION, origin > STREAM_SEEK_END);
+    LARGE_INTEGER reached{};
+    // STREAM_SEEK_SET/CUR/END have the values of FILE_BEGIN/CURRENT/END.
+    RETURN_LAST_ERROR_IF(!::SetFilePointerEx(m_file.Get(), move, &reached, origin));
+    if (position != nullptr) position->QuadPart = static_cast<ULONGLONG>(reached.QuadPart);
+    return S_OK;
+}
+
+STDMETHODIMP CFileStream::SetSize(ULARGE_INTEGER) noexcept
+{
+    return STG_E_ACCESSDENIED;
+}
+
+STDMETHODIMP CFileStream::CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
+                                 ULARGE_INTEGER* written) noexcept
+{
+    if (read != nullptr) read->QuadPart = 0;
+    if (written != nullptr) written->QuadPart = 0;
+    RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, target);
+    BYTE chunk[16384];
+    ULONGLONG remaining = size.QuadPart;
+    while (remaining > 0) {
+        const ULONG wanted = remaining < sizeof(chunk) ? static_cast<ULONG>(remaining) : sizeof(chunk);
+        ULONG got = 0;
+        RETURN_IF_FAILED(Read(chunk, wanted, &got));
+        if (got == 0) break;
+        if (read != nullptr) read->QuadPart += got;
+        ULONG put = 0;
+        RETURN_IF_FAILED(target->Write(chunk, got, &put));
+        if (written != nullptr) written->QuadPart += put;
+        remaining -= got;
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CFileStream::Commit(DWORD) noexcept
+{
+    return S_OK; // nothing is ever written
+}
+
+STDMETHODIMP CFileStream::Revert() noexcept
+{
+    return S_OK;
+}
+
+STDMETHODIMP CFileStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
+{
+    return STG_E_INVALIDFUNCTION;
+}
+
+STDMETHODIMP CFileStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
+{
+    return STG_E_INVALIDFUNCTION;
+}
+
+STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
+{
+    RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, stat);
+    *stat = STATSTG{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    RETURN_LAST_ERROR_IF(!::GetFileInformationByHandle(m_file.Get(), &info));
+    if ((flags & STATFLAG_NONAME) == 0) {
+        const size_t bytes = (::SysStringLen(m_path) + 1) * sizeof(wchar_t);
+        stat->pwcsName = static_cast<LPOLESTR>(::CoTaskMemAlloc(bytes));
+        RETURN_HR_IF_NULL(STG_E_INSUFFICIENTMEMORY, stat->pwcsName);
+        ::CopyMemory(stat->pwcsName, m_path, bytes);
+    }
+    stat->type = STGTY_STREAM;
+    stat->cbSize.LowPart = info.nFileSizeLow;
+    stat->cbSize.HighPart = info.nFileSizeHigh;
+    stat->mtime = info.ftLastWriteTime;
+    stat->ctime = info.ftCreationTime;
+    stat->atime = info.ftLastAccessTime;
+    stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;
+    return S_OK;
+}
+
+STDMETHODIMP CFileStream::Clone(IStream** clone) noexcept
+{
+    RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, clone);
+    *clone = nullptr;
+    ComPtr<IStream> copy;
+    RETURN_IF_FAILED(OpenFileStream(m_path, &copy));
+    ULARGE_INTEGER position{};
+    RETURN_IF_FAILED(Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position));
+    LARGE_INTEGER move{};
+    move.QuadPart = static_cast<LONGLONG>(position.QuadPart);
+    RETURN_IF_FAILED(copy->Seek(move, STREAM_SEEK_SET, nullptr));
+    *clone = copy.Detach();
+    return S_OK;
+}
+
+HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, stream);
+    *stream = nullptr;
+    RETURN_HR_IF_NULL(E_INVALIDARG, path);
+    kx::UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE) {
+        (void)file.Release();
+        return kx::HResultFromLastError();
+    }
+    CComObject<CFileStream>* object = nullptr;
+    RETURN_IF_FAILED(CComObject<CFileStream>::CreateInstance(&object));
+    ComPtr<CComObject<CFileStream>> holder(object);
+    object->m_path = ::SysAllocString(path);
+    RETURN_IF_NULL_ALLOC(object->m_path);
+    object->m_file = std::move(file);
+    *stream = holder.Detach();
+    return S_OK;
+}

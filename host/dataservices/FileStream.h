@@ -1,0 +1,42 @@
+// A read-only IStream over one file, opened so that other programs may still
+// read, write, rename or delete it while it is open: searching never locks a
+// user's file.
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include "support/UniqueResource.h"
+#include "support/com/ComObject.h"
+
+class CFileStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream
+{
+public:
+    BEGIN_COM_MAP(CFileStream)
+        COM_INTERFACE_ENTRY(IStream)
+        COM_INTERFACE_ENTRY(ISequentialStream)
+    END_COM_MAP()
+
+    CFileStream() noexcept = default;
+    virtual ~CFileStream();
+
+    STDMETHOD(Read)(void* buffer, ULONG size, ULONG* read) noexcept override;
+    STDMETHOD(Write)(const void* buffer, ULONG size, ULONG* written) noexcept override;
+    STDMETHOD(Seek)(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept override;
+    STDMETHOD(SetSize)(ULARGE_INTEGER size) noexcept override;
+    STDMETHOD(CopyTo)(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
+                      ULARGE_INTEGER* written) noexcept override;
+    STDMETHOD(Commit)(DWORD flags) noexcept override;
+    STDMETHOD(Revert)() noexcept override;
+    STDMETHOD(LockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
+    STDMETHOD(UnlockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
+    STDMETHOD(Stat)(STATSTG* stat, DWORD flags) noexcept override;
+    STDMETHOD(Clone)(IStream** clone) noexcept override;
+
+private:
+    friend HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;
+
+    kx::UniqueHandle m_file;
+    BSTR m_path = nullptr;
+};
+
+// Opens path for reading; the failure of the open as an HRESULT.
+HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;
