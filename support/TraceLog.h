@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <oleauto.h>
-#include <utility>
+#include <type_traits>
 #include "KXTraceLogger.h"
 #include "TraceMessages.h"
 #include "UniqueResource.h"
@@ -34,7 +34,7 @@ private:
 };
 
 // A new BSTR formatted printf-style (%s takes a UTF-16 string); measured first,
-// allocated once. Throws kx::ComException(E_OUTOFMEMORY) on a failed copy.
+// allocated once. Throws kx::ComException(E_OUTOFMEMORY) when it cannot be allocated.
 BSTR FormatBstr(const wchar_t* format, ...);
 
 // The trace statement: the message goes out under the module name
@@ -42,6 +42,10 @@ BSTR FormatBstr(const wchar_t* format, ...);
 template <class... Args>
 void TraceStatement(const TraceMessage& message, Args... args)
 {
+    // The arguments travel through "...": only what %s and %d can take.
+    static_assert(((std::is_convertible_v<Args, const wchar_t*> ||
+                    (std::is_integral_v<Args> && sizeof(Args) <= sizeof(int))) && ...),
+                  "trace arguments are UTF-16 strings or 32-bit integers");
     CTraceLog log(kTraceModuleName);
     if (!log.IsEnabled(message.level)) return;
     if constexpr (sizeof...(Args) == 0) {

@@ -1,0 +1,100 @@
+// Cost of one trace statement as the plug-in runs it (a new logger instance
+// per statement), against the host's logger registered in-process:
+// a disabled level, an enabled level written to the NUL device, no logger at
+// all, and FormatBstr alone on a short and a long path.
+//
+//   trace_statement_benchmark [seconds per measurement, default 1]
+#include <windows.h>
+#include <objbase.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <wrl/client.h>
+#include "host/logger/KXHostTraceLogger.h"
+#include "support/TraceLog.h"
+#include "support/com/ClassFactory.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+CAtlModule g_benchmarkModule;
+const wchar_t* const kFolder = L"C:\\Users\\someone\\Music\\Artist\\Album\\";
+const wchar_t* const kName = L"01 - Opening Theme.mp3";
+
+template <class Body>
+void Measure(const char* name, double seconds, Body&& body)
+{
+    long iterations = 0;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        for (int i = 0; i < 100; ++i) body();
+        iterations += 100;
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("%-44s %10.0f ns/op  (%ld ops)\n", name, elapsed * 1e9 / static_cast<double>(iterations),
+                iterations);
+}
+
+DWORD RegisterHostLogger()
+{
+    CComObject<CComClassFactory>* factory = nullptr;
+    if (FAILED(CComObject<CComClassFactory>::CreateInstance(&factory))) return 0;
+    factory->SetCreator(CreateHostTraceLogger);
+    ComPtr<IClassFactory> holder(factory);
+    DWORD cookie = 0;
+    ::CoRegisterClassObject(CLSID_KXTraceLogger, holder.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    return cookie;
+}
+
+void RunStatements(double seconds)
+{
+    Measure("statement, no logger registered", seconds,
+            [&] { TraceStatement(kx::messages::Processing, kFolder, kName); });
+
+    const DWORD cookie = RegisterHostLogger();
+    if (cookie == 0) {
+        std::printf("could not register the host logger\n");
+        return;
+    }
+    ComPtr<IKXTraceLogger> control;
+    ::CoCreateInstance(CLSID_KXTraceLogger, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&control));
+    control->EnableTrace(nullptr, VARIANT_FALSE);
+    Measure("statement, level disabled", seconds,
+            [&] { TraceStatement(kx::messages::Processing, kFolder, kName); });
+
+    BSTR nul = ::SysAllocString(L"NUL");
+    control->SetOutput(nul);
+    ::SysFreeString(nul);
+    control->EnableTrace(nullptr, VARIANT_TRUE);
+    Measure("statement, level enabled (to NUL)", seconds,
+            [&] { TraceStatement(kx::messages::Processing, kFolder, kName); });
+    control->EnableTrace(nullptr, VARIANT_FALSE);
+    control.Reset();
+    ::CoRevokeClassObject(cookie);
+}
+
+void RunFormatting(double seconds)
+{
+    const std::wstring longPath = L"C:\\" + std::wstring(4000, L'd') + L"\\file.mp3";
+    Measure("FormatBstr, Processing (60 chars)", seconds,
+            [&] { ::SysFreeString(FormatBstr(kx::messages::Processing.format, kFolder, kName)); });
+    Measure("FormatBstr, NoMetaData (4000 chars)", seconds,
+            [&] { ::SysFreeString(FormatBstr(kx::messages::NoMetaData.format, longPath.c_str())); });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+    ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    RunFormatting(seconds);
+    RunStatements(seconds);
+    ::CoUninitialize();
+    return 0;
+}
