@@ -1,0 +1,127 @@
+// The module of an in-process server: its object map, the cached class
+// factories, and the registration of its REGISTRY scripts.
+//
+// T supplies:  static const wchar_t* GetAppId()   the AppID text in braces,
+//              static constexpr UINT kAppIdResourceId   the AppID script.
+#pragma once
+#include <windows.h>
+#include <string>
+#include "AtlModule.h"
+#include "ClassFactory.h"
+#include "ComObject.h"
+#include "Registrar.h"
+#include "../ComException.h"
+#include "../CriticalSection.h"
+#include "../HResult.h"
+#include "../ModulePath.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+// One creatable class of the module.
+struct KXObjectMapEntry
+{
+    const CLSID* clsid;
+    UINT registryResourceId;
+    KXCreatorFunction createInstance;
+    // Called with true at module construction and false at its destruction.
+    void (*objectMain)(bool starting) noexcept;
+    // Created on the first request and kept (one reference) for the module's life.
+    IClassFactory* classFactory;
+};
+
+template <class T>
+class CAtlDllModuleT : public CAtlModule
+{
+public:
+    // objectMap ends with an entry whose clsid is null.
+    explicit CAtlDllModuleT(KXObjectMapEntry* objectMap) noexcept
+        : m_objectMap(objectMap), m_initialized(SUCCEEDED(m_objectMapLock.Init()))
+    {
+        for (KXObjectMapEntry* entry = m_objectMap; entry->clsid != nullptr; ++entry) entry->objectMain(true);
+    }
+    ~CAtlDllModuleT() override
+    {
+        for (KXObjectMapEntry* entry = m_objectMap; entry->clsid != nullptr; ++entry) {
+            entry->objectMain(false);
+            if (entry->classFactory != nullptr) entry->classFactory->Release();
+            entry->classFactory = nullptr;
+        }
+    }
+
+    // False when a lock of the module could not be created: the DLL must not load.
+    bool IsInitialized() const noexcept { return m_initialized; }
+
+    static HMODULE ModuleHandle() noexcept { return reinterpret_cast<HMODULE>(&__ImageBase); }
+
+    HRESULT AddCommonRGSReplacements(IRegistrarBase* registrar) noexcept override
+    {
+        return registrar->AddReplacement(L"APPID", T::GetAppId());
+    }
+
+    HRESULT DllCanUnloadNow() noexcept { return GetLockCount() == 0 ? S_OK : S_FALSE; }
+
+    HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** ppv) noexcept
+    {
+        RETURN_HR_IF_NULL(E_POINTER, ppv);
+        *ppv = nullptr;
+        for (KXObjectMapEntry* entry = m_objectMap; entry->clsid != nullptr; ++entry) {
+            if (!::InlineIsEqualGUID(*entry->clsid, clsid)) continue;
+            RETURN_IF_FAILED(EnsureClassFactory(*entry));
+            return entry->classFactory->QueryInterface(iid, ppv);
+        }
+        return CLASS_E_CLASSNOTAVAILABLE;
+    }
+
+    // The AppID script, then each class's script; there is no type library.
+    HRESULT DllRegisterServer() noexcept
+    {
+        kx::ScopedThreadLocale locale(LOCALE_SYSTEM_DEFAULT);
+        RETURN_IF_FAILED(UpdateRegistryFromResource(T::kAppIdResourceId, true));
+        for (const KXObjectMapEntry* entry = m_objectMap; entry->clsid != nullptr; ++entry) {
+            RETURN_IF_FAILED(UpdateRegistryFromResource(entry->registryResourceId, true));
+        }
+        return S_OK;
+    }
+
+    // The reverse order: each class's script, then the AppID script.
+    HRESULT DllUnregisterServer() noexcept
+    {
+        kx::ScopedThreadLocale locale(LOCALE_SYSTEM_DEFAULT);
+        for (const KXObjectMapEntry* entry = m_objectMap; entry->clsid != nullptr; ++entry) {
+            RETURN_IF_FAILED(UpdateRegistryFromResource(entry->registryResourceId, false));
+        }
+        return UpdateRegistryFromResource(T::kAppIdResourceId, false);
+    }
+
+    // MODULE is the module's path with its apostrophes doubled, for the quoted script text.
+    HRESULT UpdateRegistryFromResource(UINT resourceId, bool doRegister) noexcept
+    {
+        return kx::GuardedCall([&]() -> HRESULT {
+            std::wstring path;
+            RETURN_IF_FAILED(kx::GetModulePath(ModuleHandle(), path));
+            CRegistrar registrar;
+            RETURN_IF_FAILED(registrar.AddReplacement(L"MODULE", kx::DoubleApostrophes(path).c_str()));
+            RETURN_IF_FAILED(AddCommonRGSReplacements(&registrar));
+            return doRegister ? registrar.ResourceRegister(ModuleHandle(), resourceId, L"REGISTRY")
+                              : registrar.ResourceUnregister(ModuleHandle(), resourceId, L"REGISTRY");
+        });
+    }
+
+private:
+    // The cache's reference does not lock the module; every client reference does.
+    HRESULT EnsureClassFactory(KXObjectMapEntry& entry) noexcept
+    {
+        kx::CriticalSectionGuard guard(m_objectMapLock);
+        if (entry.classFactory != nullptr) return S_OK;
+        CComObjectCached<CComClassFactory>* factory = nullptr;
+        RETURN_IF_FAILED(CComObjectCached<CComClassFactory>::CreateInstance(&factory));
+        factory->SetCreator(entry.createInstance);
+        factory->AddRef();
+        entry.classFactory = factory;
+        return S_OK;
+    }
+
+    KXObjectMapEntry* m_objectMap;
+    kx::CriticalSection m_objectMapLock;
+    bool m_initialized;
+};
