@@ -10,7 +10,9 @@
 #include <wrl/client.h>
 #include "host/logger/KXHostTraceLogger.h"
 #include "host/logger/TraceRecordFormat.h"
+#include "support/TraceLog.h"
 #include "support/UniqueResource.h"
+#include "support/com/ClassFactory.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -236,6 +238,34 @@ TEST_F(HostTraceLoggerTest, ConcurrentWritesStayWholeLines)
         seen.insert({t, std::stoi(match[3].str())});
     }
     EXPECT_EQ(static_cast<size_t>(kThreads * kRecords), seen.size());
+    ::DeleteFileW(path.c_str());
+}
+
+// The plug-in's own trace statement reaching this logger through COM.
+TEST_F(HostTraceLoggerTest, TraceStatementArrivesAsOneRecordLine)
+{
+    CComObject<CComClassFactory>* factory = nullptr;
+    ASSERT_EQ(S_OK, CComObject<CComClassFactory>::CreateInstance(&factory));
+    factory->SetCreator(CreateHostTraceLogger);
+    ComPtr<IClassFactory> holder(factory);
+    DWORD cookie = 0;
+    ASSERT_EQ(S_OK, ::CoRegisterClassObject(CLSID_KXTraceLogger, holder.Get(), CLSCTX_INPROC_SERVER,
+                                            REGCLS_MULTIPLEUSE, &cookie));
+    const std::wstring path = TempFilePath(L"kx_logger_statement.log");
+    ComPtr<IKXTraceLogger> logger = NewLogger();
+    ASSERT_EQ(S_OK, logger->SetOutput(Bstr(path.c_str()).Get()));
+
+    TraceStatement(kx::messages::Processing, L"C:\\Music\\", L"a.mp3");
+    ASSERT_EQ(S_OK, logger->EnableTrace(Bstr(L"KXSearchPluginFileSystem").Get(), VARIANT_TRUE));
+    TraceStatement(kx::messages::Processing, L"C:\\Music\\", L"b.mp3");
+    ::CoRevokeClassObject(cookie);
+
+    const std::vector<std::string> lines = ReadLines(path);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(" [Trace] KXSearchPluginFileSystem KXSearchPluginFileSystemHandle.cpp:707 "
+              "Processing \"C:\\Music\\b.mp3\".",
+              lines[0].substr(23));
+    logger->SetOutput(Bstr(L"stderr").Get());
     ::DeleteFileW(path.c_str());
 }
 
