@@ -1,7 +1,8 @@
 // Cost of one trace statement as the plug-in runs it (a new logger instance
 // per statement), against the host's logger registered in-process:
 // a disabled level, an enabled level written to the NUL device, no logger at
-// all, and FormatBstr alone on a short and a long path.
+// all; FormatBstr alone on a short and a long path; and one logger instance
+// made directly, without COM's lookup.
 //
 //   trace_statement_benchmark [seconds per measurement, default 1]
 #include <windows.h>
@@ -53,6 +54,10 @@ DWORD RegisterHostLogger()
 
 void RunStatements(double seconds)
 {
+    Measure("host logger instance, created and released", seconds, [] {
+        ComPtr<IKXTraceLogger> logger;
+        CreateHostTraceLogger(nullptr, IID_PPV_ARGS(&logger));
+    });
     Measure("statement, no logger registered", seconds,
             [&] { TraceStatement(kx::messages::Processing, kFolder, kName); });
 
