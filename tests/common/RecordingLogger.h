@@ -10,8 +10,8 @@
 //
 // The class object is registered for the multithreaded apartment
 // (CoRegisterClassObject, REGCLS_MULTIPLEUSE) until the logger is destroyed or
-// Revoke() is called. Only one registration per class id can be live: a test
-// that also registers the host's components leaves the host's logger out
+// Revoke() is called. Keep one logger class object registered at a time: a
+// test that also registers the host's components leaves the host's logger out
 // (HostClassObjectRegistration::Register(&CLSID_KXTraceLogger)).
 // Recording and answers are shared by all instances and are thread-safe;
 // instances created by a worker thread that outlive the logger stay valid.
