@@ -1,0 +1,111 @@
+#include "QueryLexer.h"
+#include "AsciiText.h"
+
+namespace {
+
+bool IsSpace(KXCHAR unit) noexcept
+{
+    return unit == ' ' || unit == '\t' || unit == '\r' || unit == '\n' || unit == '\f' || unit == '\v';
+}
+
+bool IsSymbolStart(KXCHAR unit) noexcept
+{
+    return unit == '=' || unit == '!' || unit == '<' || unit == '>';
+}
+
+bool EndsWord(KXCHAR unit) noexcept
+{
+    return IsSpace(unit) || IsSymbolStart(unit) || unit == '"' || unit == '(' || unit == ')';
+}
+
+class QueryLexer
+{
+public:
+    QueryLexer(const KXString& text, std::vector<QueryToken>* tokens, QueryError* error)
+        : m_text(text), m_tokens(tokens), m_error(error)
+    {
+    }
+
+    bool Run()
+    {
+        while (true) {
+            while (m_index < m_text.size() && IsSpace(m_text[m_index])) ++m_index;
+            if (m_index == m_text.size()) {
+                Add(QueryTokenKind::End, KXString(), m_index);
+                return true;
+            }
+            if (!ReadToken()) return false;
+        }
+    }
+
+private:
+    bool ReadToken()
+    {
+        const size_t start = m_index;
+        const KXCHAR unit = m_text[m_index];
+        if (unit == '(' || unit == ')') {
+            ++m_index;
+            Add(unit == '(' ? QueryTokenKind::OpenParen : QueryTokenKind::CloseParen, KXString(1, unit), start);
+            return true;
+        }
+        if (unit == '"') return ReadQuoted();
+        if (IsSymbolStart(unit)) return ReadSymbol();
+        while (m_index < m_text.size() && !EndsWord(m_text[m_index])) ++m_index;
+        Add(QueryTokenKind::Word, m_text.substr(start, m_index - start), start);
+        return true;
+    }
+
+    // A backslash takes the next code unit as it is, so \" and \\ stand for " and \.
+    bool ReadQuoted()
+    {
+        const size_t start = m_index++;
+        KXString value;
+        while (m_index < m_text.size() && m_text[m_index] != '"') {
+            if (m_text[m_index] == '\\') ++m_index;
+            if (m_index == m_text.size()) break;
+            value.push_back(m_text[m_index++]);
+        }
+        if (m_index == m_text.size()) {
+            return Fail(start, "unterminated quoted text: expected a closing '\"' before the end of the query");
+        }
+        ++m_index;
+        Add(QueryTokenKind::Quoted, std::move(value), start);
+        return true;
+    }
+
+    bool ReadSymbol()
+    {
+        const size_t start = m_index;
+        const KXCHAR first = m_text[m_index++];
+        const bool withEquals = m_index < m_text.size() && m_text[m_index] == '=';
+        if (first == '!' && !withEquals) return Fail(start, "expected \"!=\", found a lone \"!\"");
+        if (withEquals && first != '=') ++m_index;
+        Add(QueryTokenKind::Symbol, m_text.substr(start, m_index - start), start);
+        return true;
+    }
+
+    void Add(QueryTokenKind kind, KXString text, size_t index)
+    {
+        m_tokens->push_back(QueryToken{kind, std::move(text), index + 1});
+    }
+
+    bool Fail(size_t index, const char* message)
+    {
+        m_error->position = index + 1;
+        m_error->message = FromAscii(message);
+        return false;
+    }
+
+    const KXString& m_text;
+    std::vector<QueryToken>* m_tokens;
+    QueryError* m_error;
+    size_t m_index = 0;
+};
+
+} // namespace
+
+bool TokenizeQuery(const KXString& text, std::vector<QueryToken>* tokens, QueryError* error)
+{
+    tokens->clear();
+    return QueryLexer(text, tokens, error).Run();
+}

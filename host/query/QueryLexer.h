@@ -1,0 +1,27 @@
+// Splits query text into words, quoted texts, comparison symbols and parentheses.
+#pragma once
+#include <cstddef>
+#include <vector>
+#include "QueryAst.h"
+#include "text/CodeUnit.h"
+
+enum class QueryTokenKind
+{
+    Word,       // a run of anything but white space, quotes, parentheses and = ! < >
+    Quoted,     // "..." with its quotes removed and its escapes resolved
+    Symbol,     // = != < <= > >=
+    OpenParen,
+    CloseParen,
+    End,
+};
+
+struct QueryToken
+{
+    QueryTokenKind kind = QueryTokenKind::End;
+    KXString text;
+    size_t position = 0; // 1-based
+};
+
+// The tokens of text, ending with one End token; false with error set on an
+// unterminated quoted text or a lone "!".
+bool TokenizeQuery(const KXString& text, std::vector<QueryToken>* tokens, QueryError* error);

@@ -1,0 +1,108 @@
+#include "QueryTree.h"
+#include <vector>
+#include <wrl/client.h>
+#include "query/QueryParser.h"
+#include "support/ComException.h"
+#include "support/HResult.h"
+#include "support/UniqueResource.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+enum SyntaxNodeKind : long
+{
+    ComparisonNode = 1,
+    LogicalNode = 2,
+    LiteralNode = 4,
+    PropertyNode = 5,
+};
+
+class SyntaxTreeBuilder
+{
+public:
+    HRESULT Init() noexcept
+    {
+        return ::CoGetClassObject(CLSID_KXSearchSyntaxNodeBuilder, CLSCTX_ALL, nullptr,
+                                  IID_PPV_ARGS(&m_classObject));
+    }
+
+    HRESULT MakeNode(long kind, const KXString& text, ComPtr<IKXSearchSyntaxNodeBuilder>* node) noexcept
+    {
+        RETURN_IF_FAILED(m_classObject->CreateInstance(nullptr, IID_PPV_ARGS(node->ReleaseAndGetAddressOf())));
+        kx::UniqueBstr copy(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+        RETURN_IF_NULL_ALLOC(copy.Get());
+        RETURN_IF_FAILED((*node)->SetKind(kind));
+        return (*node)->SetText(copy.Get());
+    }
+
+    HRESULT MakeLeafChild(IKXSearchSyntaxNodeBuilder* parent, long kind, const KXString& text) noexcept
+    {
+        ComPtr<IKXSearchSyntaxNodeBuilder> leaf;
+        RETURN_IF_FAILED(MakeNode(kind, text, &leaf));
+        return parent->AddChild(leaf.Get());
+    }
+
+private:
+    ComPtr<IClassFactory> m_classObject;
+};
+
+// Children precede their parents in the plain tree, so one pass in array order
+// builds every node after its children, whatever the depth.
+HRESULT BuildTree(const QueryTree& tree, IKXSearchSyntaxNode** root)
+{
+    SyntaxTreeBuilder builder;
+    RETURN_IF_FAILED(builder.Init());
+    std::vector<ComPtr<IKXSearchSyntaxNodeBuilder>> built(tree.nodes.size());
+    for (size_t index = 0; index < tree.nodes.size(); ++index) {
+        const QueryNode& node = tree.nodes[index];
+        ComPtr<IKXSearchSyntaxNodeBuilder>& made = built[index];
+        if (node.kind == QueryNodeKind::Logical) {
+            RETURN_IF_FAILED(builder.MakeNode(LogicalNode, node.text, &made));
+            RETURN_IF_FAILED(made->AddChild(built[node.left].Get()));
+            RETURN_IF_FAILED(made->AddChild(built[node.right].Get()));
+            // The parent holds its children now; dropping ours keeps the final release to one chain.
+            built[node.left].Reset();
+            built[node.right].Reset();
+            continue;
+        }
+        RETURN_IF_FAILED(builder.MakeNode(ComparisonNode, node.text, &made));
+        RETURN_IF_FAILED(builder.MakeLeafChild(made.Get(), PropertyNode, node.property));
+        RETURN_IF_FAILED(builder.MakeLeafChild(made.Get(), LiteralNode, node.literal));
+    }
+    return built[tree.root].CopyTo(root);
+}
+
+} // namespace
+
+HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** root, std::wstring* error) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, root);
+    *root = nullptr;
+    return kx::GuardedCall([&]() -> HRESULT {
+        if (error != nullptr) error->clear();
+        RETURN_HR_IF_NULL(E_INVALIDARG, query);
+        QueryTree tree;
+        QueryError parseError;
+        if (!ParseQuery(query, &tree, &parseError)) {
+            if (error != nullptr) *error = FormatQueryError(parseError);
+            return E_INVALIDARG;
+        }
+        return BuildTree(tree, root);
+    });
+}
+
+HRESULT CreateQueryConfigHolder(const wchar_t* query, IKXSearchConfigHolder** holder, std::wstring* error) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, holder);
+    *holder = nullptr;
+    ComPtr<IKXSearchSyntaxNode> root;
+    RETURN_IF_FAILED(BuildSyntaxTreeFromQuery(query, &root, error));
+    ComPtr<IKXSearchConfigHolder> made;
+    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXSearchConfigHolder, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&made)));
+    kx::UniqueBstr id(::SysAllocString(L"idSyntaxTree"));
+    RETURN_IF_NULL_ALLOC(id.Get());
+    RETURN_IF_FAILED(made->SetObjectById(id.Get(), root.Get()));
+    *holder = made.Detach();
+    return S_OK;
+}

@@ -1,0 +1,14 @@
+// Query text to a syntax tree of the host's nodes, for engines and tests that
+// start from a written query.
+#pragma once
+#include <windows.h>
+#include <string>
+#include "KXSearchSyntax.h"
+
+// The tree of query, built through the node builder's class object. A query that
+// does not parse gives E_INVALIDARG with the position and what was expected in
+// *error (error may be null); an empty error otherwise.
+HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** root, std::wstring* error) noexcept;
+
+// A new configuration holder that carries the tree of query under "idSyntaxTree".
+HRESULT CreateQueryConfigHolder(const wchar_t* query, IKXSearchConfigHolder** holder, std::wstring* error) noexcept;
