@@ -12,6 +12,8 @@ HRESULT WINAPI CreateHostTraceLogger(IUnknown* outer, REFIID iid, void** ppv) no
 HRESULT WINAPI CreateHostValueFactoryProvider(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 HRESULT WINAPI CreateSearchSyntaxNodeBuilder(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 HRESULT WINAPI CreateSearchConfigHolder(IUnknown* outer, REFIID iid, void** ppv) noexcept;
+HRESULT WINAPI CreateMediaObjectMetaDataFactory(IUnknown* outer, REFIID iid, void** ppv) noexcept;
+HRESULT WINAPI CreateMetaDataFactoryRegistry(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 HRESULT WINAPI CreateUriAccessFactory(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 
 const HostClassEntry* GetHostClassTable() noexcept
@@ -21,6 +23,8 @@ const HostClassEntry* GetHostClassTable() noexcept
         {&CLSID_KXValueFactoryProvider, CreateHostValueFactoryProvider, L"KXValueFactoryProvider"},
         {&CLSID_KXSearchSyntaxNodeBuilder, CreateSearchSyntaxNodeBuilder, L"KXSearchSyntaxNodeBuilder"},
         {&CLSID_KXSearchConfigHolder, CreateSearchConfigHolder, L"KXSearchConfigHolder"},
+        {&CLSID_KXCFMediaObjectMetaDataFactory, CreateMediaObjectMetaDataFactory, L"KXCFMediaObjectMetaDataFactory"},
+        {&CLSID_KXDSMetaDataFactoryRegistry, CreateMetaDataFactoryRegistry, L"KXDSMetaDataFactoryRegistry"},
         {&CLSID_KXDSUriAccessFactory, CreateUriAccessFactory, L"KXDSUriAccessFactory"},
         {nullptr, nullptr, nullptr},
     };

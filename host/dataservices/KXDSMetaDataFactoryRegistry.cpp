@@ -1,0 +1,95 @@
+#include "KXDSMetaDataFactoryRegistry.h"
+#include <memory>
+#include <string>
+#include <wrl/client.h>
+#include "KXDataServicesErrors.h"
+#include "MediaFormatReaders.h"
+#include "MetaDataPropertyReader.h"
+#include "TagLibStreamAdapter.h"
+#include "support/ComException.h"
+#include "support/HResult.h"
+#include "support/UniqueResource.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+struct CoTaskMemDeleter
+{
+    void operator()(wchar_t* memory) const noexcept { ::CoTaskMemFree(memory); }
+};
+
+// The name the stream reports (often a full path); empty when it has none.
+std::wstring StreamName(IStream* stream)
+{
+    STATSTG stat{};
+    if (FAILED(stream->Stat(&stat, STATFLAG_DEFAULT))) return std::wstring();
+    const std::unique_ptr<wchar_t, CoTaskMemDeleter> name(stat.pwcsName);
+    return name ? std::wstring(name.get()) : std::wstring();
+}
+
+std::wstring LastPathComponent(const std::wstring& path)
+{
+    const size_t separator = path.find_last_of(L"\\/:");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+} // namespace
+
+STDMETHODIMP CKXDSMetaDataFactoryRegistry::GetFormatCount(long* count) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, count);
+    *count = static_cast<long>(MediaFormatCount());
+    return S_OK;
+}
+
+STDMETHODIMP CKXDSMetaDataFactoryRegistry::GetFormatName(long index, BSTR* name) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, name);
+    *name = nullptr;
+    RETURN_HR_IF(E_INVALIDARG, index < 0 || static_cast<size_t>(index) >= MediaFormatCount());
+    *name = ::SysAllocString(GetMediaFormat(static_cast<size_t>(index)).name);
+    RETURN_IF_NULL_ALLOC(*name);
+    return S_OK;
+}
+
+STDMETHODIMP CKXDSMetaDataFactoryRegistry::CanRead(BSTR fileName, VARIANT_BOOL* canRead) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, canRead);
+    *canRead = FindMediaFormatByFileName(fileName) != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+STDMETHODIMP CKXDSMetaDataFactoryRegistry::GetReadCount(long* count) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, count);
+    *count = ::InterlockedCompareExchange(&m_readCount, 0, 0);
+    return S_OK;
+}
+
+STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream, IKXCFMediaObjectMetaData* metaData) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, stream);
+    RETURN_HR_IF_NULL(E_POINTER, metaData);
+    return kx::GuardedCall([&]() -> HRESULT {
+        const std::wstring fileName = LastPathComponent(StreamName(stream));
+        TagLibStreamAdapter adapter(stream, fileName);
+        const OpenedMediaFile opened = OpenMediaFile(adapter, fileName.c_str());
+        RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, !opened.file);
+
+        ComPtr<IKXCFPropertyCollection> properties;
+        RETURN_IF_FAILED(metaData->GetProperties(&properties));
+        RETURN_IF_FAILED(StoreMetaDataProperties(*opened.file, fileName.empty() ? nullptr : fileName.c_str(),
+                                                 properties.Get()));
+        kx::UniqueBstr formatName(::SysAllocString(opened.format->name));
+        RETURN_IF_NULL_ALLOC(formatName.Get());
+        RETURN_IF_FAILED(metaData->SetFormatName(formatName.Get()));
+        ::InterlockedIncrement(&m_readCount);
+        return S_OK;
+    });
+}
+
+HRESULT WINAPI CreateMetaDataFactoryRegistry(IUnknown* outer, REFIID iid, void** ppv) noexcept
+{
+    return CKXDSMetaDataFactoryRegistry::CreateInstance(outer, iid, ppv);
+}

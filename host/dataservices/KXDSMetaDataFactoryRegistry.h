@@ -1,0 +1,32 @@
+// Reads a file's tags with TagLib from the stream it is handed into a metadata
+// object. Holds no state but a counter, so any number of worker threads may
+// read different files through one registry at once.
+#pragma once
+#include <windows.h>
+#include "KXDataServices.h"
+#include "support/com/ComObject.h"
+
+class CKXDSMetaDataFactoryRegistry : public CComObjectRootEx<CComMultiThreadModel>,
+                                     public CComCoClass<CKXDSMetaDataFactoryRegistry, &CLSID_KXDSMetaDataFactoryRegistry>,
+                                     public IKXDSMetaDataFactoryRegistry
+{
+public:
+    BEGIN_COM_MAP(CKXDSMetaDataFactoryRegistry)
+        COM_INTERFACE_ENTRY(IKXDSMetaDataFactoryRegistry)
+    END_COM_MAP()
+
+    virtual ~CKXDSMetaDataFactoryRegistry() = default;
+
+    // The media formats that can be read, by name.
+    STDMETHOD(GetFormatCount)(long* count) noexcept override;
+    STDMETHOD(GetFormatName)(long index, BSTR* name) noexcept override;
+    // By the file name's extension alone; content is looked at only by ReadMetaData.
+    STDMETHOD(CanRead)(BSTR fileName, VARIANT_BOOL* canRead) noexcept override;
+    // How many ReadMetaData calls on this object have succeeded.
+    STDMETHOD(GetReadCount)(long* count) noexcept override;
+    // flags is reserved (0). KXDS_E_UNREADABLEMEDIA when no format reads the stream.
+    STDMETHOD(ReadMetaData)(long flags, IStream* stream, IKXCFMediaObjectMetaData* metaData) noexcept override;
+
+private:
+    volatile LONG m_readCount = 0;
+};

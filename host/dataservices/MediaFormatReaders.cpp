@@ -1,0 +1,152 @@
+#include "MediaFormatReaders.h"
+#include <cwchar>
+#include <taglib/aifffile.h>
+#include <taglib/apefile.h>
+#include <taglib/asffile.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/itfile.h>
+#include <taglib/modfile.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpcfile.h>
+#include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/s3mfile.h>
+#include <taglib/speexfile.h>
+#include <taglib/trueaudiofile.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
+#include <taglib/xmfile.h>
+
+namespace {
+
+constexpr auto kReadStyle = TagLib::AudioProperties::Fast;
+
+template <class File>
+TagLib::File* Open(TagLib::IOStream* stream)
+{
+    return new File(stream, true, kReadStyle);
+}
+
+// Formats that may carry ID3v2 frames take TagLib's shared frame factory.
+template <class File>
+TagLib::File* OpenWithFrameFactory(TagLib::IOStream* stream)
+{
+    return new File(stream, TagLib::ID3v2::FrameFactory::instance(), true, kReadStyle);
+}
+
+const wchar_t* const kMpegExtensions[] = {L"MP3", L"MP2", L"MPGA", nullptr};
+const wchar_t* const kVorbisExtensions[] = {L"OGG", L"OGA", nullptr};
+const wchar_t* const kNoExtensions[] = {nullptr};
+const wchar_t* const kFlacExtensions[] = {L"FLAC", nullptr};
+const wchar_t* const kMpcExtensions[] = {L"MPC", L"MPP", L"MP+", nullptr};
+const wchar_t* const kWavPackExtensions[] = {L"WV", nullptr};
+const wchar_t* const kSpeexExtensions[] = {L"SPX", nullptr};
+const wchar_t* const kOpusExtensions[] = {L"OPUS", nullptr};
+const wchar_t* const kTrueAudioExtensions[] = {L"TTA", nullptr};
+const wchar_t* const kMp4Extensions[] = {L"M4A", L"M4R", L"M4B", L"M4P", L"MP4", L"3G2", L"M4V", nullptr};
+const wchar_t* const kAsfExtensions[] = {L"WMA", L"ASF", L"WMV", nullptr};
+const wchar_t* const kAiffExtensions[] = {L"AIF", L"AIFF", L"AFC", L"AIFC", nullptr};
+const wchar_t* const kWavExtensions[] = {L"WAV", nullptr};
+const wchar_t* const kApeExtensions[] = {L"APE", nullptr};
+const wchar_t* const kModExtensions[] = {L"MOD", L"MODULE", L"NST", L"WOW", nullptr};
+const wchar_t* const kS3mExtensions[] = {L"S3M", nullptr};
+const wchar_t* const kItExtensions[] = {L"IT", nullptr};
+const wchar_t* const kXmExtensions[] = {L"XM", nullptr};
+
+// In the order of the content checks. MPEG comes last: its check looks for a
+// frame sync, which the data of other formats (even behind an ID3v2 tag) may
+// hold by chance, while the others look for a magic word.
+const MediaFormat kFormats[] = {
+    {L"Ogg Vorbis", kVorbisExtensions, &TagLib::Ogg::Vorbis::File::isSupported, &Open<TagLib::Ogg::Vorbis::File>},
+    {L"Ogg FLAC", kNoExtensions, &TagLib::Ogg::FLAC::File::isSupported, &Open<TagLib::Ogg::FLAC::File>},
+    {L"FLAC", kFlacExtensions, &TagLib::FLAC::File::isSupported, &OpenWithFrameFactory<TagLib::FLAC::File>},
+    {L"Musepack", kMpcExtensions, &TagLib::MPC::File::isSupported, &Open<TagLib::MPC::File>},
+    {L"WavPack", kWavPackExtensions, &TagLib::WavPack::File::isSupported, &Open<TagLib::WavPack::File>},
+    {L"Ogg Speex", kSpeexExtensions, &TagLib::Ogg::Speex::File::isSupported, &Open<TagLib::Ogg::Speex::File>},
+    {L"Ogg Opus", kOpusExtensions, &TagLib::Ogg::Opus::File::isSupported, &Open<TagLib::Ogg::Opus::File>},
+    {L"TrueAudio", kTrueAudioExtensions, &TagLib::TrueAudio::File::isSupported,
+     &OpenWithFrameFactory<TagLib::TrueAudio::File>},
+    {L"MP4", kMp4Extensions, &TagLib::MP4::File::isSupported, &Open<TagLib::MP4::File>},
+    {L"ASF", kAsfExtensions, &TagLib::ASF::File::isSupported, &Open<TagLib::ASF::File>},
+    {L"AIFF", kAiffExtensions, &TagLib::RIFF::AIFF::File::isSupported, &Open<TagLib::RIFF::AIFF::File>},
+    {L"WAV", kWavExtensions, &TagLib::RIFF::WAV::File::isSupported, &Open<TagLib::RIFF::WAV::File>},
+    {L"APE", kApeExtensions, &TagLib::APE::File::isSupported, &Open<TagLib::APE::File>},
+    {L"MPEG", kMpegExtensions, &TagLib::MPEG::File::isSupported, &OpenWithFrameFactory<TagLib::MPEG::File>},
+    {L"MOD", kModExtensions, nullptr, &Open<TagLib::Mod::File>},
+    {L"S3M", kS3mExtensions, nullptr, &Open<TagLib::S3M::File>},
+    {L"IT", kItExtensions, nullptr, &Open<TagLib::IT::File>},
+    {L"XM", kXmExtensions, nullptr, &Open<TagLib::XM::File>},
+};
+
+const wchar_t* ExtensionOf(const wchar_t* fileName) noexcept
+{
+    if (fileName == nullptr) return nullptr;
+    const wchar_t* dot = std::wcsrchr(fileName, L'.');
+    if (dot == nullptr || std::wcspbrk(dot, L"\\/") != nullptr) return nullptr;
+    return dot + 1;
+}
+
+bool HasExtension(const MediaFormat& format, const wchar_t* extension) noexcept
+{
+    for (const wchar_t* const* known = format.extensions; *known != nullptr; ++known) {
+        if (_wcsicmp(*known, extension) == 0) return true;
+    }
+    return false;
+}
+
+bool Confirms(const MediaFormat& format, TagLib::IOStream& stream)
+{
+    stream.seek(0, TagLib::IOStream::Beginning);
+    return format.isSupported(&stream);
+}
+
+OpenedMediaFile OpenValid(const MediaFormat& format, TagLib::IOStream& stream)
+{
+    stream.seek(0, TagLib::IOStream::Beginning);
+    OpenedMediaFile opened{std::unique_ptr<TagLib::File>(format.open(&stream)), &format};
+    if (!opened.file->isValid()) return OpenedMediaFile{};
+    return opened;
+}
+
+} // namespace
+
+std::size_t MediaFormatCount() noexcept
+{
+    return sizeof(kFormats) / sizeof(kFormats[0]);
+}
+
+const MediaFormat& GetMediaFormat(std::size_t index) noexcept
+{
+    return kFormats[index];
+}
+
+const MediaFormat* FindMediaFormatByFileName(const wchar_t* fileName) noexcept
+{
+    const wchar_t* extension = ExtensionOf(fileName);
+    if (extension == nullptr || *extension == L'\0') return nullptr;
+    for (const MediaFormat& format : kFormats) {
+        if (HasExtension(format, extension)) return &format;
+    }
+    return nullptr;
+}
+
+OpenedMediaFile OpenMediaFile(TagLib::IOStream& stream, const wchar_t* fileName)
+{
+    // The name proposes a format and the content must confirm it: TagLib's
+    // MPEG reader alone would take any text named ".mp3" for valid.
+    const MediaFormat* named = FindMediaFormatByFileName(fileName);
+    if (named != nullptr && (named->isSupported == nullptr || Confirms(*named, stream))) {
+        OpenedMediaFile opened = OpenValid(*named, stream);
+        if (opened.file) return opened;
+    }
+    // A wrong or missing extension: ask every other format's content check.
+    for (const MediaFormat& format : kFormats) {
+        if (&format == named || format.isSupported == nullptr || !Confirms(format, stream)) continue;
+        OpenedMediaFile opened = OpenValid(format, stream);
+        if (opened.file) return opened;
+    }
+    return OpenedMediaFile{};
+}

@@ -1,0 +1,34 @@
+// One TagLib reader per media format, picked by the file name's extension and,
+// failing that, by each format's cheap content check.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <taglib/tfile.h>
+#include <taglib/tiostream.h>
+
+struct MediaFormat
+{
+    const wchar_t* name;
+    // Upper-case, without the dot; ends with a null entry.
+    const wchar_t* const* extensions;
+    // Looks at a few bytes only; null for formats that TagLib knows only by extension.
+    bool (*isSupported)(TagLib::IOStream* stream);
+    // Parses the tags, and the audio properties in TagLib's fast style.
+    TagLib::File* (*open)(TagLib::IOStream* stream);
+};
+
+std::size_t MediaFormatCount() noexcept;
+// index below MediaFormatCount().
+const MediaFormat& GetMediaFormat(std::size_t index) noexcept;
+
+// The format whose extension the file name (a bare name or a path) ends with, or null.
+const MediaFormat* FindMediaFormatByFileName(const wchar_t* fileName) noexcept;
+
+struct OpenedMediaFile
+{
+    std::unique_ptr<TagLib::File> file;
+    const MediaFormat* format = nullptr;
+};
+
+// The stream parsed by the first reader that finds it valid; file is null when none does.
+OpenedMediaFile OpenMediaFile(TagLib::IOStream& stream, const wchar_t* fileName);

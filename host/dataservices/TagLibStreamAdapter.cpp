@@ -1,0 +1,101 @@
+#include "TagLibStreamAdapter.h"
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// TagLib addresses files with a signed long; longer streams are read up to LONG_MAX.
+long StreamLength(IStream* stream) noexcept
+{
+    ULARGE_INTEGER end{};
+    if (FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_END, &end))) return 0;
+    return static_cast<long>(std::min<ULONGLONG>(end.QuadPart, LONG_MAX));
+}
+
+} // namespace
+
+TagLibStreamAdapter::TagLibStreamAdapter(IStream* stream, std::wstring fileName)
+    : m_stream(stream), m_fileName(std::move(fileName)), m_length(StreamLength(stream))
+{
+}
+
+TagLib::FileName TagLibStreamAdapter::name() const
+{
+    return TagLib::FileName(m_fileName.c_str());
+}
+
+TagLib::ByteVector TagLibStreamAdapter::readBlock(unsigned long length)
+{
+    // Malformed files ask for huge blocks; never allocate past the stream's end.
+    const unsigned long available = m_position < m_length ? static_cast<unsigned long>(m_length - m_position) : 0;
+    length = std::min(length, available);
+    if (length == 0) return TagLib::ByteVector();
+
+    if (m_streamPosition != m_position) {
+        LARGE_INTEGER target{};
+        target.QuadPart = m_position;
+        if (FAILED(m_stream->Seek(target, STREAM_SEEK_SET, nullptr))) {
+            m_streamPosition = -1;
+            return TagLib::ByteVector();
+        }
+        m_streamPosition = m_position;
+    }
+
+    TagLib::ByteVector block(static_cast<unsigned int>(length));
+    unsigned long filled = 0;
+    while (filled < length) {
+        ULONG read = 0;
+        const HRESULT hr = m_stream->Read(block.data() + filled, length - filled, &read);
+        filled += read;
+        if (FAILED(hr) || read == 0) break;
+    }
+    block.resize(static_cast<unsigned int>(filled));
+    m_position += static_cast<long>(filled);
+    m_streamPosition = m_position;
+    return block;
+}
+
+void TagLibStreamAdapter::writeBlock(const TagLib::ByteVector&) {}
+
+void TagLibStreamAdapter::insert(const TagLib::ByteVector&, unsigned long, unsigned long) {}
+
+void TagLibStreamAdapter::removeBlock(unsigned long, unsigned long) {}
+
+bool TagLibStreamAdapter::readOnly() const
+{
+    return true;
+}
+
+bool TagLibStreamAdapter::isOpen() const
+{
+    return m_stream != nullptr;
+}
+
+void TagLibStreamAdapter::seek(long offset, Position position)
+{
+    long long base = 0;
+    switch (position) {
+    case Beginning: base = 0; break;
+    case Current: base = m_position; break;
+    case End: base = m_length; break;
+    default: return;
+    }
+    // As a file does: a seek before the start is refused, one past the end is allowed.
+    const long long target = base + offset;
+    if (target < 0 || target > LONG_MAX) return;
+    m_position = static_cast<long>(target);
+}
+
+void TagLibStreamAdapter::clear() {}
+
+long TagLibStreamAdapter::tell() const
+{
+    return m_position;
+}
+
+long TagLibStreamAdapter::length()
+{
+    return m_length;
+}
+
+void TagLibStreamAdapter::truncate(long) {}

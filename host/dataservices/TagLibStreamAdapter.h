@@ -1,0 +1,41 @@
+// Lets TagLib read a file through the IStream the data services were handed,
+// so the file is never opened a second time. Read-only: TagLib's writers see
+// readOnly() and refuse to save; the write calls themselves do nothing.
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include <string>
+#include <wrl/client.h>
+#include <taglib/tiostream.h>
+
+class TagLibStreamAdapter final : public TagLib::IOStream
+{
+public:
+    // fileName is what TagLib reports as the stream's name (may be empty).
+    TagLibStreamAdapter(IStream* stream, std::wstring fileName);
+    ~TagLibStreamAdapter() override = default;
+    TagLibStreamAdapter(const TagLibStreamAdapter&) = delete;
+    TagLibStreamAdapter& operator=(const TagLibStreamAdapter&) = delete;
+
+    TagLib::FileName name() const override;
+    TagLib::ByteVector readBlock(unsigned long length) override;
+    void writeBlock(const TagLib::ByteVector& data) override;
+    void insert(const TagLib::ByteVector& data, unsigned long start, unsigned long replace) override;
+    void removeBlock(unsigned long start, unsigned long length) override;
+    bool readOnly() const override;
+    bool isOpen() const override;
+    void seek(long offset, Position position) override;
+    void clear() override;
+    long tell() const override;
+    long length() override;
+    void truncate(long length) override;
+
+private:
+    Microsoft::WRL::ComPtr<IStream> m_stream;
+    std::wstring m_fileName;
+    long m_length = 0;
+    // Where TagLib believes it is, and where the IStream really is: the
+    // stream is only moved when a read needs it.
+    long m_position = 0;
+    long m_streamPosition = -1;
+};

@@ -1,0 +1,55 @@
+// Streams over sample files and memory, and readers of what ReadMetaData stored.
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include <optional>
+#include <string>
+#include <vector>
+#include <wrl/client.h>
+#include "KXDataServices.h"
+
+namespace mediatest {
+
+// A Windows path for a folder of this machine's file system (Wine's Z: drive).
+std::wstring WindowsPath(const std::string& unixPath);
+std::wstring SampleLibraryFile(const std::wstring& relativePath);
+std::wstring TagLibTestDataFolder();
+
+// A read-only stream over a file, as the data services open one.
+Microsoft::WRL::ComPtr<IStream> OpenFileStream(const std::wstring& path);
+// An unnamed stream over bytes.
+Microsoft::WRL::ComPtr<IStream> MemoryStream(const std::vector<BYTE>& bytes);
+
+struct ReadOutcome
+{
+    HRESULT hr = E_FAIL;
+    Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
+};
+
+// A new metadata object filled by a new registry, both made through COM.
+ReadOutcome ReadMetaData(IStream* stream);
+ReadOutcome ReadMetaDataOfFile(const std::wstring& path);
+
+// The stored value as the host's typed interface gives it, or nothing.
+std::optional<std::wstring> StringProperty(IKXCFMediaObjectMetaData* metaData, const wchar_t* key);
+std::optional<long> LongProperty(IKXCFMediaObjectMetaData* metaData, const wchar_t* key);
+std::optional<LONGLONG> Int64Property(IKXCFMediaObjectMetaData* metaData, const wchar_t* key);
+std::optional<LONGLONG> DateTimeTicks(IKXCFMediaObjectMetaData* metaData, const wchar_t* key);
+long PropertyCount(IKXCFMediaObjectMetaData* metaData);
+std::wstring FormatName(IKXCFMediaObjectMetaData* metaData);
+
+// A fresh folder under the temporary folder, removed with its files on destruction.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
+} // namespace mediatest

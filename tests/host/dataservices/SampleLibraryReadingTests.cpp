@@ -1,0 +1,135 @@
+// Tags of the committed sample library, read the way the plug-in reads them:
+// one stream per file, one registry, one metadata object.
+#include <gtest/gtest.h>
+#include <thread>
+#include "MediaTestSupport.h"
+#include "host/dataservices/MetaDataKeys.h"
+
+using namespace mediatest;
+namespace keys = kx::metadata;
+
+namespace {
+
+struct SampleTags
+{
+    const wchar_t* file;
+    const wchar_t* format;
+    const wchar_t* title;
+    const wchar_t* artist;
+    const wchar_t* album;
+};
+
+// Every format of the library, each in Latin and in at least one other script.
+const SampleTags kSamples[] = {
+    {L"Rock\\Paper Moon.mp3", L"MPEG", L"Paper Moon", L"The Lanterns", L"Northbound"},
+    {L"World\\Belye Nochi.mp3", L"MPEG", L"Белые ночи", L"Ансамбль Волга", L"Северный ветер"},
+    {L"World\\Straßenmusik.mp3", L"MPEG", L"Straßenmusik", L"Jürgen Weiß", L"Großstadtlichter"},
+    {L"Classical\\Silver Nocturne.flac", L"FLAC", L"Silver Nocturne", L"Clara Holm", L"Piano Evenings"},
+    {L"World\\Kalimera.flac", L"FLAC", L"Καλημέρα Θάλασσα", L"Νίκος Παππάς", L"Γαλάζιος Χορός"},
+    {L"Rock\\Copper Sky.ogg", L"Ogg Vorbis", L"Copper Sky", L"Rusty Nails", L"Garage Tapes"},
+    {L"World\\Морской бриз.ogg", L"Ogg Vorbis", L"Морской бриз", L"Дарья Соколова", L"Летние песни"},
+    {L"Rock\\Neon Rain.opus", L"Ogg Opus", L"Neon Rain", L"Static Bloom", L"Afterglow Circuit"},
+    {L"World\\Yoake.opus", L"Ogg Opus", L"夜明けの歌", L"青木さくら", L"春の風"},
+    {L"Rock\\Broken Compass.m4a", L"MP4", L"Broken Compass", L"The Lanterns", L"Northbound"},
+    {L"World\\Athina.m4a", L"MP4", L"Νύχτα στην Αθήνα", L"Ελένη Σταύρου", L"Αστέρια"},
+    {L"Rock\\Iron Harbor.wma", L"ASF", L"Iron Harbor", L"Rusty Nails", L"Garage Tapes"},
+    {L"World\\Dorogi.wma", L"ASF", L"Песня о дороге", L"Пётр Орлов", L"Дороги"},
+    {L"Rock\\Garage Demo.wav", L"WAV", L"Garage Demo", L"Rusty Nails", L"Garage Tapes"},
+    {L"World\\Desert Wind.wav", L"WAV", L"Desert Wind", L"Sahara Collective", L"Dune Stories"},
+};
+
+std::string Narrow(const std::wstring& text)
+{
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+} // namespace
+
+TEST(SampleLibraryReading, EveryFormatGivesTitleArtistAndAlbum)
+{
+    for (const SampleTags& sample : kSamples) {
+        SCOPED_TRACE(Narrow(sample.file));
+        const ReadOutcome read = ReadMetaDataOfFile(SampleLibraryFile(sample.file));
+        ASSERT_EQ(S_OK, read.hr);
+        EXPECT_EQ(sample.format, FormatName(read.metaData.Get()));
+        EXPECT_EQ(sample.title, StringProperty(read.metaData.Get(), keys::Title));
+        EXPECT_EQ(sample.title, StringProperty(read.metaData.Get(), keys::TitleOrFileName));
+        EXPECT_EQ(sample.artist, StringProperty(read.metaData.Get(), keys::Creator));
+        EXPECT_EQ(sample.album, StringProperty(read.metaData.Get(), keys::Album));
+    }
+}
+
+TEST(SampleLibraryReading, NumbersDatesAndAudioPropertiesHaveTheirOwnTypes)
+{
+    const ReadOutcome read = ReadMetaDataOfFile(SampleLibraryFile(L"Welcome.mp3"));
+    ASSERT_EQ(S_OK, read.hr);
+    IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
+    EXPECT_EQ(L"Rock", StringProperty(metaData, keys::Genre));
+    EXPECT_EQ(2003, LongProperty(metaData, keys::Year));
+    // 2003-01-01 in 100 ns ticks since 1601.
+    EXPECT_EQ(126858528000000000LL, DateTimeTicks(metaData, keys::Date));
+    EXPECT_EQ(1, LongProperty(metaData, keys::Channels));
+    EXPECT_GT(LongProperty(metaData, keys::SampleRate).value_or(0), 0);
+    EXPECT_GT(Int64Property(metaData, keys::Duration).value_or(0), 0);
+    // A number is no String: a String reader finds nothing under a Long key.
+    EXPECT_EQ(std::nullopt, StringProperty(metaData, keys::Year));
+}
+
+TEST(SampleLibraryReading, CommentsAreRead)
+{
+    const ReadOutcome lullaby = ReadMetaDataOfFile(SampleLibraryFile(L"Misc\\Lullaby.ogg"));
+    const ReadOutcome memo = ReadMetaDataOfFile(SampleLibraryFile(L"Misc\\Voice Memo.m4a"));
+    ASSERT_EQ(S_OK, lullaby.hr);
+    ASSERT_EQ(S_OK, memo.hr);
+    EXPECT_EQ(L"sung at bedtime", StringProperty(lullaby.metaData.Get(), keys::Comment));
+    EXPECT_EQ(L"recorded in the kitchen", StringProperty(memo.metaData.Get(), keys::Comment));
+}
+
+TEST(SampleLibraryReading, UntaggedFileIsTitledByItsFileName)
+{
+    for (const wchar_t* file : {L"Misc\\untagged.flac", L"Misc\\untagged.wav"}) {
+        SCOPED_TRACE(Narrow(file));
+        const ReadOutcome read = ReadMetaDataOfFile(SampleLibraryFile(file));
+        ASSERT_EQ(S_OK, read.hr);
+        const std::wstring name = std::wstring(file).substr(5);
+        EXPECT_EQ(std::nullopt, StringProperty(read.metaData.Get(), keys::Title));
+        EXPECT_EQ(name, StringProperty(read.metaData.Get(), keys::TitleOrFileName));
+        EXPECT_EQ(std::nullopt, StringProperty(read.metaData.Get(), keys::Creator));
+    }
+}
+
+TEST(SampleLibraryReading, ManyThreadsReadThroughOneRegistry)
+{
+    Microsoft::WRL::ComPtr<IKXDSMetaDataFactoryRegistry> registry;
+    Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaDataFactory> factory;
+    ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
+    ASSERT_EQ(S_OK,
+              ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&factory)));
+
+    constexpr int kRounds = 5;
+    const size_t sampleCount = sizeof(kSamples) / sizeof(kSamples[0]);
+    std::vector<int> wrongTitles(sampleCount, 0);
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < sampleCount; ++i) {
+        workers.emplace_back([&, i] {
+            ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            for (int round = 0; round < kRounds; ++round) {
+                const auto stream = OpenFileStream(SampleLibraryFile(kSamples[i].file));
+                Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
+                const bool read = stream && SUCCEEDED(factory->CreateMetaData(&metaData)) &&
+                                  registry->ReadMetaData(0, stream.Get(), metaData.Get()) == S_OK;
+                if (!read || StringProperty(metaData.Get(), keys::Title) != kSamples[i].title) ++wrongTitles[i];
+            }
+            ::CoUninitialize();
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+
+    EXPECT_EQ(std::vector<int>(sampleCount, 0), wrongTitles);
+    long reads = 0;
+    ASSERT_EQ(S_OK, registry->GetReadCount(&reads));
+    EXPECT_EQ(static_cast<long>(sampleCount * kRounds), reads);
+}

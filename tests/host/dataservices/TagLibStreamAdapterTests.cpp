@@ -1,0 +1,60 @@
+// TagLib sees the IStream as a read-only file: it can parse through it but
+// never change the bytes, and malformed sizes cannot make it allocate wildly.
+#include <gtest/gtest.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/mpegfile.h>
+#include "MediaTestSupport.h"
+#include "host/dataservices/TagLibStreamAdapter.h"
+
+using namespace mediatest;
+
+namespace {
+
+std::vector<BYTE> StreamBytes(IStream* stream)
+{
+    STATSTG stat{};
+    EXPECT_EQ(S_OK, stream->Stat(&stat, STATFLAG_NONAME));
+    std::vector<BYTE> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+    stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    bytes.resize(read);
+    return bytes;
+}
+
+} // namespace
+
+TEST(TagLibStreamAdapter, SavingThroughItFailsAndChangesNothing)
+{
+    const auto stream = OpenFileStream(SampleLibraryFile(L"Rock\\Paper Moon.mp3"));
+    const std::vector<BYTE> before = StreamBytes(stream.Get());
+    TagLibStreamAdapter adapter(stream.Get(), L"Paper Moon.mp3");
+    TagLib::MPEG::File file(&adapter, TagLib::ID3v2::FrameFactory::instance(), false);
+    ASSERT_TRUE(file.isValid());
+    EXPECT_EQ(TagLib::String("Paper Moon"), file.tag()->title());
+
+    file.tag()->setTitle("Changed");
+    EXPECT_FALSE(file.save());
+    EXPECT_EQ(before, StreamBytes(stream.Get()));
+}
+
+TEST(TagLibStreamAdapter, ReadsAndSeeksLikeAFile)
+{
+    const auto stream = MemoryStream({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
+    TagLibStreamAdapter adapter(stream.Get(), L"");
+    EXPECT_TRUE(adapter.readOnly());
+    EXPECT_EQ(10, adapter.length());
+
+    adapter.seek(-3, TagLib::IOStream::End);
+    EXPECT_EQ(TagLib::ByteVector("789"), adapter.readBlock(1u << 30));  // a huge request ends at the end
+    EXPECT_EQ(10, adapter.tell());
+    adapter.seek(-20, TagLib::IOStream::Current);  // before the start: refused
+    EXPECT_EQ(10, adapter.tell());
+    adapter.seek(2, TagLib::IOStream::Beginning);
+    EXPECT_EQ(TagLib::ByteVector("23"), adapter.readBlock(2));
+    adapter.seek(1, TagLib::IOStream::Current);
+    EXPECT_EQ(TagLib::ByteVector("56"), adapter.readBlock(2));
+    adapter.seek(5, TagLib::IOStream::End);  // past the end: allowed, reads nothing
+    EXPECT_EQ(15, adapter.tell());
+    EXPECT_TRUE(adapter.readBlock(4).isEmpty());
+}
