@@ -15,6 +15,8 @@ HRESULT WINAPI CreateSearchConfigHolder(IUnknown* outer, REFIID iid, void** ppv)
 HRESULT WINAPI CreateMediaObjectMetaDataFactory(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 HRESULT WINAPI CreateMetaDataFactoryRegistry(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 HRESULT WINAPI CreateUriAccessFactory(IUnknown* outer, REFIID iid, void** ppv) noexcept;
+HRESULT WINAPI CreateSearchSourceInfo(IUnknown* outer, REFIID iid, void** ppv) noexcept;
+HRESULT WINAPI CreatePluginRegistry(IUnknown* outer, REFIID iid, void** ppv) noexcept;
 
 const HostClassEntry* GetHostClassTable() noexcept
 {
@@ -26,6 +28,8 @@ const HostClassEntry* GetHostClassTable() noexcept
         {&CLSID_KXCFMediaObjectMetaDataFactory, CreateMediaObjectMetaDataFactory, L"KXCFMediaObjectMetaDataFactory"},
         {&CLSID_KXDSMetaDataFactoryRegistry, CreateMetaDataFactoryRegistry, L"KXDSMetaDataFactoryRegistry"},
         {&CLSID_KXDSUriAccessFactory, CreateUriAccessFactory, L"KXDSUriAccessFactory"},
+        {&CLSID_KXSearchSourceInfo, CreateSearchSourceInfo, L"KXSearchSourceInfo"},
+        {&CLSID_KXPluginRegistry, CreatePluginRegistry, L"KXPluginRegistry"},
         {nullptr, nullptr, nullptr},
     };
     return table;
