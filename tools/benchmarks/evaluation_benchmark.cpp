@@ -1,0 +1,173 @@
+// Evaluations per second of one file's values against three mapped queries,
+// with an in-process property callback and the host's classes registered in
+// this process: a file name query, a two-key metadata query, and a default
+// fields query that tries all seven fields. Also the cost of an evaluator's
+// construction (one value factory provider) and of mapping a query once.
+//
+//   evaluation_benchmark [seconds per measurement, default 1]
+#include <windows.h>
+#include <objbase.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <wrl/client.h>
+#include "evaluation/KXSearchASTEvaluator.h"
+#include "evaluation/SearchPropertyMapping.h"
+#include "server/HostRegistration.h"
+#include "support/UniqueResource.h"
+#include "values/HostValues.h"
+
+using Microsoft::WRL::ComPtr;
+using Node = ComPtr<IKXSearchSyntaxNode>;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+CAtlModule g_benchmarkModule;
+
+template <class Body>
+void Measure(const char* name, double seconds, Body&& body)
+{
+    long iterations = 0;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        for (int i = 0; i < 100; ++i) body();
+        iterations += 100;
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("%-44s %10.0f /s  %8.0f ns/op  (%ld ops)\n", name, static_cast<double>(iterations) / elapsed,
+                elapsed * 1e9 / static_cast<double>(iterations), iterations);
+}
+
+// One file's values, served from memory.
+class CFileValues
+{
+public:
+    void Set(const wchar_t* name, const wchar_t* text)
+    {
+        ComPtr<IKXValue> value;
+        MakeHostStringValue(text, &value);
+        m_values[name] = value;
+    }
+    HRESULT ResolvePropertyValue(BSTR name, void*, IKXValue** value)
+    {
+        *value = nullptr;
+        const auto found = m_values.find(name);
+        if (found != m_values.end()) found->second.CopyTo(value);
+        return S_OK;
+    }
+
+private:
+    std::map<std::wstring, ComPtr<IKXValue>> m_values;
+};
+
+class CTrees
+{
+public:
+    CTrees()
+    {
+        ::CoGetClassObject(CLSID_KXSearchSyntaxNodeBuilder, CLSCTX_ALL, nullptr, IID_IClassFactory,
+                           reinterpret_cast<void**>(m_factory.GetAddressOf()));
+    }
+    bool Ready() const { return m_factory != nullptr; }
+
+    Node Make(long kind, const wchar_t* text, Node child0 = nullptr, Node child1 = nullptr) const
+    {
+        ComPtr<IKXSearchSyntaxNodeBuilder> builder;
+        m_factory->CreateInstance(nullptr, IID_IKXSearchSyntaxNodeBuilder,
+                                  reinterpret_cast<void**>(builder.GetAddressOf()));
+        kx::UniqueBstr copy(::SysAllocString(text));
+        builder->SetKind(kind);
+        builder->SetText(copy.Get());
+        if (child0 != nullptr) builder->AddChild(child0.Get());
+        if (child1 != nullptr) builder->AddChild(child1.Get());
+        Node node;
+        builder.As(&node);
+        return node;
+    }
+    Node Compare(const wchar_t* property, const wchar_t* op, const wchar_t* literal) const
+    {
+        return Make(1, op, Make(5, property), Make(4, literal));
+    }
+    Node Mapped(const Node& tree) const
+    {
+        Node copy;
+        MapSearchProperties(tree.Get(), &copy);
+        return copy;
+    }
+
+private:
+    ComPtr<IClassFactory> m_factory;
+};
+
+void MeasureQuery(const char* name, double seconds, CKXSearchASTEvaluator& evaluator, const Node& tree,
+                  CFileValues& file)
+{
+    VARIANT_BOOL result = VARIANT_FALSE;
+    Measure(name, seconds, [&] {
+        evaluator.Evaluate(tree.Get(), &file, &CFileValues::ResolvePropertyValue, static_cast<void*>(nullptr),
+                           &result);
+    });
+}
+
+void Run(double seconds)
+{
+    const CTrees trees;
+    if (!trees.Ready()) {
+        std::printf("no node builder\n");
+        return;
+    }
+    CFileValues file;
+    file.Set(L"KXSEARCH.Property.FileName", L"01 - So What.mp3");
+    file.Set(L"KXDS.MetaData.Title", L"So What");
+    file.Set(L"KXDS.MetaData.TitleOrFileName", L"So What");
+    file.Set(L"KXDS.MetaData.Creator", L"Miles Davis");
+    file.Set(L"KXDS.MetaData.Album", L"Kind of Blue");
+    file.Set(L"KXDS.MetaData.Summary", L"Modal jazz, recorded in 1959 at the 30th Street Studio");
+    file.Set(L"KXDS.MetaData.Keywords", L"jazz; modal; trumpet");
+    file.Set(L"KXDS.MetaData.Comment", L"First take");
+
+    const Node nameQuery = trees.Mapped(trees.Compare(L"KXSEARCH.Property.FileName", L"contains", L"what"));
+    const Node metadataQuery = trees.Mapped(
+        trees.Make(2, L"and", trees.Compare(L"KXSEARCH.Property.Title", L"contains", L"what"),
+                   trees.Compare(L"KXSEARCH.Property.Creator", L"=", L"miles davis")));
+    const Node defaultFieldsQuery = trees.Mapped(trees.Compare(L"KXSEARCH.DefaultFields", L"contains", L"coltrane"));
+
+    CKXSearchASTEvaluator evaluator;
+    if (evaluator.GetValueFactory() == nullptr) {
+        std::printf("no value factory\n");
+        return;
+    }
+    MeasureQuery("name query (1 comparison)", seconds, evaluator, nameQuery, file);
+    MeasureQuery("metadata query (2 comparisons, and)", seconds, evaluator, metadataQuery, file);
+    MeasureQuery("default fields query (7 comparisons, no match)", seconds, evaluator, defaultFieldsQuery, file);
+
+    Measure("evaluator construction", seconds, [] { CKXSearchASTEvaluator constructed; });
+    const Node defaultFieldsSource = trees.Compare(L"KXSEARCH.DefaultFields", L"contains", L"coltrane");
+    Measure("mapping a default fields query", seconds, [&] {
+        Node copy;
+        MapSearchProperties(defaultFieldsSource.Get(), &copy);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
+    ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+        HostClassObjectRegistration registration;
+        if (FAILED(registration.Register())) {
+            std::printf("could not register the host classes\n");
+        } else {
+            Run(seconds);
+        }
+    }
+    ::CoUninitialize();
+    return 0;
+}
