@@ -1,0 +1,218 @@
+#include "CommandLine.h"
+#include <cwchar>
+#include <cerrno>
+#include <cwctype>
+
+namespace {
+
+constexpr long FolderFlagIncludeFolders = 0x2;
+constexpr long FolderFlagIncludeHidden = 0x4;
+constexpr long FolderFlagIncludeSystem = 0x8;
+constexpr long FolderFlagRecurse = 0x10;
+
+enum class OptionId { Folder, NoRecurse, Hidden, System, Folders, Flags, Refine, QueryFile, Format, Trace,
+                      UnixPaths, Stats, Version, Help };
+
+struct OptionSpec
+{
+    wchar_t shortName;  // 0: long form only
+    const wchar_t* longName;
+    bool takesValue;
+    OptionId id;
+};
+
+const OptionSpec kOptions[] = {
+    {L'f', L"folder", true, OptionId::Folder},
+    {L'R', L"no-recurse", false, OptionId::NoRecurse},
+    {L'H', L"hidden", false, OptionId::Hidden},
+    {L'S', L"system", false, OptionId::System},
+    {L'd', L"folders", false, OptionId::Folders},
+    {0, L"flags", true, OptionId::Flags},
+    {L'r', L"refine", true, OptionId::Refine},
+    {L'Q', L"query-file", true, OptionId::QueryFile},
+    {0, L"format", true, OptionId::Format},
+    {0, L"trace", true, OptionId::Trace},
+    {0, L"unix-paths", false, OptionId::UnixPaths},
+    {0, L"stats", false, OptionId::Stats},
+    {0, L"version", false, OptionId::Version},
+    {L'h', L"help", false, OptionId::Help},
+};
+
+const OptionSpec* FindShort(wchar_t name) noexcept
+{
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.shortName == name) return &spec;
+    }
+    return nullptr;
+}
+
+const OptionSpec* FindLong(const std::wstring& name) noexcept
+{
+    for (const OptionSpec& spec : kOptions) {
+        if (name == spec.longName) return &spec;
+    }
+    return nullptr;
+}
+
+// Decimal, or hexadecimal after 0x; the whole text must be a number that fits 32 bits.
+bool ParseFlags(const std::wstring& text, unsigned long* flags)
+{
+    const bool hex = text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
+    const wchar_t* digits = text.c_str() + (hex ? 2 : 0);
+    if (*digits == L'\0' || *digits == L'-' || *digits == L'+' || std::iswspace(*digits)) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::wcstoull(digits, &end, hex ? 16 : 10);
+    if (errno != 0 || *end != L'\0' || value > 0xFFFFFFFFull) return false;
+    *flags = static_cast<unsigned long>(value);
+    return true;
+}
+
+bool ApplyOption(const OptionSpec& spec, const std::wstring& value, CommandLineOptions* options,
+                 std::wstring* error)
+{
+    switch (spec.id) {
+    case OptionId::Folder: options->folders.push_back(value); return true;
+    case OptionId::NoRecurse: options->recurse = false; return true;
+    case OptionId::Hidden: options->includeHidden = true; return true;
+    case OptionId::System: options->includeSystem = true; return true;
+    case OptionId::Folders: options->includeFolders = true; return true;
+    case OptionId::Refine: options->refinements.push_back(value); return true;
+    case OptionId::QueryFile: options->queryFile = value; return true;
+    case OptionId::UnixPaths: options->unixPaths = true; return true;
+    case OptionId::Stats: options->stats = true; return true;
+    case OptionId::Version: options->showVersion = true; return true;
+    case OptionId::Help: options->showHelp = true; return true;
+    case OptionId::Flags: {
+        unsigned long flags = 0;
+        if (!ParseFlags(value, &flags)) {
+            *error = L"--flags expects a decimal or 0x number, not '" + value + L"'";
+            return false;
+        }
+        options->exactFlags = flags;
+        return true;
+    }
+    case OptionId::Format:
+        if (value == L"paths") options->format = OutputFormat::Paths;
+        else if (value == L"long") options->format = OutputFormat::Long;
+        else if (value == L"json") options->format = OutputFormat::Json;
+        else {
+            *error = L"--format expects paths, long or json, not '" + value + L"'";
+            return false;
+        }
+        return true;
+    case OptionId::Trace:
+        if (value == L"error") options->traceLevel = TraceLevel::Error;
+        else if (value == L"warning") options->traceLevel = TraceLevel::Warning;
+        else if (value == L"trace") options->traceLevel = TraceLevel::Trace;
+        else {
+            *error = L"--trace expects error, warning or trace, not '" + value + L"'";
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+long CommandLineOptions::WalkFlags() const noexcept
+{
+    if (exactFlags) return static_cast<long>(*exactFlags);
+    long flags = 0;
+    if (recurse) flags |= FolderFlagRecurse;
+    if (includeHidden) flags |= FolderFlagIncludeHidden;
+    if (includeSystem) flags |= FolderFlagIncludeSystem;
+    if (includeFolders) flags |= FolderFlagIncludeFolders;
+    return flags;
+}
+
+bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions* options, std::wstring* error)
+{
+    std::vector<std::wstring> words;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::wstring& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != L'-') {
+            words.push_back(arg);
+            continue;
+        }
+        if (arg == L"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg[1] == L'-') {
+            const size_t equals = arg.find(L'=');
+            const std::wstring name = arg.substr(2, equals == std::wstring::npos ? std::wstring::npos : equals - 2);
+            const OptionSpec* spec = FindLong(name);
+            if (spec == nullptr) {
+                *error = L"unknown option '--" + name + L"' (see --help)";
+                return false;
+            }
+            std::wstring value;
+            if (spec->takesValue) {
+                if (equals != std::wstring::npos) value = arg.substr(equals + 1);
+                else if (i + 1 < args.size()) value = args[++i];
+                else {
+                    *error = L"option '--" + name + L"' needs a value";
+                    return false;
+                }
+            } else if (equals != std::wstring::npos) {
+                *error = L"option '--" + name + L"' takes no value";
+                return false;
+            }
+            if (!ApplyOption(*spec, value, options, error)) return false;
+            continue;
+        }
+        // Short options may be bundled (-RH); one that takes a value ends the bundle.
+        for (size_t k = 1; k < arg.size(); ++k) {
+            const OptionSpec* spec = FindShort(arg[k]);
+            if (spec == nullptr) {
+                *error = std::wstring(L"unknown option '-") + arg[k] + L"' (see --help)";
+                return false;
+            }
+            std::wstring value;
+            if (spec->takesValue) {
+                if (k + 1 < arg.size()) value = arg.substr(k + 1);
+                else if (i + 1 < args.size()) value = args[++i];
+                else {
+                    *error = std::wstring(L"option '-") + arg[k] + L"' needs a value";
+                    return false;
+                }
+                k = arg.size();
+            }
+            if (!ApplyOption(*spec, value, options, error)) return false;
+        }
+    }
+    // Several words form one query, so that simple queries need no quoting.
+    for (const std::wstring& word : words) {
+        if (!options->query.empty()) options->query += L' ';
+        options->query += word;
+    }
+    if (options->queryFile && !words.empty()) {
+        *error = L"give the query either as QUERY or with --query-file, not both";
+        return false;
+    }
+    return true;
+}
+
+const wchar_t* UsageText() noexcept
+{
+    return L"usage: kxsearch [options] QUERY\n"
+           L"Searches folders for files whose name or media tags match QUERY.\n"
+           L"\n"
+           L"  -f, --folder DIR        search DIR (repeatable); without it, the bundled sample library\n"
+           L"  -R, --no-recurse        do not descend into sub-folders\n"
+           L"  -H, --hidden            include hidden entries\n"
+           L"  -S, --system            include system entries\n"
+           L"  -d, --folders           report folders too\n"
+           L"      --flags N           exact walk flags (decimal or 0x...) for every folder, instead of -R -H -S -d\n"
+           L"  -r, --refine QUERY      refine the results with another query; repeatable, applied in order\n"
+           L"  -Q, --query-file FILE   read the query from FILE ('-' for standard input)\n"
+           L"      --format F          paths (default), long (name, path, source type) or json (one object per line)\n"
+           L"      --trace LEVEL       error, warning or trace: what the logger writes to standard error\n"
+           L"      --version, --help\n"
+           L"\n"
+           L"Exit status: 0 when there is at least one result, 1 when there is none, 2 on any error,\n"
+           L"130 when interrupted.\n";
+}

@@ -1,0 +1,37 @@
+// The options of kxsearch, parsed from its arguments.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class OutputFormat { Paths, Long, Json };
+enum class TraceLevel { Error, Warning, Trace };
+
+struct CommandLineOptions
+{
+    std::vector<std::wstring> folders;
+    bool recurse = true;
+    bool includeHidden = false;
+    bool includeSystem = false;
+    bool includeFolders = false;
+    std::optional<unsigned long> exactFlags;
+    std::wstring query;
+    std::optional<std::wstring> queryFile;
+    std::vector<std::wstring> refinements;
+    OutputFormat format = OutputFormat::Paths;
+    std::optional<TraceLevel> traceLevel;
+    bool unixPaths = false;  // set by scripts/kxsearch: print Z: paths as Linux paths
+    bool stats = false;      // diagnostic: file opens, results and peak memory on standard error
+    bool showVersion = false;
+    bool showHelp = false;
+
+    // The walk flags every folder is searched with.
+    long WalkFlags() const noexcept;
+};
+
+// Fills options from the arguments after the program name; false with a
+// one-line message in error when they are malformed. A missing query is not
+// an error here (--help and --version need none).
+bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions* options, std::wstring* error);
+
+const wchar_t* UsageText() noexcept;

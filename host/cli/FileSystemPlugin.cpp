@@ -1,0 +1,73 @@
+#include "FileSystemPlugin.h"
+#include <wrl/client.h>
+#include "KXPluginRegistry.h"
+#include "KXSearchPluginFileSystemSettings.h"
+#include "support/ComException.h"
+#include "support/HResult.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+const wchar_t kRegisterHint[] =
+    L"register it with: scripts/wine regsvr32 /s KXSearchPluginFileSystem.dll && "
+    L"scripts/wine regsvr32 /s /n /i KXSearchPluginFileSystem.dll (scripts/kxsearch does this by itself)";
+
+std::wstring HResultText(HRESULT hr)
+{
+    wchar_t text[16] = {};
+    ::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+    return text;
+}
+
+// The entry's source, if it keeps a folder list; S_FALSE when it does not.
+HRESULT CreateSourceOfEntry(IKXPluginRegistryEntry* entry, IKXSearchQuerySource** source, HRESULT* createFailure)
+{
+    CLSID classId = {};
+    RETURN_IF_FAILED(entry->GetClassId(&classId));
+    ComPtr<IKXSearchQuerySource> candidate;
+    const HRESULT created = ::CoCreateInstance(classId, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&candidate));
+    if (FAILED(created)) {
+        *createFailure = created;
+        return S_FALSE;
+    }
+    ComPtr<IKXSearchPluginFileSystemSettings> settings;
+    if (FAILED(candidate.As(&settings))) return S_FALSE;
+    *source = candidate.Detach();
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CreateFileSystemSource(IKXSearchQuerySource** source, std::wstring* error) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, source);
+    *source = nullptr;
+    return kx::GuardedCall([&]() -> HRESULT {
+        ComPtr<IKXPluginRegistry> registry;
+        const HRESULT hr = ::CoCreateInstance(CLSID_KXPluginRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry));
+        if (FAILED(hr)) {
+            *error = L"the plug-in registry is not available (" + HResultText(hr) + L")";
+            return hr;
+        }
+        long count = 0;
+        RETURN_IF_FAILED(registry->GetEntryCount(CATID_KXSearchPlugin, &count));
+        HRESULT createFailure = S_OK;
+        for (long i = 0; i < count; ++i) {
+            ComPtr<IKXPluginRegistryEntry> entry;
+            if (FAILED(registry->GetEntry(CATID_KXSearchPlugin, i, &entry))) continue;
+            if (CreateSourceOfEntry(entry.Get(), source, &createFailure) == S_OK) return S_OK;
+        }
+        if (count == 0) {
+            *error = std::wstring(L"no search plug-in is registered; ") + kRegisterHint;
+            return REGDB_E_CLASSNOTREG;
+        }
+        if (FAILED(createFailure)) {
+            *error = L"the registered search plug-in cannot be created (" + HResultText(createFailure) +
+                     L"); " + kRegisterHint;
+            return createFailure;
+        }
+        *error = L"no registered search plug-in searches folders";
+        return E_NOINTERFACE;
+    });
+}

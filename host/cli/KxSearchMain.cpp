@@ -1,0 +1,89 @@
+// kxsearch.exe: a command-line search engine over the file-system plug-in.
+#include <windows.h>
+#include <objbase.h>
+#include <string>
+#include <vector>
+#include "CommandLine.h"
+#include "CountingUriAccessFactory.h"
+#include "OutputStream.h"
+#include "QueryRun.h"
+#include "SearchSession.h"
+#include "KXDataServices.h"
+#include "host/server/HostRegistration.h"
+#include "support/com/AtlModule.h"
+
+namespace {
+
+CAtlModule g_module;
+
+const wchar_t kVersionText[] = L"kxsearch 1.0\n";
+
+// COM for the process: the multithreaded apartment, because the plug-in's
+// objects are free-threaded and would otherwise be reached through proxies.
+class ComApartment
+{
+public:
+    ComApartment() noexcept : m_hr(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~ComApartment()
+    {
+        if (SUCCEEDED(m_hr)) ::CoUninitialize();
+    }
+    HRESULT Result() const noexcept { return m_hr; }
+
+private:
+    HRESULT m_hr;
+};
+
+ExitStatus RunWithHostComponents(const CommandLineOptions& options)
+{
+    ComApartment apartment;
+    if (FAILED(apartment.Result())) {
+        StandardError().Write(L"kxsearch: COM cannot be initialised\n");
+        return ExitError;
+    }
+    // The host's components live in this process: creating them costs far
+    // less than through the registry.
+    HostClassObjectRegistration registration;
+    HRESULT hr = registration.Register(options.stats ? &CLSID_KXDSUriAccessFactory : nullptr);
+    if (SUCCEEDED(hr) && options.stats) {
+        hr = registration.RegisterClassObject(CLSID_KXDSUriAccessFactory, CKXSearchCliCountingUriAccessFactory::Create);
+    }
+    if (FAILED(hr)) {
+        StandardError().Write(L"kxsearch: cannot register the host components\n");
+        return ExitError;
+    }
+    if (FAILED(InstallInterruptHandler())) {
+        StandardError().Write(L"kxsearch: cannot install the Ctrl-C handler\n");
+        return ExitError;
+    }
+    return RunSearch(options);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    try {
+        const std::vector<std::wstring> args(argv + 1, argv + argc);
+        CommandLineOptions options;
+        std::wstring error;
+        if (!ParseCommandLine(args, &options, &error)) {
+            StandardError().Write(L"kxsearch: " + error + L"\n");
+            return ExitError;
+        }
+        if (options.showHelp) {
+            StandardOutput().Write(UsageText());
+            return ExitFound;
+        }
+        if (options.showVersion) {
+            StandardOutput().Write(kVersionText);
+            return ExitFound;
+        }
+        const ExitStatus status = RunWithHostComponents(options);
+        StandardOutput().Flush();
+        return status;
+    } catch (...) {
+        StandardError().Write(L"kxsearch: out of memory\n");
+        return ExitError;
+    }
+}

@@ -1,0 +1,221 @@
+// kxsearch.exe over a copy of the sample library, through the registered
+// plug-in, exactly as a user runs it.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <algorithm>
+#include <filesystem>
+#include "KxSearchProcess.h"
+#include "ResultFormat.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_library;
+
+class SampleLibraryEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        // The plug-in is found through the prefix's registry, as an engine finds it.
+        const std::wstring host = QuoteArgument(FromUnixPath(KXSEARCH_HOST_DLL));
+        const std::wstring plugin = QuoteArgument(FromUnixPath(KXSEARCH_PLUGIN_DLL));
+        for (const std::wstring& command : {L"regsvr32.exe /s " + host, L"regsvr32.exe /s " + plugin,
+                                            L"regsvr32.exe /s /n /i " + plugin}) {
+            ASSERT_EQ(0, RunCommandLine(command).exitCode) << command;
+        }
+        // A copy, because git keeps no hidden or system attribute and tests must not mark the tree.
+        g_library = fs::temp_directory_path() / (L"kxsearch-cli-" + std::to_wstring(::GetCurrentProcessId()));
+        fs::remove_all(g_library);
+        fs::copy(fs::path(FromUnixPath(KXSEARCH_SAMPLE_LIBRARY)), g_library, fs::copy_options::recursive);
+        ASSERT_TRUE(::SetFileAttributesW((g_library / L"Misc" / L"Hidden Track.mp3").c_str(), FILE_ATTRIBUTE_HIDDEN));
+        ASSERT_TRUE(::SetFileAttributesW((g_library / L"Misc" / L"System Chime.wav").c_str(), FILE_ATTRIBUTE_SYSTEM));
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(g_library, ignored)) {
+            ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        fs::remove_all(g_library, ignored);
+    }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new SampleLibraryEnvironment);
+
+// The found files relative to the library, with forward slashes, sorted.
+std::vector<std::wstring> RelativePaths(const KxSearchRun& run)
+{
+    const std::wstring root = g_library.wstring() + L"\\";
+    std::vector<std::wstring> found;
+    for (std::wstring line : run.OutLines()) {
+        if (line.compare(0, root.size(), root) == 0) line.erase(0, root.size());
+        std::replace(line.begin(), line.end(), L'\\', L'/');
+        found.push_back(line);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+KxSearchRun Search(std::vector<std::wstring> args)
+{
+    args.insert(args.begin(), {L"-f", g_library.wstring()});
+    return RunKxSearch(args);
+}
+
+std::vector<std::wstring> Found(const std::vector<std::wstring>& args)
+{
+    const KxSearchRun run = Search(args);
+    EXPECT_EQ(run.out.empty() ? 1 : 0, run.exitCode) << run.err;
+    return RelativePaths(run);
+}
+
+using Files = std::vector<std::wstring>;
+
+struct FieldCase
+{
+    const wchar_t* query;
+    const wchar_t* file;
+};
+
+class EveryFormatTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(EveryFormatTest, TitleArtistAndAlbumAreFound)
+{
+    EXPECT_EQ(Files{GetParam().file}, Found({GetParam().query}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EveryFormatTest,
+    ::testing::Values(
+        FieldCase{L"title contains \"ночи\"", L"World/Belye Nochi.mp3"},
+        FieldCase{L"artist contains \"Волга\"", L"World/Belye Nochi.mp3"},
+        FieldCase{L"album contains \"Северный\"", L"World/Belye Nochi.mp3"},
+        FieldCase{L"title contains \"Καλημέρα\"", L"World/Kalimera.flac"},
+        FieldCase{L"artist contains \"Παππάς\"", L"World/Kalimera.flac"},
+        FieldCase{L"album contains \"Γαλάζιος\"", L"World/Kalimera.flac"},
+        FieldCase{L"title contains \"Rivals\"", L"Rock/Duet of Rivals.ogg"},
+        FieldCase{L"artist contains \"Varga\"", L"Rock/Duet of Rivals.ogg"},
+        FieldCase{L"album contains \"Crossfire\"", L"Rock/Duet of Rivals.ogg"},
+        FieldCase{L"title contains \"夜明け\"", L"World/Yoake.opus"},
+        FieldCase{L"artist contains \"青木\"", L"World/Yoake.opus"},
+        FieldCase{L"album contains \"春の風\"", L"World/Yoake.opus"},
+        FieldCase{L"title contains \"Αθήνα\"", L"World/Athina.m4a"},
+        FieldCase{L"artist contains \"Σταύρου\"", L"World/Athina.m4a"},
+        FieldCase{L"album contains \"Αστέρια\"", L"World/Athina.m4a"},
+        FieldCase{L"title contains \"Песня\"", L"World/Dorogi.wma"},
+        FieldCase{L"artist contains \"Орлов\"", L"World/Dorogi.wma"},
+        FieldCase{L"album contains \"Дороги\"", L"World/Dorogi.wma"},
+        FieldCase{L"title contains \"Desert\"", L"World/Desert Wind.wav"},
+        FieldCase{L"artist contains \"Sahara\"", L"World/Desert Wind.wav"},
+        FieldCase{L"album contains \"Dune\"", L"World/Desert Wind.wav"}));
+
+TEST(KxSearchTest, DefaultFieldsFindWordsOfAlbumAndComment)
+{
+    EXPECT_EQ((Files{L"Classical/Baroque/Fugue in Glass.flac", L"Classical/Baroque/Harpsichord Morning.ogg",
+                     L"Classical/Baroque/Organ Prelude.wma"}),
+              Found({L"cathedral"}));
+    EXPECT_EQ(Files{L"Misc/Lullaby.ogg"}, Found({L"bedtime"}));
+}
+
+TEST(KxSearchTest, SharpSMatchesDoubleS)
+{
+    EXPECT_EQ(Files{L"World/Straßenmusik.mp3"}, Found({L"title contains \"STRASSENMUSIK\""}));
+    EXPECT_EQ(Files{L"World/Straßenmusik.mp3"}, Found({L"artist contains \"weiss\""}));
+    EXPECT_EQ(Files{L"World/Weissbier Walzer.wma"}, Found({L"title contains \"weißbier\""}));
+}
+
+TEST(KxSearchTest, HiddenAndSystemEntriesOnlyWhenAsked)
+{
+    EXPECT_EQ(Files{}, Found({L"title contains \"Whispering\""}));
+    EXPECT_EQ(Files{L"Misc/Hidden Track.mp3"}, Found({L"-H", L"title contains \"Whispering\""}));
+    EXPECT_EQ(Files{}, Found({L"title contains \"Chime\""}));
+    EXPECT_EQ(Files{L"Misc/System Chime.wav"}, Found({L"-S", L"title contains \"Chime\""}));
+}
+
+TEST(KxSearchTest, WalkOptions)
+{
+    EXPECT_EQ(Files{L"Welcome.mp3"}, Found({L"-R", L"name contains \".mp3\""}));
+    EXPECT_EQ(Files{L"Classical/Baroque"}, Found({L"-d", L"name = \"Baroque\""}));
+    EXPECT_EQ((Files{L"Classical/Baroque", L"Classical/Baroque/Organ Prelude.wma"}),
+              Found({L"--flags", L"0x12", L"name contains \"Baroque\" or name contains \"Organ\""}));
+}
+
+TEST(KxSearchTest, RefinementNarrowsWithoutOpeningFilesAgain)
+{
+    const KxSearchRun run = Search({L"--stats", L"artist contains \"Ingrid\"", L"-r", L"title contains \"Organ\""});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(Files{L"Classical/Baroque/Organ Prelude.wma"}, RelativePaths(run));
+    EXPECT_NE(std::wstring::npos, run.err.find(L"stats: step=0 results=3 opens=")) << run.err;
+    EXPECT_EQ(std::wstring::npos, run.err.find(L"stats: step=0 results=3 opens=0 ")) << run.err;
+    EXPECT_NE(std::wstring::npos, run.err.find(L"stats: step=1 results=1 opens=0 ")) << run.err;
+}
+
+TEST(KxSearchTest, OutputFormats)
+{
+    const std::wstring query = L"title contains \"Rivals\"";
+    const std::wstring path = (g_library / L"Rock" / L"Duet of Rivals.ogg").wstring();
+    const std::wstring sourceType = L"KXSEARCH.SourceType.LocalFileSystem..{E0153250-0B74-473c-B9F7-114BD7A5371F}";
+    KxSearchRun run = Search({L"--format", L"long", query});
+    EXPECT_EQ(L"Duet of Rivals.ogg\t" + path + L"\t" + sourceType + L"\n", run.out);
+    run = Search({L"--format", L"json", query});
+    EXPECT_EQ(FormatResultLine(OutputFormat::Json, {L"Duet of Rivals.ogg", path, sourceType}), run.out);
+}
+
+TEST(KxSearchTest, ExitStatusesAndMessages)
+{
+    KxSearchRun run = Search({L"title contains \"no such title anywhere\""});
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ(L"", run.out);
+
+    run = Search({L"title contains"});
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_NE(std::wstring::npos, run.err.find(L"position")) << run.err;
+
+    run = Search({L"--refine", L"(title", L"Copper"});
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_NE(std::wstring::npos, run.err.find(L"refinement 1")) << run.err;
+    EXPECT_EQ(L"", run.out);
+
+    run = RunKxSearch({L"--bogus", L"x"});
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_NE(std::wstring::npos, run.err.find(L"--bogus")) << run.err;
+
+    run = RunKxSearch({L"-Q", (g_library / L"no-such-query.txt").wstring()});
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_NE(std::wstring::npos, run.err.find(L"no-such-query.txt")) << run.err;
+}
+
+TEST(KxSearchTest, MissingFolderIsNamedAndTheOthersSearched)
+{
+    const std::wstring missing = (g_library / L"no-such-folder").wstring();
+    const KxSearchRun run = Search({L"-f", missing, L"title contains \"Copper\""});
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ(Files{L"Rock/Copper Sky.ogg"}, RelativePaths(run));
+    EXPECT_NE(std::wstring::npos, run.err.find(L"no such folder: " + missing)) << run.err;
+}
+
+TEST(KxSearchTest, QueryFromAFile)
+{
+    const fs::path file = g_library / L"query.txt";
+    {
+        // UTF-8 with a byte order mark and a line end, as editors save it.
+        std::FILE* out = _wfopen(file.c_str(), L"wb");
+        ASSERT_NE(nullptr, out);
+        std::fputs("\xEF\xBB\xBFtitle contains \"\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\"\r\n", out);
+        std::fclose(out);
+    }
+    const KxSearchRun run = Search({L"-Q", file.wstring()});
+    fs::remove(file);
+    EXPECT_EQ(Files{L"World/Kalimera.flac"}, RelativePaths(run)) << run.err;
+}
+
+TEST(KxSearchTest, BundledLibraryIsTheDefault)
+{
+    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"title contains \"Copper\""});
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(std::wstring(KXSEARCH_SAMPLE_LIBRARY) + L"/Rock/Copper Sky.ogg\n", run.out);
+}
+
+} // namespace
