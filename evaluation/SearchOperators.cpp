@@ -71,10 +71,10 @@ HRESULT ContainsOperator(const CKXValueReference& p, const CKXValueReference& l,
     RETURN_HR_IF_NULL(E_POINTER, result);
     *result = VARIANT_FALSE;
     return kx::GuardedCall([&] {
+        const std::wstring property = p.ReadString();
         const std::wstring literal = l.ReadString();
         RETURN_HR_IF(E_FAIL, literal.empty());
-        const std::wstring foldedProperty = FoldedText(p.ReadString());
-        *result = ToVariantBool(foldedProperty.find(FoldedText(literal)) != std::wstring::npos);
+        *result = ToVariantBool(FoldedText(property).find(FoldedText(literal)) != std::wstring::npos);
         return S_OK;
     });
 }
