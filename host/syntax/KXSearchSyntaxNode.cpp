@@ -55,7 +55,6 @@ CKXSearchSyntaxNode::~CKXSearchSyntaxNode()
 STDMETHODIMP CKXSearchSyntaxNode::GetKind(long* kind) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, kind);
-    SharedLockReader reader(m_lock);
     *kind = m_kind;
     return S_OK;
 }
@@ -64,14 +63,12 @@ STDMETHODIMP CKXSearchSyntaxNode::GetText(BSTR* text) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, text);
     *text = nullptr;
-    SharedLockReader reader(m_lock);
     return CopyBstr(m_text.Get(), text);
 }
 
 STDMETHODIMP CKXSearchSyntaxNode::GetChildCount(long* count) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, count);
-    SharedLockReader reader(m_lock);
     *count = static_cast<long>(m_children.size());
     return S_OK;
 }
@@ -80,14 +77,12 @@ STDMETHODIMP CKXSearchSyntaxNode::GetChild(long index, IKXSearchSyntaxNode** chi
 {
     RETURN_HR_IF_NULL(E_POINTER, child);
     *child = nullptr;
-    SharedLockReader reader(m_lock);
     RETURN_HR_IF(E_INVALIDARG, index < 0 || static_cast<size_t>(index) >= m_children.size());
     return m_children[index].CopyTo(child);
 }
 
 STDMETHODIMP CKXSearchSyntaxNode::SetKind(long kind) noexcept
 {
-    SharedLockWriter writer(m_lock);
     m_kind = kind;
     return S_OK;
 }
@@ -96,7 +91,6 @@ STDMETHODIMP CKXSearchSyntaxNode::SetText(BSTR text) noexcept
 {
     kx::UniqueBstr copy;
     RETURN_IF_FAILED(CopyBstr(text, copy.Receive()));
-    SharedLockWriter writer(m_lock);
     std::swap(m_text, copy);
     return S_OK;
 }
@@ -105,8 +99,7 @@ STDMETHODIMP CKXSearchSyntaxNode::AddChild(IKXSearchSyntaxNode* child) noexcept
 {
     RETURN_HR_IF_NULL(E_INVALIDARG, child);
     return kx::GuardedCall([&]() -> HRESULT {
-        SharedLockWriter writer(m_lock);
-        m_children.emplace_back(child);
+            m_children.emplace_back(child);
         return S_OK;
     });
 }

@@ -1,11 +1,12 @@
 // A syntax tree node of the host, readable as IKXSearchSyntaxNode and built
 // through IKXSearchSyntaxNodeBuilder: kind, text (null allowed) and children.
+// A tree is built by one thread and read by any number of threads afterwards;
+// reads take no lock, since a query's tree is read for every file it tests.
 #pragma once
 #include <windows.h>
 #include <vector>
 #include <wrl/client.h>
 #include "KXSearchSyntax.h"
-#include "SharedLock.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
@@ -34,7 +35,6 @@ public:
     using ChildList = std::vector<Microsoft::WRL::ComPtr<IKXSearchSyntaxNode>>;
 
 private:
-    SharedLock m_lock;
     long m_kind = 0;
     kx::UniqueBstr m_text;
     ChildList m_children;
