@@ -2,10 +2,29 @@
 #include "EvaluationFixtures.h"
 #include "evaluation/KXSearchASTEvaluator.h"
 #include "evaluation/SearchPropertyMapping.h"
+#include "support/com/ComObject.h"
 
 namespace {
 
 constexpr HRESULT kHostFailure = static_cast<HRESULT>(0x8004A002L);
+constexpr HRESULT kBuilderFailure = static_cast<HRESULT>(0x8004A003L);
+
+// A builder class object that can make no node.
+class CExhaustedBuilderFactory : public CComObjectRootEx<CComMultiThreadModel>, public IClassFactory
+{
+public:
+    BEGIN_COM_MAP(CExhaustedBuilderFactory)
+        COM_INTERFACE_ENTRY(IClassFactory)
+    END_COM_MAP()
+    virtual ~CExhaustedBuilderFactory() = default;
+
+    STDMETHOD(CreateInstance)(IUnknown*, REFIID, void** ppv) noexcept override
+    {
+        *ppv = nullptr;
+        return kBuilderFailure;
+    }
+    STDMETHOD(LockServer)(BOOL) noexcept override { return S_OK; }
+};
 
 Node ChildOf(IKXSearchSyntaxNode* node, long index)
 {
@@ -176,6 +195,22 @@ TEST_F(SearchPropertyMapping, AFailingSourceTreeGivesItsFailureAndNoNewRoot)
         EXPECT_EQ(nullptr, copy);
     }
     EXPECT_EQ(E_POINTER, MapSearchProperties(tree.Get(), nullptr));
+}
+
+TEST_F(SearchPropertyMapping, ANodeTheBuilderCannotMakeFailsTheExpansion)
+{
+    CComObject<CExhaustedBuilderFactory>* created = nullptr;
+    ASSERT_EQ(S_OK, CComObject<CExhaustedBuilderFactory>::CreateInstance(&created));
+    const ComPtr<IClassFactory> factory(created);
+    IKXSearchSyntaxNode* replacement = reinterpret_cast<IKXSearchSyntaxNode*>(1);
+    EXPECT_EQ(kBuilderFailure, ExpandSearchProperty(factory.Get(),
+                                                    m_tree.Compare(L"KXSEARCH.DefaultFields", L"=", L"x").Get(),
+                                                    &replacement));
+    EXPECT_EQ(nullptr, replacement);
+    // A comparison that is not mapped needs no new node.
+    EXPECT_EQ(S_OK, ExpandSearchProperty(factory.Get(), m_tree.Compare(L"KXDS.MetaData.Title", L"=", L"x").Get(),
+                                         &replacement));
+    EXPECT_EQ(nullptr, replacement);
 }
 
 } // namespace
