@@ -91,6 +91,14 @@ private:
     NodeFault m_fault;
 };
 
+template <class Maker, class Argument>
+ComPtr<IKXValue> MadeBy(Maker make, Argument argument)
+{
+    ComPtr<IKXValue> value;
+    Check(make(argument, &value));
+    return value;
+}
+
 } // namespace
 
 CTreeBuilder::CTreeBuilder()
@@ -154,51 +162,10 @@ Node Observe(IKXSearchSyntaxNode* node, CallLog* log, const NodeFault& fault)
     return CObservedNode::Wrap(node, log, fault);
 }
 
-ComPtr<IKXValue> StringValue(const wchar_t* text)
-{
-    ComPtr<IKXValue> value;
-    Check(MakeHostStringValue(text, &value));
-    return value;
-}
-
-ComPtr<IKXValue> LongValue(long number)
-{
-    ComPtr<IKXValue> value;
-    Check(MakeHostLongValue(number, &value));
-    return value;
-}
-
-ComPtr<IKXValue> Int64Value(LONGLONG number)
-{
-    ComPtr<IKXValue> value;
-    Check(MakeHostInt64Value(number, &value));
-    return value;
-}
-
-ComPtr<IKXValue> BooleanValue(bool flag)
-{
-    ComPtr<IKXValue> value;
-    Check(MakeHostBooleanValue(flag, &value));
-    return value;
-}
-
-ComPtr<IKXValue> DoubleValue(double number)
-{
-    ComPtr<IKXValue> value;
-    Check(MakeHostDoubleValue(number, &value));
-    return value;
-}
-
-ComPtr<IKXValue> DateTimeValue(LONGLONG ticks)
-{
-    ComPtr<IKXValue> value;
-    Check(MakeHostDateTimeValue(ticks, &value));
-    return value;
-}
-
-ComPtr<IKXValue> UnsetValue(long typeCode)
-{
-    ComPtr<IKXValue> value;
-    Check(CreateHostValue(typeCode, &value));
-    return value;
-}
+ComPtr<IKXValue> StringValue(const wchar_t* text) { return MadeBy(MakeHostStringValue, text); }
+ComPtr<IKXValue> LongValue(long number) { return MadeBy(MakeHostLongValue, number); }
+ComPtr<IKXValue> Int64Value(LONGLONG number) { return MadeBy(MakeHostInt64Value, number); }
+ComPtr<IKXValue> BooleanValue(bool flag) { return MadeBy(MakeHostBooleanValue, flag); }
+ComPtr<IKXValue> DoubleValue(double number) { return MadeBy(MakeHostDoubleValue, number); }
+ComPtr<IKXValue> DateTimeValue(LONGLONG ticks) { return MadeBy(MakeHostDateTimeValue, ticks); }
+ComPtr<IKXValue> UnsetValue(long typeCode) { return MadeBy(CreateHostValue, typeCode); }

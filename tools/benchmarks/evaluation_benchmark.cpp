@@ -7,12 +7,12 @@
 //   evaluation_benchmark [seconds per measurement, default 1]
 #include <windows.h>
 #include <objbase.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <wrl/client.h>
+#include "BenchmarkTimer.h"
 #include "evaluation/KXSearchASTEvaluator.h"
 #include "evaluation/SearchPropertyMapping.h"
 #include "server/HostRegistration.h"
@@ -24,23 +24,14 @@ using Node = ComPtr<IKXSearchSyntaxNode>;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 CAtlModule g_benchmarkModule;
 
 template <class Body>
 void Measure(const char* name, double seconds, Body&& body)
 {
-    long iterations = 0;
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        for (int i = 0; i < 100; ++i) body();
-        iterations += 100;
-    }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%-44s %10.0f /s  %8.0f ns/op  (%ld ops)\n", name, static_cast<double>(iterations) / elapsed,
-                elapsed * 1e9 / static_cast<double>(iterations), iterations);
+    long operations = 0;
+    const double nanoseconds = NanosecondsPerOperation(seconds, body, &operations);
+    std::printf("%-48s %10.0f /s  %8.0f ns/op  (%ld ops)\n", name, 1e9 / nanoseconds, nanoseconds, operations);
 }
 
 // One file's values, served from memory.
