@@ -218,7 +218,9 @@ void CKXSearchPluginFileSystemHandle::WaitForWorkerEnd() noexcept
 bool CKXSearchPluginFileSystemHandle::DeferFinalDelete() noexcept
 {
     if (!OnWorkerThread()) return false;
+    // Nobody wants the rest of the run: end it as a destruction would.
     m_deleteWhenWorkerEnds = true;
+    RequestStop();
     return true;
 }
 

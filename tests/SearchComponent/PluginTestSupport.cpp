@@ -1,0 +1,153 @@
+#include "PluginTestSupport.h"
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include "support/UniqueResource.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace kx::test {
+
+namespace {
+
+void RemoveTree(const std::wstring& path)
+{
+    WIN32_FIND_DATAW entry;
+    kx::UniqueFindHandle find(::FindFirstFileW((path + L"\\*").c_str(), &entry));
+    if (find) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = path + L"\\" + name;
+            ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(child);
+            else ::DeleteFileW(child.c_str());
+        } while (::FindNextFileW(find.Get(), &entry));
+    }
+    find.Reset();
+    ::RemoveDirectoryW(path.c_str());
+}
+
+ComPtr<IKXSearchSyntaxNodeBuilder> NewNode(long kind, const wchar_t* text)
+{
+    ComPtr<IClassFactory> factory;
+    EXPECT_EQ(S_OK, ::CoGetClassObject(CLSID_KXSearchSyntaxNodeBuilder, CLSCTX_ALL, nullptr,
+                                       IID_PPV_ARGS(&factory)));
+    ComPtr<IKXSearchSyntaxNodeBuilder> node;
+    if (factory == nullptr) return node;
+    EXPECT_EQ(S_OK, factory->CreateInstance(nullptr, IID_PPV_ARGS(&node)));
+    kx::UniqueBstr value(::SysAllocString(text));
+    node->SetKind(kind);
+    node->SetText(value.Get());
+    return node;
+}
+
+ComPtr<IKXSearchSyntaxNode> AsNode(const ComPtr<IKXSearchSyntaxNodeBuilder>& builder)
+{
+    ComPtr<IKXSearchSyntaxNode> node;
+    if (builder != nullptr) builder.As(&node);
+    return node;
+}
+
+} // namespace
+
+TempTree::TempTree()
+{
+    static std::atomic<long> serial{0};
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    m_root = std::wstring(temp) + L"kxexec-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+             std::to_wstring(++serial);
+    RemoveTree(m_root);
+    ::CreateDirectoryW(m_root.c_str(), nullptr);
+}
+
+TempTree::~TempTree()
+{
+    RemoveTree(m_root);
+}
+
+void TempTree::AddFile(const std::wstring& relative, DWORD attributes, const std::string& content) const
+{
+    const std::wstring path = PathOf(relative);
+    kx::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(INVALID_HANDLE_VALUE, file.Get()) << "cannot create fixture file";
+    DWORD written = 0;
+    ::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    file.Reset();
+    if (attributes != 0) {
+        ASSERT_TRUE(::SetFileAttributesW(path.c_str(), attributes));
+    }
+}
+
+void TempTree::AddFolder(const std::wstring& relative, DWORD attributes) const
+{
+    const std::wstring path = PathOf(relative);
+    ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr));
+    if (attributes != 0) {
+        ASSERT_TRUE(::SetFileAttributesW(path.c_str(), attributes | FILE_ATTRIBUTE_DIRECTORY));
+    }
+}
+
+ComPtr<IKXSearchSyntaxNode> Comparison(const wchar_t* property, const wchar_t* op, const wchar_t* literal)
+{
+    ComPtr<IKXSearchSyntaxNodeBuilder> node = NewNode(1, op);
+    node->AddChild(AsNode(NewNode(5, property)).Get());
+    node->AddChild(AsNode(NewNode(4, literal)).Get());
+    return AsNode(node);
+}
+
+ComPtr<IKXSearchSyntaxNode> Logical(const wchar_t* text, IKXSearchSyntaxNode* left, IKXSearchSyntaxNode* right)
+{
+    ComPtr<IKXSearchSyntaxNodeBuilder> node = NewNode(2, text);
+    node->AddChild(left);
+    node->AddChild(right);
+    return AsNode(node);
+}
+
+ComPtr<IKXSearchSyntaxNode> NameContains(const wchar_t* text)
+{
+    return Comparison(L"KXSEARCH.Property.FileName", L"contains", text);
+}
+
+ComPtr<IKXSearchConfigHolder> HolderOf(IKXSearchSyntaxNode* root)
+{
+    ComPtr<IKXSearchConfigHolder> holder;
+    EXPECT_EQ(S_OK, ::CoCreateInstance(CLSID_KXSearchConfigHolder, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&holder)));
+    kx::UniqueBstr id(::SysAllocString(L"idSyntaxTree"));
+    if (holder != nullptr) {
+        EXPECT_EQ(S_OK, holder->SetObjectById(id.Get(), root));
+    }
+    return holder;
+}
+
+QueryRun MakeQuery(IKXSearchSyntaxNode* root, const std::vector<Folder>& folders)
+{
+    QueryRun run;
+    EXPECT_EQ(S_OK, TestQuerySink::Create(&run.sink));
+    FolderList list;
+    for (const Folder& folder : folders) {
+        kx::UniqueBstr path(::SysAllocString(folder.path.c_str()));
+        EXPECT_EQ(S_OK, list.AddFolder(path.Get(), folder.flags));
+    }
+    EXPECT_EQ(S_OK, CreateQueryHandle(root, run.sink.Get(), list, run.handle.GetAddressOf()));
+    return run;
+}
+
+std::vector<long> RunToEnd(QueryRun& run)
+{
+    const size_t before = run.sink->States().size();
+    EXPECT_EQ(S_OK, run.handle->Start());
+    EXPECT_TRUE(run.sink->WaitForStates(before + 2));
+    const std::vector<long> all = run.sink->States();
+    return std::vector<long>(all.begin() + static_cast<ptrdiff_t>(before), all.end());
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace kx::test

@@ -1,0 +1,212 @@
+// The query handle's interface, creation rules and state machine, heard
+// through a recording sink.
+#include <gtest/gtest.h>
+#include "PluginTestEnvironment.h"
+#include "PluginTestSupport.h"
+#include "support/UniqueResource.h"
+#include "support/com/AtlModule.h"
+
+using Microsoft::WRL::ComPtr;
+using namespace kx::test;
+
+namespace {
+
+class QueryHandleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < kFiles; ++i) m_tree.AddFile(L"file" + std::to_wstring(i) + L".txt");
+    }
+    QueryRun MakeMatchAll() { return MakeQuery(NameContains(L"file").Get(), {{m_tree.Root(), 0}}); }
+
+    static constexpr int kFiles = 40;
+    TempTree m_tree;
+};
+
+TEST_F(QueryHandleTest, NewHandleIsIdleWithTagZeroAndProgressMinusOne)
+{
+    QueryRun run = MakeMatchAll();
+    long state = -1, tag = -1;
+    double progress = 0.0;
+    EXPECT_EQ(S_OK, run.handle->GetState(&state));
+    EXPECT_EQ(S_OK, run.handle->GetTag(&tag));
+    EXPECT_EQ(S_OK, run.handle->GetProgress(&progress));
+    EXPECT_EQ(0, state);
+    EXPECT_EQ(0, tag);
+    EXPECT_EQ(-1.0, progress);
+    EXPECT_EQ(E_POINTER, run.handle->GetState(nullptr));
+    EXPECT_EQ(E_POINTER, run.handle->GetTag(nullptr));
+    EXPECT_EQ(E_POINTER, run.handle->GetProgress(nullptr));
+}
+
+TEST_F(QueryHandleTest, EnumerateResultsIsNotImplementedAndSaysSo)
+{
+    QueryRun run = MakeMatchAll();
+    Logger().Clear();
+    IKXSearchQueryResultEnumerator* results = reinterpret_cast<IKXSearchQueryResultEnumerator*>(1);
+    EXPECT_EQ(E_NOTIMPL, run.handle->EnumerateResults(&results));
+    EXPECT_EQ(nullptr, results);
+    EXPECT_EQ(E_NOTIMPL, run.handle->EnumerateResults(nullptr));
+    const std::vector<LoggerCall> writes = Logger().Writes();
+    ASSERT_EQ(2u, writes.size());
+    EXPECT_EQ(LoggerMethod::WriteError, writes[0].method);
+    EXPECT_EQ(L"CKXSearchPluginFileSystemHandle::EnumerateResults() not implemented.", writes[0].message);
+    EXPECT_EQ(L"KXSearchPluginFileSystemHandle.cpp", writes[0].sourceFile);
+    EXPECT_EQ(437, writes[0].line);
+}
+
+TEST_F(QueryHandleTest, CreationRefusesMissingArguments)
+{
+    ComPtr<TestQuerySink> sink;
+    ASSERT_EQ(S_OK, TestQuerySink::Create(&sink));
+    ComPtr<IKXSearchSyntaxNode> root = NameContains(L"x");
+    FolderList folders;
+    CKXSearchPluginFileSystemHandle* handle = reinterpret_cast<CKXSearchPluginFileSystemHandle*>(1);
+    EXPECT_EQ(E_POINTER, CreateQueryHandle(root.Get(), sink.Get(), folders, nullptr));
+    EXPECT_EQ(E_POINTER, CreateQueryHandle(nullptr, sink.Get(), folders, &handle));
+    EXPECT_EQ(nullptr, handle);
+    EXPECT_EQ(E_POINTER, CreateQueryHandle(root.Get(), nullptr, folders, &handle));
+    QueryRun parent = MakeMatchAll();
+    EXPECT_EQ(E_POINTER, CreateRefinementHandle(nullptr, root.Get(), nullptr, &handle));
+    EXPECT_EQ(E_POINTER, CreateRefinementHandle(parent.handle.Get(), nullptr, nullptr, &handle));
+    EXPECT_EQ(E_POINTER, CreateRefinementHandle(parent.handle.Get(), root.Get(), nullptr, nullptr));
+}
+
+TEST_F(QueryHandleTest, InterfaceMapAnswersHandleForUnknownAndRefinementSeparately)
+{
+    QueryRun run = MakeMatchAll();
+    ComPtr<IUnknown> unknown;
+    ComPtr<IKXSearchQueryHandle> asHandle;
+    ComPtr<IKXSearchQueryRefinement> refinement;
+    ASSERT_EQ(S_OK, run.handle->QueryInterface(IID_PPV_ARGS(&unknown)));
+    ASSERT_EQ(S_OK, run.handle->QueryInterface(IID_PPV_ARGS(&asHandle)));
+    ASSERT_EQ(S_OK, run.handle->QueryInterface(IID_PPV_ARGS(&refinement)));
+    EXPECT_EQ(static_cast<void*>(unknown.Get()), static_cast<void*>(asHandle.Get()));
+    EXPECT_NE(static_cast<void*>(unknown.Get()), static_cast<void*>(refinement.Get()));
+    IKXSearchQueryResult* other = reinterpret_cast<IKXSearchQueryResult*>(1);
+    EXPECT_EQ(E_NOINTERFACE, run.handle->QueryInterface(IID_PPV_ARGS(&other)));
+    EXPECT_EQ(nullptr, other);
+}
+
+TEST_F(QueryHandleTest, NormalRunAnnouncesRunningThenCompletedAndReportsOnTheWorker)
+{
+    QueryRun run = MakeMatchAll();
+    EXPECT_EQ((std::vector<long>{kRunning, kCompleted}), RunToEnd(run));
+    const std::vector<SinkCall> calls = run.sink->Calls();
+    ASSERT_EQ(kFiles + 2u, calls.size());
+    const DWORD worker = calls[1].threadId;
+    EXPECT_EQ(::GetCurrentThreadId(), calls.front().threadId) << "Running comes on the thread that starts";
+    EXPECT_NE(::GetCurrentThreadId(), worker);
+    for (const SinkCall& call : calls) {
+        if (call.kind == SinkCall::Kind::Result) {
+            EXPECT_EQ(worker, call.threadId);
+        }
+    }
+    EXPECT_EQ(worker, calls.back().threadId) << "Completed comes from the worker";
+}
+
+TEST_F(QueryHandleTest, StopOnIdleHandleDoesNothing)
+{
+    QueryRun run = MakeMatchAll();
+    EXPECT_EQ(S_OK, run.handle->Stop());
+    EXPECT_TRUE(run.sink->Calls().empty());
+}
+
+TEST_F(QueryHandleTest, StopDuringRunAnnouncesCompletedThenAbortedAndEndsTheWalk)
+{
+    QueryRun run = MakeMatchAll();
+    run.sink->DelayResults(20);
+    ASSERT_EQ(S_OK, run.handle->Start());
+    while (run.sink->ResultNames().empty()) ::Sleep(1);
+    EXPECT_EQ(S_OK, run.handle->Stop());
+    EXPECT_EQ((std::vector<long>{kRunning, kCompleted, kAborted}), run.sink->States());
+    EXPECT_LT(run.sink->ResultNames().size(), static_cast<size_t>(kFiles));
+    EXPECT_EQ(S_OK, run.handle->Stop()) << "a second Stop on Aborted changes nothing";
+    EXPECT_EQ(3u, run.sink->States().size());
+}
+
+TEST_F(QueryHandleTest, StartOnFinishedHandleAbortsThenRunsAgainWithNewResultObjects)
+{
+    QueryRun run = MakeMatchAll();
+    RunToEnd(run);
+    const auto first = run.sink->Results();
+    run.sink->Clear();
+    ASSERT_EQ(S_OK, run.handle->Start());
+    ASSERT_TRUE(run.sink->WaitForStates(3));
+    EXPECT_EQ((std::vector<long>{kAborted, kRunning, kCompleted}), run.sink->States());
+    const auto second = run.sink->Results();
+    ASSERT_EQ(first.size(), second.size());
+    for (const auto& again : second) {
+        for (const auto& earlier : first) EXPECT_NE(earlier.Get(), again.Get());
+    }
+    ResultList kept;
+    ASSERT_EQ(S_OK, run.handle->CopyResults(kept));
+    EXPECT_EQ(second.size(), kept.size()) << "the first run's results were released";
+}
+
+TEST_F(QueryHandleTest, DestroyingRunningHandleReturnsOnlyAfterTheWorkerEnded)
+{
+    const long locks = _pAtlModule->GetLockCount();
+    QueryRun run = MakeMatchAll();
+    run.sink->DelayResults(20);
+    ASSERT_EQ(S_OK, run.handle->Start());
+    while (run.sink->ResultNames().empty()) ::Sleep(1);
+    run.handle.Reset();
+    const size_t callsAtRelease = run.sink->Calls().size();
+    EXPECT_EQ((std::vector<long>{kRunning, kCompleted, kAborted}), run.sink->States());
+    ::Sleep(50);
+    EXPECT_EQ(callsAtRelease, run.sink->Calls().size()) << "nothing may reach the sink after destruction";
+    run.sink.Reset();
+    EXPECT_EQ(locks, _pAtlModule->GetLockCount());
+}
+
+// The sink may stop or drop the handle from inside its own calls on the worker.
+struct ReentryCase
+{
+    const char* name;
+    bool releaseLastReference; // else Stop
+    bool insideOnResult;       // else inside OnStateChanged(Completed)
+    bool walkCutShort;
+};
+
+const ReentryCase kReentryCases[] = {
+    {"Stop inside OnResult", false, true, true},
+    {"Stop inside OnStateChanged(Completed)", false, false, false},
+    {"last release inside OnResult", true, true, true},
+    {"last release inside OnStateChanged(Completed)", true, false, false},
+};
+
+TEST_F(QueryHandleTest, SinkMayStopOrReleaseFromInsideItsCallsOnTheWorker)
+{
+    for (const ReentryCase& reentry : kReentryCases) {
+        SCOPED_TRACE(reentry.name);
+        const long locks = _pAtlModule->GetLockCount();
+        QueryRun run = MakeMatchAll();
+        kx::UniqueHandle gate(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        run.sink->PauseResultsUntil(gate.Get());
+        ComPtr<IKXSearchQueryHandle> handle(run.handle.Get());
+        if (reentry.releaseLastReference && reentry.insideOnResult) run.sink->ReleaseAtResult(1, handle);
+        if (reentry.releaseLastReference && !reentry.insideOnResult) run.sink->ReleaseAtState(kCompleted, handle);
+        if (!reentry.releaseLastReference && reentry.insideOnResult) run.sink->StopAtResult(1, handle.Get());
+        if (!reentry.releaseLastReference && !reentry.insideOnResult) run.sink->StopAtState(kCompleted, handle.Get());
+        ASSERT_EQ(S_OK, run.handle->Start());
+        if (reentry.releaseLastReference) {
+            handle.Reset();
+            run.handle.Reset();
+        }
+        ::SetEvent(gate.Get());
+        EXPECT_TRUE(run.sink->WaitForStates(3, 3000));
+        EXPECT_EQ((std::vector<long>{kRunning, kCompleted, kAborted}), run.sink->States());
+        if (reentry.walkCutShort) {
+            EXPECT_LT(run.sink->ResultNames().size(), static_cast<size_t>(kFiles));
+        }
+        else EXPECT_EQ(static_cast<size_t>(kFiles), run.sink->ResultNames().size());
+        handle.Reset();
+        run.handle.Reset();
+        run.sink.Reset();
+        EXPECT_TRUE(WaitForModuleLockCount(locks)) << "every object released, the worker gone";
+    }
+}
+
+} // namespace
