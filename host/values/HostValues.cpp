@@ -1,4 +1,5 @@
 #include "HostValues.h"
+#include <utility>
 #include "HostValueTypes.h"
 #include "KXHostDateTimeValue.h"
 #include "KXHostOpaqueValue.h"
@@ -16,7 +17,7 @@ HRESULT Make(Stored stored, bool isSet, IKXValue** value) noexcept
     RETURN_HR_IF_NULL(E_POINTER, value);
     *value = nullptr;
     typename Value::Interface* typed = nullptr;
-    RETURN_IF_FAILED(Value::Create(stored, isSet, &typed));
+    RETURN_IF_FAILED(Value::Create(std::move(stored), isSet, &typed));
     *value = typed;
     return S_OK;
 }
@@ -28,7 +29,7 @@ HRESULT CreateHostValue(long typeCode, IKXValue** value) noexcept
     RETURN_HR_IF_NULL(E_POINTER, value);
     *value = nullptr;
     switch (typeCode) {
-    case HostValueString: return Make<CKXHostStringValue, BSTR>(nullptr, false, value);
+    case HostValueString: return Make<CKXHostStringValue>(kx::UniqueBstr(), false, value);
     case HostValueLong: return Make<CKXHostLongValue, long>(0, false, value);
     case HostValueBoolean: return Make<CKXHostBooleanValue>(VARIANT_FALSE, false, value);
     case HostValueInt64: return Make<CKXHostInt64Value, LONGLONG>(0, false, value);
@@ -52,7 +53,7 @@ HRESULT MakeHostStringValue(const wchar_t* text, IKXValue** value) noexcept
         copy.Reset(::SysAllocString(text));
         RETURN_IF_NULL_ALLOC(copy.Get());
     }
-    return Make<CKXHostStringValue, BSTR>(copy.Get(), true, value);
+    return Make<CKXHostStringValue>(std::move(copy), true, value);
 }
 
 HRESULT MakeHostLongValue(long number, IKXValue** value) noexcept

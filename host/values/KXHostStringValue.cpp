@@ -4,15 +4,13 @@
 #include "KXHostValueType.h"
 #include "support/HResult.h"
 
-HRESULT CKXHostStringValue::Create(BSTR text, bool isSet, IKXStringValue** result) noexcept
+HRESULT CKXHostStringValue::Create(kx::UniqueBstr text, bool isSet, IKXStringValue** result) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, result);
     *result = nullptr;
-    kx::UniqueBstr copy;
-    if (isSet) RETURN_IF_FAILED(CopyBstr(text, copy.Receive()));
     CComObject<CKXHostStringValue>* object = nullptr;
     RETURN_IF_FAILED(CComObject<CKXHostStringValue>::CreateInstance(&object));
-    object->m_value = std::move(copy);
+    object->m_value = std::move(text);
     object->m_isSet = isSet;
     object->AddRef();
     *result = object;
@@ -64,7 +62,7 @@ STDMETHODIMP CKXHostStringValue::Clone(IKXValue** copy) noexcept
     bool isSet = false;
     RETURN_IF_FAILED(CopyStored(text.Receive(), &isSet));
     IKXStringValue* clone = nullptr;
-    RETURN_IF_FAILED(Create(text.Get(), isSet, &clone));
+    RETURN_IF_FAILED(Create(std::move(text), isSet, &clone));
     *copy = clone;
     return S_OK;
 }

@@ -17,8 +17,8 @@ public:
 
     virtual ~CKXHostStringValue() = default;
 
-    // A new value; text (copied, counted length) is stored only when isSet.
-    static HRESULT Create(BSTR text, bool isSet, IKXStringValue** result) noexcept;
+    // A new value that takes over text (which stays null while unset).
+    static HRESULT Create(kx::UniqueBstr text, bool isSet, IKXStringValue** result) noexcept;
 
     STDMETHOD(GetValueType)(IKXValueType** type) noexcept override;
     STDMETHOD(ToText)(BSTR* text) noexcept override;
