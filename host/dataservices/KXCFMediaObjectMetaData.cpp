@@ -1,21 +1,20 @@
 #include "KXCFMediaObjectMetaData.h"
-#include <algorithm>
-#include "KXCFPropertyCollection.h"
+#include <cwchar>
 #include "support/ComException.h"
 #include "support/HResult.h"
 
 namespace {
-
-std::wstring FromBstr(BSTR text)
-{
-    return text == nullptr ? std::wstring() : std::wstring(text, ::SysStringLen(text));
-}
 
 HRESULT ToBstr(const std::wstring& text, BSTR* result) noexcept
 {
     *result = ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     RETURN_IF_NULL_ALLOC(*result);
     return S_OK;
+}
+
+size_t BstrLength(BSTR text) noexcept
+{
+    return text == nullptr ? 0 : ::SysStringLen(text);
 }
 
 } // namespace
@@ -34,8 +33,9 @@ HRESULT CKXCFMediaObjectMetaData::Create(IKXCFMediaObjectMetaData** result) noex
 STDMETHODIMP CKXCFMediaObjectMetaData::GetProperties(IKXCFPropertyCollection** propertyCollection) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, propertyCollection);
-    *propertyCollection = nullptr;
-    return CKXCFPropertyCollection::Create(this, propertyCollection);
+    *propertyCollection = this;
+    AddRef();
+    return S_OK;
 }
 
 STDMETHODIMP CKXCFMediaObjectMetaData::GetFormatName(BSTR* format) noexcept
@@ -49,63 +49,98 @@ STDMETHODIMP CKXCFMediaObjectMetaData::GetFormatName(BSTR* format) noexcept
 STDMETHODIMP CKXCFMediaObjectMetaData::SetFormatName(BSTR format) noexcept
 {
     return kx::GuardedCall([&]() -> HRESULT {
-        std::wstring name = FromBstr(format);
+        std::wstring name(format == nullptr ? L"" : format, BstrLength(format));
         kx::CriticalSectionGuard guard(m_critsec);
         m_formatName.swap(name);
         return S_OK;
     });
 }
 
-std::vector<CKXCFMediaObjectMetaData::StoredProperty>::iterator CKXCFMediaObjectMetaData::Find(BSTR key)
+CKXCFMediaObjectMetaData::StoredProperty* CKXCFMediaObjectMetaData::Find(const wchar_t* key, size_t length) noexcept
 {
-    const UINT length = key == nullptr ? 0 : ::SysStringLen(key);
-    return std::find_if(m_properties.begin(), m_properties.end(), [&](const StoredProperty& stored) {
-        return stored.first.size() == length && std::wmemcmp(stored.first.data(), key, length) == 0;
-    });
+    for (StoredProperty& stored : m_properties) {
+        if (stored.key.size() == length && std::wmemcmp(stored.key.data(), key, length) == 0) return &stored;
+    }
+    return nullptr;
 }
 
-HRESULT CKXCFMediaObjectMetaData::FindProperty(BSTR key, IKXValue** value) noexcept
+CKXCFMediaObjectMetaData::StoredProperty& CKXCFMediaObjectMetaData::FindOrAdd(const wchar_t* key, size_t length)
+{
+    StoredProperty* found = Find(key, length);
+    if (found != nullptr) return *found;
+    m_properties.push_back(StoredProperty{std::wstring(key, length), nullptr, {}});
+    return m_properties.back();
+}
+
+STDMETHODIMP CKXCFMediaObjectMetaData::GetProperty(BSTR key, IKXValue** value) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, value);
     *value = nullptr;
     kx::CriticalSectionGuard guard(m_critsec);
-    const auto found = Find(key);
-    if (found == m_properties.end()) return S_FALSE;
-    *value = found->second.Get();
+    StoredProperty* found = Find(key, BstrLength(key));
+    if (found == nullptr) return S_FALSE;
+    if (!found->value) RETURN_IF_FAILED(MakeMetaDataPropertyValue(found->record, &found->value));
+    *value = found->value.Get();
     (*value)->AddRef();
     return S_OK;
 }
 
-HRESULT CKXCFMediaObjectMetaData::StoreProperty(BSTR key, IKXValue* value) noexcept
+STDMETHODIMP CKXCFMediaObjectMetaData::SetProperty(BSTR key, IKXValue* value) noexcept
 {
-    RETURN_HR_IF(E_INVALIDARG, key == nullptr || ::SysStringLen(key) == 0);
+    RETURN_HR_IF(E_INVALIDARG, BstrLength(key) == 0);
     return kx::GuardedCall([&]() -> HRESULT {
         kx::CriticalSectionGuard guard(m_critsec);
-        const auto found = Find(key);
         if (value == nullptr) {
-            if (found != m_properties.end()) m_properties.erase(found);
+            StoredProperty* found = Find(key, BstrLength(key));
+            if (found != nullptr) m_properties.erase(m_properties.begin() + (found - m_properties.data()));
             return S_OK;
         }
-        if (found != m_properties.end()) {
-            found->second = value;
-            return S_OK;
-        }
-        m_properties.emplace_back(FromBstr(key), value);
+        FindOrAdd(key, BstrLength(key)).value = value;
         return S_OK;
     });
 }
 
-long CKXCFMediaObjectMetaData::PropertyCount() noexcept
+STDMETHODIMP CKXCFMediaObjectMetaData::GetCount(long* count) noexcept
 {
+    RETURN_HR_IF_NULL(E_POINTER, count);
     kx::CriticalSectionGuard guard(m_critsec);
-    return static_cast<long>(m_properties.size());
+    *count = static_cast<long>(m_properties.size());
+    return S_OK;
 }
 
-HRESULT CKXCFMediaObjectMetaData::GetPropertyKey(long index, BSTR* key) noexcept
+STDMETHODIMP CKXCFMediaObjectMetaData::GetOwner(IKXCFMediaObjectMetaData** owner) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, owner);
+    *owner = this;
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP CKXCFMediaObjectMetaData::GetKeyCount(long* count) noexcept
+{
+    return GetCount(count);
+}
+
+STDMETHODIMP CKXCFMediaObjectMetaData::GetKey(long index, BSTR* key) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, key);
     *key = nullptr;
     kx::CriticalSectionGuard guard(m_critsec);
     RETURN_HR_IF(E_INVALIDARG, index < 0 || static_cast<size_t>(index) >= m_properties.size());
-    return ToBstr(m_properties[static_cast<size_t>(index)].first, key);
+    return ToBstr(m_properties[static_cast<size_t>(index)].key, key);
+}
+
+HRESULT STDMETHODCALLTYPE CKXCFMediaObjectMetaData::StoreRecords(MetaDataPropertyRecords& records) noexcept
+{
+    return kx::GuardedCall([&]() -> HRESULT {
+        kx::CriticalSectionGuard guard(m_critsec);
+        m_properties.reserve(m_properties.size() + records.size());
+        for (MetaDataPropertyRecord& record : records) {
+            StoredProperty& stored = FindOrAdd(record.key, std::wcslen(record.key));
+            stored.value.Reset();
+            stored.record = std::move(record);
+        }
+        records.clear();
+        return S_OK;
+    });
 }

@@ -1,20 +1,36 @@
-// A file's metadata: its format name and its properties by key. The property
-// collection handed out is a view onto this object (and keeps it alive), so
-// GetOwner needs no back reference that could dangle or form a cycle.
+// A file's metadata: its format name and its properties by key. The object is
+// its own property collection (GetProperties and GetOwner hand out the same
+// object), so a lookup allocates nothing and no back reference can dangle.
 #pragma once
 #include <windows.h>
 #include <string>
-#include <utility>
 #include <vector>
 #include <wrl/client.h>
 #include "KXDataServices.h"
+#include "MetaDataPropertyRecord.h"
 #include "support/com/ComObject.h"
 
-class CKXCFMediaObjectMetaData : public CComObjectRootEx<CComMultiThreadModel>, public IKXCFMediaObjectMetaData
+// How the registry fills a metadata object of this module: records, turned
+// into host values only when a value is asked for. In-process only.
+struct IKXMetaDataRecordSink : public IUnknown
+{
+    // Takes the records over; a key stored before is replaced.
+    virtual HRESULT STDMETHODCALLTYPE StoreRecords(MetaDataPropertyRecords& records) noexcept = 0;
+};
+__CRT_UUID_DECL(IKXMetaDataRecordSink, 0x5033c73e, 0x83ea, 0x40ed, 0xa9, 0xbf, 0xd8, 0x99, 0x11, 0xba, 0xbe, 0x68)
+
+class CKXCFMediaObjectMetaData : public CComObjectRootEx<CComMultiThreadModel>,
+                                 public IKXCFMediaObjectMetaData,
+                                 public IKXCFPropertyCollection,
+                                 public IKXCFPropertyKeys,
+                                 public IKXMetaDataRecordSink
 {
 public:
     BEGIN_COM_MAP(CKXCFMediaObjectMetaData)
         COM_INTERFACE_ENTRY(IKXCFMediaObjectMetaData)
+        COM_INTERFACE_ENTRY(IKXCFPropertyCollection)
+        COM_INTERFACE_ENTRY(IKXCFPropertyKeys)
+        COM_INTERFACE_ENTRY(IKXMetaDataRecordSink)
     END_COM_MAP()
 
     virtual ~CKXCFMediaObjectMetaData() = default;
@@ -26,18 +42,29 @@ public:
     STDMETHOD(GetFormatName)(BSTR* format) noexcept override;
     STDMETHOD(SetFormatName)(BSTR format) noexcept override;
 
-    // The collection's operations, under the object lock. Keys compare exactly.
-    // S_FALSE and no value when the key is not stored.
-    HRESULT FindProperty(BSTR key, IKXValue** value) noexcept;
+    // Keys compare exactly. S_FALSE and no value for a key that is not stored.
+    STDMETHOD(GetProperty)(BSTR key, IKXValue** value) noexcept override;
     // A null value removes the key; an empty key is E_INVALIDARG.
-    HRESULT StoreProperty(BSTR key, IKXValue* value) noexcept;
-    long PropertyCount() noexcept;
+    STDMETHOD(SetProperty)(BSTR key, IKXValue* value) noexcept override;
+    STDMETHOD(GetCount)(long* count) noexcept override;
+    STDMETHOD(GetOwner)(IKXCFMediaObjectMetaData** owner) noexcept override;
+
+    STDMETHOD(GetKeyCount)(long* count) noexcept override;
     // In the order the keys were first stored; a bad index is E_INVALIDARG.
-    HRESULT GetPropertyKey(long index, BSTR* key) noexcept;
+    STDMETHOD(GetKey)(long index, BSTR* key) noexcept override;
+
+    HRESULT STDMETHODCALLTYPE StoreRecords(MetaDataPropertyRecords& records) noexcept override;
 
 private:
-    using StoredProperty = std::pair<std::wstring, Microsoft::WRL::ComPtr<IKXValue>>;
-    std::vector<StoredProperty>::iterator Find(BSTR key);
+    struct StoredProperty
+    {
+        std::wstring key;
+        // The value once made or set; until then the record it is made from.
+        Microsoft::WRL::ComPtr<IKXValue> value;
+        MetaDataPropertyRecord record;
+    };
+    StoredProperty* Find(const wchar_t* key, size_t length) noexcept;
+    StoredProperty& FindOrAdd(const wchar_t* key, size_t length);
 
     std::vector<StoredProperty> m_properties;
     std::wstring m_formatName;

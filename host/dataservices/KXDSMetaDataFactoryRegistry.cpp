@@ -3,6 +3,7 @@
 #include <string>
 #include <wrl/client.h>
 #include "KXDataServicesErrors.h"
+#include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
 #include "TagLibStreamAdapter.h"
@@ -32,6 +33,26 @@ std::wstring LastPathComponent(const std::wstring& path)
 {
     const size_t separator = path.find_last_of(L"\\/:");
     return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// A metadata object of this module takes the records as they are; any other
+// gets a host value for each through its property collection.
+HRESULT StoreRecords(IKXCFMediaObjectMetaData* metaData, MetaDataPropertyRecords& records)
+{
+    ComPtr<IKXMetaDataRecordSink> sink;
+    if (SUCCEEDED(metaData->QueryInterface(IID_PPV_ARGS(&sink)))) return sink->StoreRecords(records);
+
+    ComPtr<IKXCFPropertyCollection> properties;
+    RETURN_IF_FAILED(metaData->GetProperties(&properties));
+    RETURN_HR_IF_NULL(E_POINTER, properties.Get());
+    for (const MetaDataPropertyRecord& record : records) {
+        ComPtr<IKXValue> value;
+        RETURN_IF_FAILED(MakeMetaDataPropertyValue(record, &value));
+        kx::UniqueBstr key(::SysAllocString(record.key));
+        RETURN_IF_NULL_ALLOC(key.Get());
+        RETURN_IF_FAILED(properties->SetProperty(key.Get(), value.Get()));
+    }
+    return S_OK;
 }
 
 } // namespace
@@ -77,10 +98,9 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream, I
         const OpenedMediaFile opened = OpenMediaFile(adapter, fileName.c_str());
         RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, !opened.file);
 
-        ComPtr<IKXCFPropertyCollection> properties;
-        RETURN_IF_FAILED(metaData->GetProperties(&properties));
-        RETURN_IF_FAILED(StoreMetaDataProperties(*opened.file, fileName.empty() ? nullptr : fileName.c_str(),
-                                                 properties.Get()));
+        MetaDataPropertyRecords records =
+            ReadMetaDataProperties(*opened.file, fileName.empty() ? nullptr : fileName.c_str());
+        RETURN_IF_FAILED(StoreRecords(metaData, records));
         kx::UniqueBstr formatName(::SysAllocString(opened.format->name));
         RETURN_IF_NULL_ALLOC(formatName.Get());
         RETURN_IF_FAILED(metaData->SetFormatName(formatName.Get()));

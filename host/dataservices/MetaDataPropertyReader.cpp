@@ -1,18 +1,14 @@
 #include "MetaDataPropertyReader.h"
+#include <climits>
 #include <string>
-#include <wrl/client.h>
 #include <taglib/audioproperties.h>
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 #include "MetaDataKeys.h"
 #include "TagDateTicks.h"
-#include "host/values/HostValues.h"
-#include "support/ComException.h"
-#include "support/HResult.h"
-#include "support/UniqueResource.h"
 
-using Microsoft::WRL::ComPtr;
 namespace keys = kx::metadata;
+using Kind = MetaDataPropertyRecord::Kind;
 
 namespace {
 
@@ -20,50 +16,29 @@ namespace {
 // finds each of them in the one String.
 const wchar_t kValueSeparator[] = L"; ";
 
-class PropertyWriter
+class RecordWriter
 {
 public:
-    explicit PropertyWriter(IKXCFPropertyCollection* properties) noexcept : m_properties(properties) {}
+    explicit RecordWriter(MetaDataPropertyRecords& records) : m_records(records) {}
 
-    HRESULT String(const wchar_t* key, const std::wstring& text)
+    void String(const wchar_t* key, std::wstring text)
     {
-        if (text.empty()) return S_OK;
-        ComPtr<IKXValue> value;
-        RETURN_IF_FAILED(MakeHostStringValue(text.c_str(), &value));
-        return Store(key, value.Get());
+        if (!text.empty()) m_records.push_back({key, Kind::String, std::move(text), 0});
     }
-    HRESULT Long(const wchar_t* key, long number)
+    // Zero and below mean "not known" in TagLib; a Long keeps 32 bits.
+    void Number(const wchar_t* key, Kind kind, LONGLONG number)
     {
-        if (number <= 0) return S_OK;
-        ComPtr<IKXValue> value;
-        RETURN_IF_FAILED(MakeHostLongValue(number, &value));
-        return Store(key, value.Get());
+        if (number <= 0 || (kind == Kind::Long && number > LONG_MAX)) return;
+        m_records.push_back({key, kind, std::wstring(), number});
     }
-    HRESULT Int64(const wchar_t* key, LONGLONG number)
-    {
-        if (number <= 0) return S_OK;
-        ComPtr<IKXValue> value;
-        RETURN_IF_FAILED(MakeHostInt64Value(number, &value));
-        return Store(key, value.Get());
-    }
-    HRESULT DateTime(const wchar_t* key, const std::wstring& text)
+    void DateTime(const wchar_t* key, const std::wstring& text)
     {
         LONGLONG ticks = 0;
-        if (!ParseTagDateTicks(text.c_str(), &ticks)) return S_OK;
-        ComPtr<IKXValue> value;
-        RETURN_IF_FAILED(MakeHostDateTimeValue(ticks, &value));
-        return Store(key, value.Get());
+        if (ParseTagDateTicks(text.c_str(), &ticks)) m_records.push_back({key, Kind::DateTime, std::wstring(), ticks});
     }
 
 private:
-    HRESULT Store(const wchar_t* key, IKXValue* value)
-    {
-        kx::UniqueBstr name(::SysAllocString(key));
-        RETURN_IF_NULL_ALLOC(name.Get());
-        return m_properties->SetProperty(name.Get(), value);
-    }
-
-    IKXCFPropertyCollection* m_properties;
+    MetaDataPropertyRecords& m_records;
 };
 
 std::wstring Joined(const TagLib::PropertyMap& tags, const char* name)
@@ -87,46 +62,48 @@ std::wstring CommentOf(const TagLib::PropertyMap& tags)
     return comment.empty() ? Joined(tags, "DESCRIPTION") : comment;
 }
 
-HRESULT StoreTags(TagLib::File& file, const wchar_t* fileName, PropertyWriter& writer)
+void ReadTags(TagLib::File& file, const wchar_t* fileName, RecordWriter& writer)
 {
     // One map from whichever tag the format prefers; it keeps every value of a tag.
     const TagLib::PropertyMap tags = file.properties();
-    const std::wstring title = Joined(tags, "TITLE");
-    RETURN_IF_FAILED(writer.String(keys::Title, title));
-    RETURN_IF_FAILED(writer.String(keys::TitleOrFileName, title.empty() && fileName ? fileName : title));
-    RETURN_IF_FAILED(writer.String(keys::Creator, Joined(tags, "ARTIST")));
-    RETURN_IF_FAILED(writer.String(keys::Album, Joined(tags, "ALBUM")));
-    RETURN_IF_FAILED(writer.String(keys::Summary, Joined(tags, "SUBTITLE")));
-    RETURN_IF_FAILED(writer.String(keys::Keywords, Joined(tags, "KEYWORDS")));
-    RETURN_IF_FAILED(writer.String(keys::Comment, CommentOf(tags)));
-    RETURN_IF_FAILED(writer.String(keys::Genre, Joined(tags, "GENRE")));
-    RETURN_IF_FAILED(writer.String(keys::AlbumArtist, Joined(tags, "ALBUMARTIST")));
-    RETURN_IF_FAILED(writer.String(keys::Composer, Joined(tags, "COMPOSER")));
-    RETURN_IF_FAILED(writer.DateTime(keys::Date, FirstOf(tags, "DATE")));
+    std::wstring title = Joined(tags, "TITLE");
+    writer.String(keys::Title, title);
+    writer.String(keys::TitleOrFileName, title.empty() && fileName != nullptr ? std::wstring(fileName) : std::move(title));
+    writer.String(keys::Creator, Joined(tags, "ARTIST"));
+    writer.String(keys::Album, Joined(tags, "ALBUM"));
+    writer.String(keys::Summary, Joined(tags, "SUBTITLE"));
+    writer.String(keys::Keywords, Joined(tags, "KEYWORDS"));
+    writer.String(keys::Comment, CommentOf(tags));
+    writer.String(keys::Genre, Joined(tags, "GENRE"));
+    writer.String(keys::AlbumArtist, Joined(tags, "ALBUMARTIST"));
+    writer.String(keys::Composer, Joined(tags, "COMPOSER"));
+    writer.DateTime(keys::Date, FirstOf(tags, "DATE"));
 
     // Year and track number as the format's own tag reads them ("3/12" is 3).
     const TagLib::Tag* tag = file.tag();
-    if (tag == nullptr) return S_OK;
-    RETURN_IF_FAILED(writer.Long(keys::Year, static_cast<long>(tag->year())));
-    return writer.Long(keys::TrackNumber, static_cast<long>(tag->track()));
+    if (tag == nullptr) return;
+    writer.Number(keys::Year, Kind::Long, tag->year());
+    writer.Number(keys::TrackNumber, Kind::Long, tag->track());
 }
 
-HRESULT StoreAudioProperties(TagLib::File& file, PropertyWriter& writer)
+void ReadAudioProperties(TagLib::File& file, RecordWriter& writer)
 {
     const TagLib::AudioProperties* audio = file.audioProperties();
-    if (audio == nullptr) return S_OK;
-    RETURN_IF_FAILED(writer.Int64(keys::Duration, audio->lengthInMilliseconds()));
-    RETURN_IF_FAILED(writer.Long(keys::Bitrate, audio->bitrate()));
-    RETURN_IF_FAILED(writer.Long(keys::SampleRate, audio->sampleRate()));
-    return writer.Long(keys::Channels, audio->channels());
+    if (audio == nullptr) return;
+    writer.Number(keys::Duration, Kind::Int64, audio->lengthInMilliseconds());
+    writer.Number(keys::Bitrate, Kind::Long, audio->bitrate());
+    writer.Number(keys::SampleRate, Kind::Long, audio->sampleRate());
+    writer.Number(keys::Channels, Kind::Long, audio->channels());
 }
 
 } // namespace
 
-HRESULT StoreMetaDataProperties(TagLib::File& file, const wchar_t* fileName, IKXCFPropertyCollection* properties)
+MetaDataPropertyRecords ReadMetaDataProperties(TagLib::File& file, const wchar_t* fileName)
 {
-    RETURN_HR_IF_NULL(E_POINTER, properties);
-    PropertyWriter writer(properties);
-    RETURN_IF_FAILED(StoreTags(file, fileName, writer));
-    return StoreAudioProperties(file, writer);
+    MetaDataPropertyRecords records;
+    records.reserve(17);
+    RecordWriter writer(records);
+    ReadTags(file, fileName, writer);
+    ReadAudioProperties(file, writer);
+    return records;
 }

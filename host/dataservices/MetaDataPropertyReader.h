@@ -1,10 +1,9 @@
 // Turns what TagLib read from one file into the metadata keys and value types
 // of host/README.md ("Metadata properties").
 #pragma once
-#include <windows.h>
 #include <taglib/tfile.h>
-#include "KXDataServices.h"
+#include "MetaDataPropertyRecord.h"
 
 // fileName is the bare name that stands in for a missing title (may be null).
-// Stores nothing for a tag or property the file lacks.
-HRESULT StoreMetaDataProperties(TagLib::File& file, const wchar_t* fileName, IKXCFPropertyCollection* properties);
+// Gives no record for a tag or property the file lacks. May throw std::bad_alloc.
+MetaDataPropertyRecords ReadMetaDataProperties(TagLib::File& file, const wchar_t* fileName);

@@ -3,6 +3,7 @@
 #include "MediaTestSupport.h"
 #include "host/values/HostValues.h"
 #include "support/UniqueResource.h"
+#include "support/com/ComObject.h"
 
 using Microsoft::WRL::ComPtr;
 using namespace mediatest;
@@ -33,7 +34,42 @@ kx::UniqueBstr Bstr(const wchar_t* text)
     return kx::UniqueBstr(::SysAllocString(text));
 }
 
+// A metadata object of another module: it forwards to one of ours, but the
+// registry can only reach it through the public interfaces.
+class CForeignMetaData : public CComObjectRootEx<CComMultiThreadModel>, public IKXCFMediaObjectMetaData
+{
+public:
+    BEGIN_COM_MAP(CForeignMetaData)
+        COM_INTERFACE_ENTRY(IKXCFMediaObjectMetaData)
+    END_COM_MAP()
+    virtual ~CForeignMetaData() = default;
+
+    STDMETHOD(GetProperties)(IKXCFPropertyCollection** properties) noexcept override
+    {
+        return m_inner->GetProperties(properties);
+    }
+    STDMETHOD(GetFormatName)(BSTR* format) noexcept override { return m_inner->GetFormatName(format); }
+    STDMETHOD(SetFormatName)(BSTR format) noexcept override { return m_inner->SetFormatName(format); }
+
+    ComPtr<IKXCFMediaObjectMetaData> m_inner = NewMetaData();
+};
+
 } // namespace
+
+TEST(MetaDataObject, RegistryFillsAForeignMetaDataObjectThroughItsCollection)
+{
+    CComObject<CForeignMetaData>* foreign = nullptr;
+    ASSERT_EQ(S_OK, CComObject<CForeignMetaData>::CreateInstance(&foreign));
+    const ComPtr<IKXCFMediaObjectMetaData> metaData(foreign);
+    ComPtr<IKXDSMetaDataFactoryRegistry> registry;
+    ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
+    const auto stream = OpenFileStream(SampleLibraryFile(L"Rock\\Copper Sky.ogg"));
+
+    ASSERT_EQ(S_OK, registry->ReadMetaData(0, stream.Get(), metaData.Get()));
+    EXPECT_EQ(L"Copper Sky", StringProperty(metaData.Get(), L"KXDS.MetaData.Title"));
+    EXPECT_EQ(2015, LongProperty(metaData.Get(), L"KXDS.MetaData.Year"));
+    EXPECT_EQ(L"Ogg Vorbis", FormatName(metaData.Get()));
+}
 
 TEST(MetaDataObject, CollectionStoresReplacesAndRemovesByExactKey)
 {

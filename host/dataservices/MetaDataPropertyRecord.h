@@ -1,0 +1,23 @@
+// One metadata property as read from a file, before it becomes a host value:
+// a metadata object keeps records and makes a value only when one is asked
+// for, since a query reads few of the properties a file has.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "KXValues.h"
+
+struct MetaDataPropertyRecord
+{
+    enum class Kind { String, Long, Int64, DateTime };
+
+    const wchar_t* key;  // one of kx::metadata's constants
+    Kind kind;
+    std::wstring text;   // String
+    LONGLONG number;     // Long, Int64, DateTime ticks
+};
+
+using MetaDataPropertyRecords = std::vector<MetaDataPropertyRecord>;
+
+// A new host value of the record's type, with a reference count of one.
+HRESULT MakeMetaDataPropertyValue(const MetaDataPropertyRecord& record, IKXValue** value) noexcept;

@@ -1,0 +1,157 @@
+// The limit of tag reading: reads the tags of every file under a folder with
+// bare TagLib (FileRef by path, audio properties in the fast style) in one
+// process and prints files per second. With --registry the same files go the
+// plug-in's way instead: a stream from the host's KXDSUriAccessFactory, a new
+// metadata object, KXDSMetaDataFactoryRegistry::ReadMetaData and a title lookup.
+//
+//   taglib_read_benchmark FOLDER [--rounds N] [--tags-only | --registry]
+#include <windows.h>
+#include <objbase.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+#include <wrl/client.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+#include "KXDataServices.h"
+#include "server/HostRegistration.h"
+#include "support/HResult.h"
+#include "support/UniqueResource.h"
+#include "support/com/AtlModule.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+CAtlModule g_benchmarkModule;
+
+struct Options
+{
+    std::wstring folder;
+    int rounds = 3;
+    bool tagsOnly = false;
+    bool registry = false;
+};
+
+void CollectFiles(const std::wstring& folder, std::vector<std::wstring>& files)
+{
+    WIN32_FIND_DATAW entry{};
+    const kx::UniqueFindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (!find) return;
+    do {
+        if (std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0) continue;
+        const std::wstring path = folder + L"\\" + entry.cFileName;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CollectFiles(path, files);
+        else files.push_back(path);
+    } while (::FindNextFileW(find.Get(), &entry));
+}
+
+// True when TagLib read the file. The title is fetched, as a title query would.
+bool ReadWithTagLib(const std::wstring& path, bool tagsOnly)
+{
+    const TagLib::FileRef file(path.c_str(), !tagsOnly, TagLib::AudioProperties::Fast);
+    if (file.isNull() || file.tag() == nullptr) return false;
+    const TagLib::String title = file.tag()->title();
+    return true;
+}
+
+struct DataServices
+{
+    ComPtr<IKXDSUriAccessFactory> uriAccess;
+    ComPtr<IKXDSMetaDataFactoryRegistry> registry;
+    ComPtr<IKXCFMediaObjectMetaDataFactory> factory;
+};
+
+HRESULT CreateDataServices(DataServices& services)
+{
+    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL,
+                                        IID_PPV_ARGS(&services.registry)));
+    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL,
+                                        IID_PPV_ARGS(&services.uriAccess)));
+    return ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL,
+                              IID_PPV_ARGS(&services.factory));
+}
+
+bool ReadWithRegistry(const std::wstring& path, const DataServices& services)
+{
+    const kx::UniqueBstr bstrPath(::SysAllocString(path.c_str()));
+    const kx::UniqueBstr kind(::SysAllocString(L"KXDS.Accessor.Stream"));
+    const kx::UniqueBstr titleKey(::SysAllocString(L"KXDS.MetaData.Title"));
+    kx::UniqueVariant accessor;
+    ComPtr<IStream> stream;
+    if (FAILED(services.uriAccess->GetAccessor(bstrPath.Get(), kind.Get(), &accessor)) || accessor.vt != VT_UNKNOWN ||
+        accessor.punkVal == nullptr || FAILED(accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream)))) {
+        return false;
+    }
+    ComPtr<IKXCFMediaObjectMetaData> metaData;
+    ComPtr<IKXCFPropertyCollection> properties;
+    ComPtr<IKXValue> title;
+    if (FAILED(services.factory->CreateMetaData(&metaData)) ||
+        FAILED(services.registry->ReadMetaData(0, stream.Get(), metaData.Get())) ||
+        FAILED(metaData->GetProperties(&properties))) {
+        return false;
+    }
+    properties->GetProperty(titleKey.Get(), &title);
+    return true;
+}
+
+bool ParseOptions(int argc, wchar_t** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring argument = argv[i];
+        if (argument == L"--tags-only") options.tagsOnly = true;
+        else if (argument == L"--registry") options.registry = true;
+        else if (argument == L"--rounds" && i + 1 < argc) options.rounds = std::max(1, _wtoi(argv[++i]));
+        else if (options.folder.empty()) options.folder = argument;
+        else return false;
+    }
+    return !options.folder.empty();
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: taglib_read_benchmark FOLDER [--rounds N] [--tags-only | --registry]\n");
+        return 2;
+    }
+    ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    std::vector<std::wstring> files;
+    CollectFiles(options.folder, files);
+
+    HostClassObjectRegistration registration;
+    DataServices services;
+    if (options.registry && (FAILED(registration.Register()) || FAILED(CreateDataServices(services)))) {
+        std::fprintf(stderr, "taglib_read_benchmark: the host's data services are not available\n");
+        return 1;
+    }
+
+    const char* what = options.registry ? "the data services' ReadMetaData"
+                       : options.tagsOnly  ? "bare TagLib FileRef, tags only"
+                                           : "bare TagLib FileRef, tags and fast audio properties";
+    std::printf("%s over %u files\n", what, static_cast<unsigned>(files.size()));
+    double best = 0.0;
+    for (int round = 0; round < options.rounds; ++round) {
+        unsigned readable = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::wstring& path : files) {
+            const bool read = options.registry ? ReadWithRegistry(path, services)
+                                               : ReadWithTagLib(path, options.tagsOnly);
+            readable += read ? 1 : 0;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double rate = seconds > 0.0 ? files.size() / seconds : 0.0;
+        best = std::max(best, rate);
+        std::printf("round %d: %u readable, %.3f s, %.0f files/second\n", round + 1, readable, seconds, rate);
+    }
+    std::printf("best: %.0f files/second\n", best);
+    services = DataServices{};
+    registration.Revoke();
+    ::CoUninitialize();
+    return 0;
+}
