@@ -139,9 +139,16 @@ std::vector<long> RunToEnd(QueryRun& run)
 {
     const size_t before = run.sink->States().size();
     EXPECT_EQ(S_OK, run.handle->Start());
-    EXPECT_TRUE(run.sink->WaitForStates(before + 2));
-    const std::vector<long> all = run.sink->States();
-    return std::vector<long>(all.begin() + static_cast<ptrdiff_t>(before), all.end());
+    // A restart first announces Aborted; the run ends with the state after Running.
+    std::vector<long> heard;
+    for (int waited = 0; waited < 30000; ++waited) {
+        const std::vector<long> all = run.sink->States();
+        heard.assign(all.begin() + static_cast<ptrdiff_t>(before), all.end());
+        const auto running = std::find(heard.begin(), heard.end(), kRunning);
+        if (running != heard.end() && running + 1 != heard.end()) break;
+        ::Sleep(1);
+    }
+    return heard;
 }
 
 std::vector<std::wstring> Sorted(std::vector<std::wstring> names)
