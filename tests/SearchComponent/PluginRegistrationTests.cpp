@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <wrl/client.h>
+#include "KXPluginRegistry.h"
+#include "KXSearchQuery.h"
+#include "PluginServerEnvironment.h"
+#include "support/UniqueResource.h"
+#include "tests/common/RegistryReader.h"
+
+using Microsoft::WRL::ComPtr;
+using namespace kx::test;
+
+namespace {
+
+using Values = std::map<std::wstring, std::wstring>;
+using Names = std::set<std::wstring>;
+
+const wchar_t* const kAppId = L"{166043AE-2721-4C6D-8511-4EA241ECCC22}";
+const std::wstring kAppIdKey = std::wstring(L"AppID\\") + kAppId;
+const std::wstring kAppIdNameKey = L"AppID\\KXSearchPluginFileSystem.DLL";
+const std::wstring kServerKey = std::wstring(kSourceClassKey) + L"\\InprocServer32";
+
+std::wstring Quoted(const std::wstring& path)
+{
+    return L"\"" + path + L"\"";
+}
+
+long EntryCount(IKXPluginRegistry* registry)
+{
+    long count = -1;
+    EXPECT_EQ(S_OK, registry->GetEntryCount(CATID_KXSearchPlugin, &count));
+    return count;
+}
+
+std::wstring EntryText(IKXPluginRegistryEntry* entry, HRESULT (STDMETHODCALLTYPE IKXPluginRegistryEntry::*get)(BSTR*))
+{
+    kx::UniqueBstr text;
+    EXPECT_EQ(S_OK, (entry->*get)(text.Receive()));
+    return text ? std::wstring(text.Get()) : L"<null>";
+}
+
+TEST(PluginRegistration, Regsvr32WritesExactlyTheClassAppIdAndProxyStubKeysAndRemovesThemAgain)
+{
+    TestPluginRegistryClass pluginRegistry;
+    ASSERT_EQ(S_OK, pluginRegistry.Registered());
+    ASSERT_NE(std::wstring::npos, PluginPath().find(L'\''));
+
+    ASSERT_EQ(0u, RunRegsvr32(L"/s " + Quoted(PluginPath())));
+
+    EXPECT_EQ((Values{{L"", L"KXSearc0PluginFileSystemSource Class"}, {L"AppID", kAppId}}),
+              StringValues(HKEY_CLASSES_ROOT, kSourceClassKey));
+    EXPECT_EQ(Names{L"InprocServer32"}, SubkeyNames(HKEY_CLASSES_ROOT, kSourceClassKey));
+    EXPECT_EQ((Values{{L"", PluginPath()}, {L"ThreadingModel", L"Free"}}), StringValues(HKEY_CLASSES_ROOT, kServerKey));
+    EXPECT_EQ(Names{}, SubkeyNames(HKEY_CLASSES_ROOT, kServerKey));
+    EXPECT_EQ((Values{{L"", L"KXSearchPluginFileSystem"}}), StringValues(HKEY_CLASSES_ROOT, kAppIdKey));
+    EXPECT_EQ(Names{}, SubkeyNames(HKEY_CLASSES_ROOT, kAppIdKey));
+    EXPECT_EQ((Values{{L"AppID", kAppId}}), StringValues(HKEY_CLASSES_ROOT, kAppIdNameKey));
+    EXPECT_EQ(Names{}, SubkeyNames(HKEY_CLASSES_ROOT, kAppIdNameKey));
+    EXPECT_EQ(L"{3711A508-29A0-43AB-B3A4-3B571ADBA0DA}",
+              StringValues(HKEY_CLASSES_ROOT, std::wstring(kSettingsInterfaceKey) + L"\\ProxyStubClsid32")[L""]);
+    EXPECT_EQ(PluginPath(), StringValues(HKEY_CLASSES_ROOT, std::wstring(kProxyClassKey) + L"\\InprocServer32")[L""]);
+    EXPECT_EQ(0, EntryCount(pluginRegistry.Open().Get())) << "registration makes no plug-in registry entry";
+
+    ASSERT_EQ(0u, RunRegsvr32(L"/u /s " + Quoted(PluginPath())));
+
+    for (const std::wstring& key : {std::wstring(kSourceClassKey), kAppIdKey, kAppIdNameKey,
+                                    std::wstring(kSettingsInterfaceKey), std::wstring(kProxyClassKey)}) {
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+    }
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, L"AppID"));
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID"));
+}
+
+TEST(PluginRegistration, UnregistrationSucceedsAlikeWhetherOrNotAnythingWasRegistered)
+{
+    ASSERT_EQ(S_OK, Plugin().unregisterServer());
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kSettingsInterfaceKey));
+    ASSERT_EQ(S_OK, Plugin().registerServer());
+    ASSERT_EQ(S_OK, Plugin().unregisterServer());
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kSettingsInterfaceKey));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kSourceClassKey));
+}
+
+TEST(PluginRegistration, TheCallersThreadLocaleIsRestored)
+{
+    const LCID saved = ::GetThreadLocale();
+    const LCID german = MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT);
+    ASSERT_TRUE(::SetThreadLocale(german));
+    EXPECT_EQ(S_OK, Plugin().registerServer());
+    EXPECT_EQ(german, ::GetThreadLocale());
+    EXPECT_EQ(S_OK, Plugin().unregisterServer());
+    EXPECT_EQ(german, ::GetThreadLocale());
+    ::SetThreadLocale(saved);
+}
+
+TEST(PluginInstall, EntersThePluginWithItsVersionWhateverTheCommandLineAndWritesNoClassKey)
+{
+    TestPluginRegistryClass pluginRegistry;
+    ASSERT_EQ(S_OK, pluginRegistry.Registered());
+    const ComPtr<IKXPluginRegistry> registry = pluginRegistry.Open();
+
+    for (const wchar_t* commandLine : {L"", L"user", L"/anything at all"}) {
+        ASSERT_EQ(S_OK, Plugin().install(TRUE, commandLine)) << commandLine;
+        EXPECT_EQ(1, EntryCount(registry.Get())) << commandLine;
+    }
+    ComPtr<IKXPluginRegistryEntry> entry;
+    ASSERT_EQ(S_OK, registry->FindEntry(CLSID_KXSearchPluginFileSystemSource, CATID_KXSearchPlugin, &entry));
+    EXPECT_EQ(L"KXSearchLib", EntryText(entry.Get(), &IKXPluginRegistryEntry::GetLibraryName));
+    EXPECT_EQ(L"KX Search Project", EntryText(entry.Get(), &IKXPluginRegistryEntry::GetCompany));
+    EXPECT_EQ(L"Copyright (C) 2026 KX Search Project", EntryText(entry.Get(), &IKXPluginRegistryEntry::GetCopyright));
+    EXPECT_EQ(L"18.0.0.4", EntryText(entry.Get(), &IKXPluginRegistryEntry::GetVersion));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kSourceClassKey));
+
+    EXPECT_EQ(S_OK, Plugin().install(FALSE, L""));
+    EXPECT_EQ(0, EntryCount(registry.Get()));
+    EXPECT_EQ(S_OK, Plugin().install(FALSE, L"")) << "nothing left to remove is no failure";
+}
+
+TEST(PluginInstall, WithoutTheRegistryComponentBothDirectionsReturnItsCreationFailure)
+{
+    TestPluginRegistryClass absent(REGDB_E_CLASSNOTREG);
+    ASSERT_EQ(S_OK, absent.Registered());
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, Plugin().install(TRUE, L""));
+    EXPECT_EQ(REGDB_E_CLASSNOTREG, Plugin().install(FALSE, L""));
+}
+
+} // namespace
