@@ -88,6 +88,45 @@ TEST(TagLibFormats, EveryFormatGivesTitleAndEachArtist)
     }
 }
 
+TEST(TagLibFormats, EveryKeyIsFilledFromItsTag)
+{
+    TemporaryFolder folder;
+    const FormatFixture fixtures[] = {kFixtures[0], kFixtures[1], kFixtures[9]};
+    for (const FormatFixture& fixture : fixtures) {
+        SCOPED_TRACE(std::string(fixture.target, fixture.target + wcslen(fixture.target)));
+        const std::wstring path = CopyFixture(folder, fixture.source, fixture.target);
+        {
+            TagLib::FileRef file(path.c_str());
+            ASSERT_FALSE(file.isNull());
+            TagLib::PropertyMap tags;
+            const char* const fields[][2] = {
+                {"SUBTITLE", "Summary text"}, {"KEYWORDS", "rain; night"}, {"COMMENT", "A comment"},
+                {"GENRE", "Ambient"},         {"ALBUMARTIST", "Various"},  {"COMPOSER", "Erik Satie"},
+                {"TRACKNUMBER", "3/12"},      {"DATE", "2004-05-12"},
+            };
+            for (const auto& field : fields) tags.insert(field[0], TagLib::StringList(TagLib::String(field[1])));
+            file.file()->setProperties(tags);
+            ASSERT_TRUE(file.save());
+        }
+
+        const ReadOutcome read = ReadMetaDataOfFile(path);
+        ASSERT_EQ(S_OK, read.hr);
+        IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
+        EXPECT_EQ(L"Summary text", StringProperty(metaData, keys::Summary));
+        EXPECT_EQ(L"rain; night", StringProperty(metaData, keys::Keywords));
+        EXPECT_EQ(L"A comment", StringProperty(metaData, keys::Comment));
+        EXPECT_EQ(L"Ambient", StringProperty(metaData, keys::Genre));
+        EXPECT_EQ(L"Various", StringProperty(metaData, keys::AlbumArtist));
+        EXPECT_EQ(L"Erik Satie", StringProperty(metaData, keys::Composer));
+        EXPECT_EQ(3, LongProperty(metaData, keys::TrackNumber));
+        EXPECT_EQ(2004, LongProperty(metaData, keys::Year));
+        EXPECT_EQ(127287936000000000LL, DateTimeTicks(metaData, keys::Date));  // 2004-05-12
+        // The file has no title: the name it was opened under stands in.
+        EXPECT_EQ(std::nullopt, StringProperty(metaData, keys::Title));
+        EXPECT_EQ(fixture.target, StringProperty(metaData, keys::TitleOrFileName));
+    }
+}
+
 TEST(TagLibFormats, ContentDecidesWhenTheNameMisleads)
 {
     TemporaryFolder folder;
