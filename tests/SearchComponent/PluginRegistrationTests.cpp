@@ -5,6 +5,7 @@
 #include "KXSearchQuery.h"
 #include "PluginServerEnvironment.h"
 #include "support/UniqueResource.h"
+#include "support/com/ClassFactory.h"
 #include "tests/common/RegistryReader.h"
 
 using Microsoft::WRL::ComPtr;
@@ -122,6 +123,64 @@ TEST(PluginInstall, WithoutTheRegistryComponentBothDirectionsReturnItsCreationFa
     ASSERT_EQ(S_OK, absent.Registered());
     EXPECT_EQ(REGDB_E_CLASSNOTREG, Plugin().install(TRUE, L""));
     EXPECT_EQ(REGDB_E_CLASSNOTREG, Plugin().install(FALSE, L""));
+}
+
+
+// A registry whose entries cannot be made (a failure, or success without an
+// entry) and whose removals fail; it counts the calls it gets.
+class FakePluginRegistry : public CComObjectRootEx<CComMultiThreadModel>, public IKXPluginRegistry
+{
+public:
+    BEGIN_COM_MAP(FakePluginRegistry)
+        COM_INTERFACE_ENTRY(IKXPluginRegistry)
+    END_COM_MAP()
+    virtual ~FakePluginRegistry() = default;
+
+    static inline HRESULT s_createResult = E_FAIL;
+    static inline long s_creates = 0;
+    static inline long s_removes = 0;
+
+    STDMETHOD(GetEntryCount)(REFGUID, long*) noexcept override { return E_NOTIMPL; }
+    STDMETHOD(GetEntry)(REFGUID, long, IKXPluginRegistryEntry**) noexcept override { return E_NOTIMPL; }
+    STDMETHOD(FindEntry)(REFCLSID, REFGUID, IKXPluginRegistryEntry**) noexcept override { return E_NOTIMPL; }
+    STDMETHOD(Refresh)() noexcept override { return E_NOTIMPL; }
+    STDMETHOD(CreateEntry)(REFCLSID, REFGUID, IKXPluginRegistryEntry** entry) noexcept override
+    {
+        ++s_creates;
+        *entry = nullptr;
+        return s_createResult;
+    }
+    STDMETHOD(HasEntry)(REFCLSID, REFGUID, VARIANT_BOOL*) noexcept override { return E_NOTIMPL; }
+    STDMETHOD(RemoveEntry)(REFCLSID, REFGUID) noexcept override
+    {
+        ++s_removes;
+        return E_ACCESSDENIED;
+    }
+};
+
+HRESULT WINAPI CreateFakePluginRegistry(IUnknown*, REFIID iid, void** ppv) noexcept
+{
+    return CreateComInstance<CComObject<FakePluginRegistry>>(iid, ppv);
+}
+
+TEST(PluginInstall, FailuresOfTheRegistryAfterItsCreationAreNotReported)
+{
+    CComObject<CComClassFactory>* factory = nullptr;
+    ASSERT_EQ(S_OK, CComObject<CComClassFactory>::CreateInstance(&factory));
+    factory->SetCreator(&CreateFakePluginRegistry);
+    const ComPtr<IClassFactory> holder(factory);
+    DWORD cookie = 0;
+    ASSERT_EQ(S_OK, ::CoRegisterClassObject(CLSID_KXPluginRegistry, holder.Get(), CLSCTX_INPROC_SERVER,
+                                            REGCLS_MULTIPLEUSE, &cookie));
+    for (const HRESULT createResult : {E_FAIL, S_OK}) {
+        FakePluginRegistry::s_createResult = createResult;
+        FakePluginRegistry::s_creates = 0;
+        EXPECT_EQ(S_OK, Plugin().install(TRUE, L"")) << "CreateEntry answered " << createResult;
+        EXPECT_EQ(1, FakePluginRegistry::s_creates);
+    }
+    EXPECT_EQ(S_OK, Plugin().install(FALSE, L""));
+    EXPECT_EQ(1, FakePluginRegistry::s_removes);
+    ::CoRevokeClassObject(cookie);
 }
 
 } // namespace

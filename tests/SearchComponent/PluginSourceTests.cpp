@@ -9,6 +9,7 @@
 #include "PluginServerEnvironment.h"
 #include "host/syntax/QueryTree.h"
 #include "support/UniqueResource.h"
+#include "support/com/ComObject.h"
 #include "tests/common/TestQuerySink.h"
 
 using Microsoft::WRL::ComPtr;
@@ -18,6 +19,23 @@ namespace {
 
 const wchar_t* const kSourceType = L"KXSEARCH.SourceType.LocalFileSystem..{E0153250-0B74-473c-B9F7-114BD7A5371F}";
 constexpr long kRecurse = 0x10;
+
+// A holder that reports success for every id without handing out an object.
+class EmptyHandedHolder : public CComObjectRootEx<CComMultiThreadModel>, public IKXSearchConfigHolder
+{
+public:
+    BEGIN_COM_MAP(EmptyHandedHolder)
+        COM_INTERFACE_ENTRY(IKXSearchConfigHolder)
+    END_COM_MAP()
+    virtual ~EmptyHandedHolder() = default;
+    STDMETHOD(GetObjectById)(BSTR, IUnknown** object) noexcept override
+    {
+        *object = nullptr;
+        return S_OK;
+    }
+    STDMETHOD(SetObjectById)(BSTR, IUnknown*) noexcept override { return E_NOTIMPL; }
+    STDMETHOD(RemoveObjectById)(BSTR) noexcept override { return E_NOTIMPL; }
+};
 
 // Two folders: first holds alpha.txt, beta.txt and sub\alpha2.txt; second holds alpha3.txt.
 class SourceTest : public ::testing::Test
@@ -115,6 +133,8 @@ TEST_F(SourceTest, QueriesWithoutATreeOrWithoutAnOutPointerMakeNoHandle)
     ComPtr<IKXSearchConfigHolder> notATree;
     ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_KXSearchConfigHolder, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&notATree)));
     ASSERT_EQ(S_OK, notATree->SetObjectById(Bstr(L"idSyntaxTree").Get(), sink.Get()));
+    ComPtr<IKXSearchConfigHolder> emptyHanded;
+    ASSERT_EQ(S_OK, CreateComInstance<CComObject<EmptyHandedHolder>>(IID_PPV_ARGS(&emptyHanded)));
     ComPtr<IKXSearchQuerySourceDeprecated> older;
     ASSERT_EQ(S_OK, source.As(&older));
 
@@ -129,6 +149,7 @@ TEST_F(SourceTest, QueriesWithoutATreeOrWithoutAnOutPointerMakeNoHandle)
         {"no sink", holder.Get(), nullptr, E_POINTER},
         {"no idSyntaxTree", empty.Get(), sink.Get(), HRESULT_FROM_WIN32(ERROR_NOT_FOUND)},
         {"not a syntax node", notATree.Get(), sink.Get(), E_NOINTERFACE},
+        {"success without an object", emptyHanded.Get(), sink.Get(), E_POINTER},
     };
     for (const auto& c : cases) {
         IKXSearchQueryHandle* handle = reinterpret_cast<IKXSearchQueryHandle*>(1);
