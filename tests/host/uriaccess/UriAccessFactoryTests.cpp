@@ -1,0 +1,121 @@
+// The host's URI access factory: read-only streams over files that never
+// keep anybody else from writing, renaming or deleting the file.
+#include <gtest/gtest.h>
+#include <string>
+#include <wrl/client.h>
+#include "KXDataServices.h"
+#include "host/server/HostRegistration.h"
+#include "support/UniqueResource.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+class UriAccessFactoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(S_OK, m_host.Register());
+        ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&m_factory)));
+        wchar_t temp[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        m_path = std::wstring(temp) + L"kxuri-" + std::to_wstring(::GetCurrentProcessId()) + L".bin";
+        kx::UniqueHandle file(::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file.Get(), "0123456789", 10, &written, nullptr));
+    }
+    void TearDown() override { ::DeleteFileW(m_path.c_str()); }
+
+    HRESULT Open(const wchar_t* path, const wchar_t* kind, VARIANT* answer)
+    {
+        kx::UniqueBstr pathText(path != nullptr ? ::SysAllocString(path) : nullptr);
+        kx::UniqueBstr kindText(kind != nullptr ? ::SysAllocString(kind) : nullptr);
+        return m_factory->GetAccessor(pathText.Get(), kindText.Get(), answer);
+    }
+
+    ComPtr<IStream> OpenStream()
+    {
+        kx::UniqueVariant answer;
+        EXPECT_EQ(S_OK, Open(m_path.c_str(), L"KXDS.Accessor.Stream", &answer));
+        EXPECT_EQ(VT_UNKNOWN, answer.vt);
+        ComPtr<IStream> stream;
+        if (answer.vt == VT_UNKNOWN) {
+            EXPECT_EQ(S_OK, answer.punkVal->QueryInterface(IID_PPV_ARGS(&stream)));
+        }
+        return stream;
+    }
+
+    HostClassObjectRegistration m_host;
+    ComPtr<IKXDSUriAccessFactory> m_factory;
+    std::wstring m_path;
+};
+
+TEST_F(UriAccessFactoryTest, StreamReadsSeeksAndReportsTheFile)
+{
+    ComPtr<IStream> stream = OpenStream();
+    ASSERT_NE(nullptr, stream.Get());
+    char buffer[16] = {};
+    ULONG read = 0;
+    EXPECT_EQ(S_OK, stream->Read(buffer, 4, &read));
+    EXPECT_EQ(std::string("0123"), std::string(buffer, read));
+    LARGE_INTEGER move{};
+    move.QuadPart = -2;
+    ULARGE_INTEGER position{};
+    EXPECT_EQ(S_OK, stream->Seek(move, STREAM_SEEK_END, &position));
+    EXPECT_EQ(8u, position.QuadPart);
+    EXPECT_EQ(S_FALSE, stream->Read(buffer, sizeof(buffer), &read)) << "a short read at the end";
+    EXPECT_EQ(std::string("89"), std::string(buffer, read));
+
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, stream->Stat(&stat, STATFLAG_DEFAULT));
+    EXPECT_EQ(m_path, stat.pwcsName);
+    EXPECT_EQ(10u, stat.cbSize.QuadPart);
+    ::CoTaskMemFree(stat.pwcsName);
+
+    ULONG written = 1;
+    EXPECT_EQ(STG_E_ACCESSDENIED, stream->Write("x", 1, &written));
+    EXPECT_EQ(0u, written);
+}
+
+TEST_F(UriAccessFactoryTest, OpenStreamLeavesTheFileFreeToWriteRenameAndDelete)
+{
+    ComPtr<IStream> stream = OpenStream();
+    ASSERT_NE(nullptr, stream.Get());
+    kx::UniqueHandle writer(::CreateFileW(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          0, nullptr));
+    EXPECT_NE(INVALID_HANDLE_VALUE, writer.Get()) << "a writer that shares only reading still gets in";
+    if (writer.Get() == INVALID_HANDLE_VALUE) (void)writer.Release();
+    writer.Reset();
+    const std::wstring renamed = m_path + L".renamed";
+    EXPECT_TRUE(::MoveFileW(m_path.c_str(), renamed.c_str()));
+    EXPECT_TRUE(::DeleteFileW(renamed.c_str()));
+}
+
+TEST_F(UriAccessFactoryTest, RefusalsCarryClearCodesAndLeaveTheAnswerEmpty)
+{
+    struct Refusal
+    {
+        const wchar_t* path;
+        const wchar_t* kind;
+        HRESULT expected;
+    };
+    const std::wstring missing = m_path + L".missing";
+    const Refusal cases[] = {
+        {m_path.c_str(), L"KXDS.Accessor.Directory", E_INVALIDARG},
+        {m_path.c_str(), L"kxds.accessor.stream", E_INVALIDARG},
+        {m_path.c_str(), nullptr, E_INVALIDARG},
+        {nullptr, L"KXDS.Accessor.Stream", E_INVALIDARG},
+        {missing.c_str(), L"KXDS.Accessor.Stream", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+    };
+    for (const Refusal& refusal : cases) {
+        SCOPED_TRACE(refusal.kind != nullptr ? refusal.kind : L"(null kind)");
+        VARIANT answer;
+        answer.vt = VT_I4;
+        EXPECT_EQ(refusal.expected, Open(refusal.path, refusal.kind, &answer));
+        EXPECT_EQ(VT_EMPTY, answer.vt);
+    }
+    EXPECT_EQ(E_POINTER, Open(m_path.c_str(), L"KXDS.Accessor.Stream", nullptr));
+}
+
+} // namespace
