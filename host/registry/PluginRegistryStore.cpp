@@ -1,4 +1,5 @@
 #include "PluginRegistryStore.h"
+#include <cstring>
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/UniqueResource.h"
@@ -82,7 +83,7 @@ HRESULT ReadList(HKEY key, const wchar_t* name, std::map<long, long>& list)
     RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), data.size() % pairSize != 0);
     for (size_t offset = 0; offset < data.size(); offset += pairSize) {
         LONG pair[2];
-        memcpy(pair, data.data() + offset, pairSize);
+        std::memcpy(pair, data.data() + offset, pairSize);
         list[pair[0]] = pair[1];
     }
     return S_OK;
