@@ -1,8 +1,8 @@
 #include "MetaDataPropertyReader.h"
 #include <climits>
+#include <cwchar>
 #include <string>
 #include <taglib/audioproperties.h>
-#include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 #include "MetaDataKeys.h"
 #include "TagDateTicks.h"
@@ -55,6 +55,12 @@ std::wstring FirstOf(const TagLib::PropertyMap& tags, const char* name)
     return found->second.front().toWString();
 }
 
+// "2004-05-12" gives the year 2004, a track "3/12" the number 3; no digits give 0.
+LONGLONG LeadingNumber(const std::wstring& text)
+{
+    return std::wcstoll(text.c_str(), nullptr, 10);
+}
+
 // Vorbis comments often carry the comment as DESCRIPTION.
 std::wstring CommentOf(const TagLib::PropertyMap& tags)
 {
@@ -64,7 +70,8 @@ std::wstring CommentOf(const TagLib::PropertyMap& tags)
 
 void ReadTags(TagLib::File& file, const wchar_t* fileName, RecordWriter& writer)
 {
-    // One map from whichever tag the format prefers; it keeps every value of a tag.
+    // One map from whichever tag the format prefers; it keeps every value of a
+    // tag. (File::tag() is no substitute: for WAV and AIFF it is the ID3v2 tag alone.)
     const TagLib::PropertyMap tags = file.properties();
     std::wstring title = Joined(tags, "TITLE");
     writer.String(keys::Title, title);
@@ -77,13 +84,10 @@ void ReadTags(TagLib::File& file, const wchar_t* fileName, RecordWriter& writer)
     writer.String(keys::Genre, Joined(tags, "GENRE"));
     writer.String(keys::AlbumArtist, Joined(tags, "ALBUMARTIST"));
     writer.String(keys::Composer, Joined(tags, "COMPOSER"));
-    writer.DateTime(keys::Date, FirstOf(tags, "DATE"));
-
-    // Year and track number as the format's own tag reads them ("3/12" is 3).
-    const TagLib::Tag* tag = file.tag();
-    if (tag == nullptr) return;
-    writer.Number(keys::Year, Kind::Long, tag->year());
-    writer.Number(keys::TrackNumber, Kind::Long, tag->track());
+    const std::wstring date = FirstOf(tags, "DATE");
+    writer.DateTime(keys::Date, date);
+    writer.Number(keys::Year, Kind::Long, LeadingNumber(date));
+    writer.Number(keys::TrackNumber, Kind::Long, LeadingNumber(FirstOf(tags, "TRACKNUMBER")));
 }
 
 void ReadAudioProperties(TagLib::File& file, RecordWriter& writer)

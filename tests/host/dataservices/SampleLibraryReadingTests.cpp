@@ -17,25 +17,26 @@ struct SampleTags
     const wchar_t* title;
     const wchar_t* artist;
     const wchar_t* album;
+    long year;
 };
 
 // Every format of the library, each in Latin and in at least one other script.
 const SampleTags kSamples[] = {
-    {L"Rock\\Paper Moon.mp3", L"MPEG", L"Paper Moon", L"The Lanterns", L"Northbound"},
-    {L"World\\Belye Nochi.mp3", L"MPEG", L"Белые ночи", L"Ансамбль Волга", L"Северный ветер"},
-    {L"World\\Straßenmusik.mp3", L"MPEG", L"Straßenmusik", L"Jürgen Weiß", L"Großstadtlichter"},
-    {L"Classical\\Silver Nocturne.flac", L"FLAC", L"Silver Nocturne", L"Clara Holm", L"Piano Evenings"},
-    {L"World\\Kalimera.flac", L"FLAC", L"Καλημέρα Θάλασσα", L"Νίκος Παππάς", L"Γαλάζιος Χορός"},
-    {L"Rock\\Copper Sky.ogg", L"Ogg Vorbis", L"Copper Sky", L"Rusty Nails", L"Garage Tapes"},
-    {L"World\\Морской бриз.ogg", L"Ogg Vorbis", L"Морской бриз", L"Дарья Соколова", L"Летние песни"},
-    {L"Rock\\Neon Rain.opus", L"Ogg Opus", L"Neon Rain", L"Static Bloom", L"Afterglow Circuit"},
-    {L"World\\Yoake.opus", L"Ogg Opus", L"夜明けの歌", L"青木さくら", L"春の風"},
-    {L"Rock\\Broken Compass.m4a", L"MP4", L"Broken Compass", L"The Lanterns", L"Northbound"},
-    {L"World\\Athina.m4a", L"MP4", L"Νύχτα στην Αθήνα", L"Ελένη Σταύρου", L"Αστέρια"},
-    {L"Rock\\Iron Harbor.wma", L"ASF", L"Iron Harbor", L"Rusty Nails", L"Garage Tapes"},
-    {L"World\\Dorogi.wma", L"ASF", L"Песня о дороге", L"Пётр Орлов", L"Дороги"},
-    {L"Rock\\Garage Demo.wav", L"WAV", L"Garage Demo", L"Rusty Nails", L"Garage Tapes"},
-    {L"World\\Desert Wind.wav", L"WAV", L"Desert Wind", L"Sahara Collective", L"Dune Stories"},
+    {L"Rock\\Paper Moon.mp3", L"MPEG", L"Paper Moon", L"The Lanterns", L"Northbound", 2006},
+    {L"World\\Belye Nochi.mp3", L"MPEG", L"Белые ночи", L"Ансамбль Волга", L"Северный ветер", 1979},
+    {L"World\\Straßenmusik.mp3", L"MPEG", L"Straßenmusik", L"Jürgen Weiß", L"Großstadtlichter", 1998},
+    {L"Classical\\Silver Nocturne.flac", L"FLAC", L"Silver Nocturne", L"Clara Holm", L"Piano Evenings", 1995},
+    {L"World\\Kalimera.flac", L"FLAC", L"Καλημέρα Θάλασσα", L"Νίκος Παππάς", L"Γαλάζιος Χορός", 1965},
+    {L"Rock\\Copper Sky.ogg", L"Ogg Vorbis", L"Copper Sky", L"Rusty Nails", L"Garage Tapes", 2015},
+    {L"World\\Морской бриз.ogg", L"Ogg Vorbis", L"Морской бриз", L"Дарья Соколова", L"Летние песни", 2007},
+    {L"Rock\\Neon Rain.opus", L"Ogg Opus", L"Neon Rain", L"Static Bloom", L"Afterglow Circuit", 2021},
+    {L"World\\Yoake.opus", L"Ogg Opus", L"夜明けの歌", L"青木さくら", L"春の風", 2009},
+    {L"Rock\\Broken Compass.m4a", L"MP4", L"Broken Compass", L"The Lanterns", L"Northbound", 2006},
+    {L"World\\Athina.m4a", L"MP4", L"Νύχτα στην Αθήνα", L"Ελένη Σταύρου", L"Αστέρια", 1972},
+    {L"Rock\\Iron Harbor.wma", L"ASF", L"Iron Harbor", L"Rusty Nails", L"Garage Tapes", 2015},
+    {L"World\\Dorogi.wma", L"ASF", L"Песня о дороге", L"Пётр Орлов", L"Дороги", 1990},
+    {L"Rock\\Garage Demo.wav", L"WAV", L"Garage Demo", L"Rusty Nails", L"Garage Tapes", 2015},
+    {L"World\\Desert Wind.wav", L"WAV", L"Desert Wind", L"Sahara Collective", L"Dune Stories", 2004},
 };
 
 std::string Narrow(const std::wstring& text)
@@ -48,7 +49,7 @@ std::string Narrow(const std::wstring& text)
 
 } // namespace
 
-TEST(SampleLibraryReading, EveryFormatGivesTitleArtistAndAlbum)
+TEST(SampleLibraryReading, EveryFormatGivesTitleArtistAlbumAndYear)
 {
     for (const SampleTags& sample : kSamples) {
         SCOPED_TRACE(Narrow(sample.file));
@@ -59,6 +60,7 @@ TEST(SampleLibraryReading, EveryFormatGivesTitleArtistAndAlbum)
         EXPECT_EQ(sample.title, StringProperty(read.metaData.Get(), keys::TitleOrFileName));
         EXPECT_EQ(sample.artist, StringProperty(read.metaData.Get(), keys::Creator));
         EXPECT_EQ(sample.album, StringProperty(read.metaData.Get(), keys::Album));
+        EXPECT_EQ(sample.year, LongProperty(read.metaData.Get(), keys::Year));
     }
 }
 
