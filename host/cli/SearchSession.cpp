@@ -116,7 +116,9 @@ bool SearchSession::MakeSink(bool lastStep, CKXSearchCliQuerySink** sink)
     HRESULT hr = CComObject<CKXSearchCliQuerySink>::CreateInstance(&object);
     if (FAILED(hr)) return Fail(L"cannot create the result sink", hr);
     object->AddRef();
-    hr = object->Initialize(lastStep ? &m_printing : nullptr, StandardError().IsTerminal());
+    // Trace records go to standard error too; a live count would break their lines.
+    const bool showProgress = StandardError().IsTerminal() && !m_options.traceLevel;
+    hr = object->Initialize(lastStep ? &m_printing : nullptr, showProgress);
     if (FAILED(hr)) {
         object->Release();
         return Fail(L"cannot create the result sink", hr);
