@@ -14,6 +14,7 @@
 #include <taglib/opusfile.h>
 #include <taglib/s3mfile.h>
 #include <taglib/speexfile.h>
+#include <taglib/tag.h>
 #include <taglib/trueaudiofile.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
@@ -111,6 +112,13 @@ OpenedMediaFile OpenValid(const MediaFormat& format, TagLib::IOStream& stream)
     return opened;
 }
 
+bool HoldsTagOrAudio(TagLib::File& file)
+{
+    const TagLib::Tag* tag = file.tag();
+    const TagLib::AudioProperties* audio = file.audioProperties();
+    return (tag != nullptr && !tag->isEmpty()) || (audio != nullptr && audio->sampleRate() > 0);
+}
+
 } // namespace
 
 std::size_t MediaFormatCount() noexcept
@@ -148,5 +156,11 @@ OpenedMediaFile OpenMediaFile(TagLib::IOStream& stream, const wchar_t* fileName)
         OpenedMediaFile opened = OpenValid(format, stream);
         if (opened.file) return opened;
     }
-    return OpenedMediaFile{};
+    // The checks look only near the start: an MP3 whose first frame hides
+    // behind a second ID3v2 tag fails its own. The named reader still counts
+    // when it finds a tag or audio in the file.
+    if (named == nullptr || named->isSupported == nullptr) return OpenedMediaFile{};
+    OpenedMediaFile opened = OpenValid(*named, stream);
+    if (!opened.file || !HoldsTagOrAudio(*opened.file)) return OpenedMediaFile{};
+    return opened;
 }

@@ -142,3 +142,12 @@ TEST(TagLibFormats, ContentDecidesWhenTheNameMisleads)
         EXPECT_EQ(L"Fugue in Glass", StringProperty(read.metaData.Get(), keys::Title));
     }
 }
+
+TEST(TagLibFormats, SecondId3v2TagBeforeTheFirstFrameStillReads)
+{
+    // The content check looks for a frame only just after the first tag.
+    const ReadOutcome read = ReadMetaDataOfFile(TagLibTestDataFolder() + L"\\duplicate_id3v2.mp3");
+    ASSERT_EQ(S_OK, read.hr);
+    EXPECT_EQ(L"MPEG", FormatName(read.metaData.Get()));
+    EXPECT_EQ(L"TitleXXXX", StringProperty(read.metaData.Get(), keys::Title));
+}
