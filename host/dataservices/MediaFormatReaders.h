@@ -1,5 +1,5 @@
-// One TagLib reader per media format, picked by the file name's extension and,
-// failing that, by each format's cheap content check.
+// One TagLib reader per media format, picked by the file name's extension
+// when the format's cheap content check agrees, else by the content checks.
 #pragma once
 #include <cstddef>
 #include <memory>
