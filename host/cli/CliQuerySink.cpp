@@ -14,7 +14,7 @@ constexpr long StateCompleted = 2;
 constexpr long StateAborted = 3;
 constexpr DWORD kProgressIntervalMs = 100;
 
-std::wstring TakeBstr(kx::UniqueBstr& text)
+std::wstring ToWString(const kx::UniqueBstr& text)
 {
     return text ? std::wstring(text.Get(), ::SysStringLen(text.Get())) : std::wstring();
 }
@@ -27,6 +27,8 @@ HRESULT CKXSearchCliQuerySink::Initialize(const ResultPrinting* printing, bool s
     m_showProgress = showProgress;
     m_runEnded.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     RETURN_LAST_ERROR_IF(!m_runEnded);
+    m_outputClosed.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    RETURN_LAST_ERROR_IF(!m_outputClosed);
     return S_OK;
 }
 
@@ -45,21 +47,22 @@ HRESULT CKXSearchCliQuerySink::PrintResult(IKXSearchQueryResult* result) noexcep
         ResultFields fields;
         kx::UniqueBstr path;
         RETURN_IF_FAILED(result->GetPath(path.Receive()));
-        fields.path = TakeBstr(path);
+        fields.path = ToWString(path);
         if (m_printing->unixPaths) fields.path = ToUnixPath(fields.path);
         if (m_printing->format != OutputFormat::Paths) {
             kx::UniqueBstr name;
             RETURN_IF_FAILED(result->GetName(name.Receive()));
-            fields.name = TakeBstr(name);
+            fields.name = ToWString(name);
             ComPtr<IKXSearchQueryResult2> result2;
             kx::UniqueBstr sourceType;
             if (SUCCEEDED(result->QueryInterface(IID_PPV_ARGS(&result2)))) {
                 RETURN_IF_FAILED(result2->GetSourceType(sourceType.Receive()));
             }
-            fields.sourceType = TakeBstr(sourceType);
+            fields.sourceType = ToWString(sourceType);
         }
         ClearProgress();
         StandardOutput().Write(FormatResultLine(m_printing->format, fields));
+        if (StandardOutput().IsClosed()) ::SetEvent(m_outputClosed.Get());
         return S_OK;
     });
 }

@@ -28,6 +28,8 @@ public:
 
     // Signalled once the run has ended (Completed or Aborted).
     HANDLE RunEndedEvent() const noexcept { return m_runEnded.Get(); }
+    // Signalled when standard output has no reader any more (kxsearch ... | head).
+    HANDLE OutputClosedEvent() const noexcept { return m_outputClosed.Get(); }
     long ResultCount() const noexcept { return m_resultCount; }
     // The live count on a terminal: shown at most every 100 ms unless forced.
     void ShowProgress(bool force) noexcept;
@@ -45,6 +47,7 @@ private:
     const ResultPrinting* m_printing = nullptr;
     bool m_showProgress = false;
     kx::UniqueHandle m_runEnded;
+    kx::UniqueHandle m_outputClosed;
     volatile LONG m_resultCount = 0;
     DWORD m_lastProgressTick = 0;
     bool m_progressShown = false;

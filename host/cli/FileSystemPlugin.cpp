@@ -13,13 +13,6 @@ const wchar_t kRegisterHint[] =
     L"register it with: scripts/wine regsvr32 /s KXSearchPluginFileSystem.dll && "
     L"scripts/wine regsvr32 /s /n /i KXSearchPluginFileSystem.dll (scripts/kxsearch does this by itself)";
 
-std::wstring HResultText(HRESULT hr)
-{
-    wchar_t text[16] = {};
-    ::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
-    return text;
-}
-
 // The entry's source, if it keeps a folder list; S_FALSE when it does not.
 HRESULT CreateSourceOfEntry(IKXPluginRegistryEntry* entry, IKXSearchQuerySource** source, HRESULT* createFailure)
 {
@@ -47,7 +40,7 @@ HRESULT CreateFileSystemSource(IKXSearchQuerySource** source, std::wstring* erro
         ComPtr<IKXPluginRegistry> registry;
         const HRESULT hr = ::CoCreateInstance(CLSID_KXPluginRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry));
         if (FAILED(hr)) {
-            *error = L"the plug-in registry is not available (" + HResultText(hr) + L")";
+            *error = L"the plug-in registry is not available";
             return hr;
         }
         long count = 0;
@@ -63,8 +56,7 @@ HRESULT CreateFileSystemSource(IKXSearchQuerySource** source, std::wstring* erro
             return REGDB_E_CLASSNOTREG;
         }
         if (FAILED(createFailure)) {
-            *error = L"the registered search plug-in cannot be created (" + HResultText(createFailure) +
-                     L"); " + kRegisterHint;
+            *error = std::wstring(L"the registered search plug-in cannot be created; ") + kRegisterHint;
             return createFailure;
         }
         *error = L"no registered search plug-in searches folders";

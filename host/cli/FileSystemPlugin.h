@@ -6,5 +6,5 @@
 #include "KXSearchQuery.h"
 
 // The source of the first registered search plug-in that keeps a folder list;
-// on failure error says what is wrong and how to fix it.
+// on failure error says what is wrong and how to fix it (the HRESULT is not in it).
 HRESULT CreateFileSystemSource(IKXSearchQuerySource** source, std::wstring* error) noexcept;

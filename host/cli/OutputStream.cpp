@@ -11,12 +11,13 @@ OutputStream::OutputStream(DWORD standardHandle, bool buffered) noexcept
     DWORD mode = 0;
     m_console = valid && ::GetConsoleMode(m_handle, &mode);
     m_terminal = m_console || (valid && ::GetFileType(m_handle) == FILE_TYPE_CHAR);
-    m_lock.Init();
+    // Without its lock the stream writes nothing rather than race.
+    if (FAILED(m_lock.Init())) m_handle = nullptr;
 }
 
 void OutputStream::Write(const std::wstring& text)
 {
-    if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE || text.empty()) return;
+    if (m_handle == nullptr || m_handle == INVALID_HANDLE_VALUE || m_closed || text.empty()) return;
     kx::CriticalSectionGuard guard(m_lock);
     if (m_console) {
         DWORD written = 0;
@@ -49,7 +50,10 @@ void OutputStream::FlushLocked() noexcept
     while (offset < m_buffer.size()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(m_buffer.size() - offset);
-        if (!::WriteFile(m_handle, m_buffer.data() + offset, chunk, &written, nullptr) || written == 0) break;
+        if (!::WriteFile(m_handle, m_buffer.data() + offset, chunk, &written, nullptr) || written == 0) {
+            m_closed = true;
+            break;
+        }
         offset += written;
     }
     m_buffer.clear();

@@ -19,6 +19,8 @@ public:
     // Thread-safe; may throw std::bad_alloc.
     void Write(const std::wstring& text);
     void Flush() noexcept;
+    // The reader has gone (a closed pipe): nothing more can be written.
+    bool IsClosed() const noexcept { return m_closed; }
 
 private:
     void WriteUtf8(const std::wstring& text);
@@ -28,6 +30,7 @@ private:
     bool m_console;
     bool m_terminal;
     bool m_buffered;
+    volatile bool m_closed = false;
     kx::CriticalSection m_lock;
     std::string m_buffer;
 };

@@ -34,13 +34,13 @@ HRESULT RunToEnd(IKXSearchQueryHandle* handle, CKXSearchCliQuerySink* sink, RunO
     RETURN_HR_IF_NULL(E_POINTER, outcome);
     RETURN_HR_IF_NULL(E_POINTER, handle);
     RETURN_HR_IF_NULL(E_POINTER, sink);
+    RETURN_HR_IF_NULL(E_UNEXPECTED, g_interrupt);
     RETURN_IF_FAILED(handle->Start());
-    const HANDLE waits[] = {sink->RunEndedEvent(), g_interrupt};
-    const DWORD count = g_interrupt != nullptr ? 2 : 1;
-    const DWORD woken = ::WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+    const HANDLE waits[] = {sink->RunEndedEvent(), g_interrupt, sink->OutputClosedEvent()};
+    const DWORD woken = ::WaitForMultipleObjects(ARRAYSIZE(waits), waits, FALSE, INFINITE);
     RETURN_LAST_ERROR_IF(woken == WAIT_FAILED);
-    if (woken == WAIT_OBJECT_0 + 1) {
-        *outcome = RunOutcome::Interrupted;
+    if (woken != WAIT_OBJECT_0) {
+        *outcome = woken == WAIT_OBJECT_0 + 1 ? RunOutcome::Interrupted : RunOutcome::OutputClosed;
         return handle->Stop();
     }
     long state = 0;

@@ -5,7 +5,7 @@
 #include "KXSearchQuery.h"
 #include "CliQuerySink.h"
 
-enum class RunOutcome { Completed, Aborted, Interrupted };
+enum class RunOutcome { Completed, Aborted, Interrupted, OutputClosed };
 
 // Installs the console control handler; Ctrl-C and Ctrl-Break then signal
 // InterruptEvent() instead of ending the process.
@@ -13,5 +13,5 @@ HRESULT InstallInterruptHandler() noexcept;
 HANDLE InterruptEvent() noexcept;
 
 // Starts the handle and waits until its sink hears Completed or Aborted, or
-// until an interrupt, which stops the handle.
+// until an interrupt or the end of the output's reader, which stop the handle.
 HRESULT RunToEnd(IKXSearchQueryHandle* handle, CKXSearchCliQuerySink* sink, RunOutcome* outcome) noexcept;

@@ -162,7 +162,7 @@ ExitStatus SearchSession::Run()
     ComPtr<IKXSearchQuerySource> source;
     std::wstring error;
     HRESULT hr = CreateFileSystemSource(&source, &error);
-    if (FAILED(hr)) return Error(error);
+    if (FAILED(hr)) return Error(error, hr);
     if (!AddFolders(source.Get())) return ExitError;
 
     ComPtr<IKXSearchQueryHandle> handle;
@@ -179,7 +179,9 @@ ExitStatus SearchSession::Run()
         }
         if (FAILED(hr)) return Error(step == 0 ? L"the plug-in refused the query" : L"the plug-in refused the refinement", hr);
         if (!RunStep(next.Get(), sink.Get(), step)) {
-            return m_outcome == RunOutcome::Interrupted ? ExitInterrupted : ExitError;
+            if (m_outcome == RunOutcome::Interrupted) return ExitInterrupted;
+            if (m_outcome == RunOutcome::OutputClosed) return ExitFound;  // a reader that had enough
+            return ExitError;
         }
         handle = next;
     }
