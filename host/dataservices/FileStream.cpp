@@ -86,8 +86,12 @@ STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
 {
     RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, stat);
     *stat = STATSTG{};
-    BY_HANDLE_FILE_INFORMATION info{};
-    RETURN_LAST_ERROR_IF(!::GetFileInformationByHandle(m_file.Get(), &info));
+    // GetFileSizeEx and GetFileTime give the same fields as
+    // GetFileInformationByHandle at a small fraction of its cost under Wine,
+    // and the metadata reader asks once per file.
+    LARGE_INTEGER size{};
+    RETURN_LAST_ERROR_IF(!::GetFileSizeEx(m_file.Get(), &size));
+    RETURN_LAST_ERROR_IF(!::GetFileTime(m_file.Get(), &stat->ctime, &stat->atime, &stat->mtime));
     if ((flags & STATFLAG_NONAME) == 0) {
         const size_t bytes = (::SysStringLen(m_path) + 1) * sizeof(wchar_t);
         stat->pwcsName = static_cast<LPOLESTR>(::CoTaskMemAlloc(bytes));
@@ -95,11 +99,7 @@ STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
         ::CopyMemory(stat->pwcsName, m_path, bytes);
     }
     stat->type = STGTY_STREAM;
-    stat->cbSize.LowPart = info.nFileSizeLow;
-    stat->cbSize.HighPart = info.nFileSizeHigh;
-    stat->mtime = info.ftLastWriteTime;
-    stat->ctime = info.ftCreationTime;
-    stat->atime = info.ftLastAccessTime;
+    stat->cbSize.QuadPart = static_cast<ULONGLONG>(size.QuadPart);
     stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;
     return S_OK;
 }
