@@ -3,6 +3,9 @@
 
 namespace {
 
+// {F8A0807C-49AE-4220-BCEF-0521DFCBD734}
+constexpr GUID kTypeLibraryId = {0xf8a0807c, 0x49ae, 0x4220, {0xbc, 0xef, 0x05, 0x21, 0xdf, 0xcb, 0xd7, 0x34}};
+
 KXObjectMapEntry g_objectMap[] = {
     {&CLSID_KXSearchPluginFileSystemSource, IDR_KXSEARCHPLUGINFILESYSTEMSOURCE,
      &CKXSearchPluginFileSystemSource::CreateInstance, &CKXSearchPluginFileSystemSource::ObjectMain, nullptr},
@@ -12,7 +15,9 @@ KXObjectMapEntry g_objectMap[] = {
 } // namespace
 
 CKXSearchPluginFileSystemModule::CKXSearchPluginFileSystemModule() noexcept
-    : CAtlDllModuleT<CKXSearchPluginFileSystemModule>(g_objectMap)
+    : CAtlDllModuleT<CKXSearchPluginFileSystemModule>(g_objectMap),
+      m_libid(kTypeLibraryId),
+      m_errorDescriptions(&g_defaultComErrorDescriptions)
 {
 }
 
