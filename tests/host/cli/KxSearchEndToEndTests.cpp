@@ -13,6 +13,11 @@ namespace {
 
 fs::path g_library;
 
+std::wstring PluginArgument()
+{
+    return QuoteArgument(FromUnixPath(KXSEARCH_PLUGIN_DLL));
+}
+
 class SampleLibraryEnvironment : public ::testing::Environment
 {
 public:
@@ -20,7 +25,7 @@ public:
     {
         // The plug-in is found through the prefix's registry, as an engine finds it.
         const std::wstring host = QuoteArgument(FromUnixPath(KXSEARCH_HOST_DLL));
-        const std::wstring plugin = QuoteArgument(FromUnixPath(KXSEARCH_PLUGIN_DLL));
+        const std::wstring plugin = PluginArgument();
         for (const std::wstring& command : {L"regsvr32.exe /s " + host, L"regsvr32.exe /s " + plugin,
                                             L"regsvr32.exe /s /n /i " + plugin}) {
             ASSERT_EQ(0, RunCommandLine(command).exitCode) << command;
@@ -185,6 +190,15 @@ TEST(KxSearchTest, ExitStatusesAndMessages)
     run = RunKxSearch({L"-Q", (g_library / L"no-such-query.txt").wstring()});
     EXPECT_EQ(2, run.exitCode);
     EXPECT_NE(std::wstring::npos, run.err.find(L"no-such-query.txt")) << run.err;
+}
+
+TEST(KxSearchTest, PluginMissingFromThePluginRegistrySaysHowToRegisterIt)
+{
+    ASSERT_EQ(0, RunCommandLine(L"regsvr32.exe /s /n /u /i " + PluginArgument()).exitCode);
+    const KxSearchRun run = Search({L"Copper"});
+    ASSERT_EQ(0, RunCommandLine(L"regsvr32.exe /s /n /i " + PluginArgument()).exitCode);
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_NE(std::wstring::npos, run.err.find(L"regsvr32 /s /n /i KXSearchPluginFileSystem.dll")) << run.err;
 }
 
 TEST(KxSearchTest, MissingFolderIsNamedAndTheOthersSearched)
