@@ -157,6 +157,17 @@ TEST(KxSearchTest, RefinementNarrowsWithoutOpeningFilesAgain)
     EXPECT_NE(std::wstring::npos, run.err.find(L"stats: step=1 results=1 opens=0 ")) << run.err;
 }
 
+TEST(KxSearchTest, TraceLevelReachesThePluginsLogger)
+{
+    // INDEX.md is no media file: reading its tags fails with a warning.
+    const std::wstring warning = L"No meta data could be extracted from '" + (g_library / L"INDEX.md").wstring();
+    const std::wstring query = L"title contains \"Copper\"";
+    EXPECT_EQ(std::wstring::npos, Search({query}).err.find(warning));
+    const KxSearchRun traced = Search({L"--trace", L"warning", query});
+    EXPECT_EQ(0, traced.exitCode);
+    EXPECT_NE(std::wstring::npos, traced.err.find(warning)) << traced.err;
+}
+
 TEST(KxSearchTest, OutputFormats)
 {
     const std::wstring query = L"title contains \"Rivals\"";
