@@ -209,4 +209,23 @@ TEST_F(QueryHandleTest, SinkMayStopOrReleaseFromInsideItsCallsOnTheWorker)
     }
 }
 
+// The same on the thread that calls Start or Stop: the handle outlives the call.
+TEST_F(QueryHandleTest, SinkMayReleaseTheLastReferenceWhileHearingRunningOrAborted)
+{
+    for (const long state : {kRunning, kAborted}) {
+        SCOPED_TRACE(state);
+        const long locks = _pAtlModule->GetLockCount();
+        QueryRun run = MakeMatchAll();
+        CKXSearchPluginFileSystemHandle* handle = run.handle.Get();
+        if (state == kAborted) RunToEnd(run);
+        run.sink->ReleaseAtState(state, ComPtr<IKXSearchQueryHandle>(handle));
+        run.handle.Reset();
+        EXPECT_EQ(S_OK, state == kRunning ? handle->Start() : handle->Stop());
+        ASSERT_TRUE(run.sink->WaitForStates(3));
+        EXPECT_EQ((std::vector<long>{kRunning, kCompleted, kAborted}), run.sink->States());
+        run.sink.Reset();
+        EXPECT_TRUE(WaitForModuleLockCount(locks));
+    }
+}
+
 } // namespace

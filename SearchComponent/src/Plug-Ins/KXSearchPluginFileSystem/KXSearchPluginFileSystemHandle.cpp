@@ -39,7 +39,7 @@ CKXSearchPluginFileSystemHandle::~CKXSearchPluginFileSystemHandle()
         // Deleted by its own worker after the run: nothing left to wait for.
         if (CurrentState() == QueryState::Completed) SetState(static_cast<long>(QueryState::Aborted));
     } else {
-        Stop();
+        StopRun();
         WaitForWorkerEnd();
     }
     m_syntaxTree.Reset();
@@ -226,6 +226,13 @@ bool CKXSearchPluginFileSystemHandle::DeferFinalDelete() noexcept
 
 STDMETHODIMP CKXSearchPluginFileSystemHandle::Stop() noexcept
 {
+    // The sink may drop the last reference while it hears Aborted.
+    const ComPtr<IKXSearchQueryHandle> self(this);
+    return StopRun();
+}
+
+HRESULT CKXSearchPluginFileSystemHandle::StopRun() noexcept
+{
     if (!m_workerThread) return S_OK;
     long state = 0;
     RETURN_IF_FAILED(GetState(&state));
@@ -245,7 +252,7 @@ STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
 {
     long state = 0;
     RETURN_IF_FAILED(GetState(&state));
-    if (IsRunningOrCompleted(static_cast<QueryState>(state))) RETURN_IF_FAILED(Stop());
+    if (IsRunningOrCompleted(static_cast<QueryState>(state))) RETURN_IF_FAILED(StopRun());
     // A run that ended Aborted by itself still holds its thread.
     WaitForWorkerEnd();
     {
@@ -266,6 +273,9 @@ STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
         m_workerInRun = false;
         return E_FAIL;
     }
+    // The sink may drop the last reference while it hears Running: the
+    // handle must live until its suspended worker runs.
+    const ComPtr<IKXSearchQueryHandle> self(this);
     SetState(static_cast<long>(QueryState::Running));
     return ::ResumeThread(m_workerThread.Get()) == 1 ? S_OK : E_FAIL;
 }

@@ -82,6 +82,8 @@ public:
 
 private:
     static unsigned __stdcall ProcessQueryThread(void* argument);
+    // Stop without holding a reference of its own, as destruction needs it.
+    HRESULT StopRun() noexcept;
     HRESULT RunQuery() noexcept;
     void EndRun(HRESULT runResult) noexcept;
     HRESULT WalkFolder(CKXSearchASTEvaluator& evaluator, const wchar_t* path, long flags);
