@@ -1,6 +1,7 @@
 // kxsearch.exe: a command-line search engine over the file-system plug-in.
 #include <windows.h>
 #include <objbase.h>
+#include <new>
 #include <string>
 #include <vector>
 #include "CommandLine.h"
@@ -82,8 +83,11 @@ int wmain(int argc, wchar_t** argv)
         const ExitStatus status = RunWithHostComponents(options);
         StandardOutput().Flush();
         return status;
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         StandardError().Write(L"kxsearch: out of memory\n");
+        return ExitError;
+    } catch (...) {
+        StandardError().Write(L"kxsearch: unexpected failure\n");
         return ExitError;
     }
 }
