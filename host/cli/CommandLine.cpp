@@ -13,7 +13,7 @@ constexpr long FolderFlagRecurse = 0x10;
 enum class OptionId { Folder, NoRecurse, Hidden, System, Folders, Flags, Refine, QueryFile, Format, Trace,
                       UnixPaths, Stats, Version, Help };
 
-struct OptionSpec
+struct OptionDefinition
 {
     wchar_t shortName;  // 0: long form only
     const wchar_t* longName;
@@ -21,7 +21,7 @@ struct OptionSpec
     OptionId id;
 };
 
-const OptionSpec kOptions[] = {
+const OptionDefinition kOptions[] = {
     {L'f', L"folder", true, OptionId::Folder},
     {L'R', L"no-recurse", false, OptionId::NoRecurse},
     {L'H', L"hidden", false, OptionId::Hidden},
@@ -38,18 +38,18 @@ const OptionSpec kOptions[] = {
     {L'h', L"help", false, OptionId::Help},
 };
 
-const OptionSpec* FindShort(wchar_t name) noexcept
+const OptionDefinition* FindShort(wchar_t name) noexcept
 {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.shortName == name) return &spec;
+    for (const OptionDefinition& option : kOptions) {
+        if (option.shortName == name) return &option;
     }
     return nullptr;
 }
 
-const OptionSpec* FindLong(const std::wstring& name) noexcept
+const OptionDefinition* FindLong(const std::wstring& name) noexcept
 {
-    for (const OptionSpec& spec : kOptions) {
-        if (name == spec.longName) return &spec;
+    for (const OptionDefinition& option : kOptions) {
+        if (name == option.longName) return &option;
     }
     return nullptr;
 }
@@ -68,10 +68,10 @@ bool ParseFlags(const std::wstring& text, unsigned long* flags)
     return true;
 }
 
-bool ApplyOption(const OptionSpec& spec, const std::wstring& value, CommandLineOptions* options,
+bool ApplyOption(const OptionDefinition& option, const std::wstring& value, CommandLineOptions* options,
                  std::wstring* error)
 {
-    switch (spec.id) {
+    switch (option.id) {
     case OptionId::Folder: options->folders.push_back(value); return true;
     case OptionId::NoRecurse: options->recurse = false; return true;
     case OptionId::Hidden: options->includeHidden = true; return true;
@@ -144,13 +144,13 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions*
         if (arg[1] == L'-') {
             const size_t equals = arg.find(L'=');
             const std::wstring name = arg.substr(2, equals == std::wstring::npos ? std::wstring::npos : equals - 2);
-            const OptionSpec* spec = FindLong(name);
-            if (spec == nullptr) {
+            const OptionDefinition* option = FindLong(name);
+            if (option == nullptr) {
                 *error = L"unknown option '--" + name + L"' (see --help)";
                 return false;
             }
             std::wstring value;
-            if (spec->takesValue) {
+            if (option->takesValue) {
                 if (equals != std::wstring::npos) value = arg.substr(equals + 1);
                 else if (i + 1 < args.size()) value = args[++i];
                 else {
@@ -161,18 +161,18 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions*
                 *error = L"option '--" + name + L"' takes no value";
                 return false;
             }
-            if (!ApplyOption(*spec, value, options, error)) return false;
+            if (!ApplyOption(*option, value, options, error)) return false;
             continue;
         }
         // Short options may be bundled (-RH); one that takes a value ends the bundle.
         for (size_t k = 1; k < arg.size(); ++k) {
-            const OptionSpec* spec = FindShort(arg[k]);
-            if (spec == nullptr) {
+            const OptionDefinition* option = FindShort(arg[k]);
+            if (option == nullptr) {
                 *error = std::wstring(L"unknown option '-") + arg[k] + L"' (see --help)";
                 return false;
             }
             std::wstring value;
-            if (spec->takesValue) {
+            if (option->takesValue) {
                 if (k + 1 < arg.size()) value = arg.substr(k + 1);
                 else if (i + 1 < args.size()) value = args[++i];
                 else {
@@ -181,7 +181,7 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions*
                 }
                 k = arg.size();
             }
-            if (!ApplyOption(*spec, value, options, error)) return false;
+            if (!ApplyOption(*option, value, options, error)) return false;
         }
     }
     // Several words form one query, so that simple queries need no quoting.
