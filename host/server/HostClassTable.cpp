@@ -21,16 +21,16 @@ HRESULT WINAPI CreatePluginRegistry(IUnknown* outer, REFIID iid, void** ppv) noe
 const HostClassEntry* GetHostClassTable() noexcept
 {
     static const HostClassEntry table[] = {
-        {&CLSID_KXTraceLogger, CreateHostTraceLogger, L"KXTraceLogger"},
-        {&CLSID_KXValueFactoryProvider, CreateHostValueFactoryProvider, L"KXValueFactoryProvider"},
-        {&CLSID_KXSearchSyntaxNodeBuilder, CreateSearchSyntaxNodeBuilder, L"KXSearchSyntaxNodeBuilder"},
-        {&CLSID_KXSearchConfigHolder, CreateSearchConfigHolder, L"KXSearchConfigHolder"},
-        {&CLSID_KXCFMediaObjectMetaDataFactory, CreateMediaObjectMetaDataFactory, L"KXCFMediaObjectMetaDataFactory"},
-        {&CLSID_KXDSMetaDataFactoryRegistry, CreateMetaDataFactoryRegistry, L"KXDSMetaDataFactoryRegistry"},
-        {&CLSID_KXDSUriAccessFactory, CreateUriAccessFactory, L"KXDSUriAccessFactory"},
-        {&CLSID_KXSearchSourceInfo, CreateSearchSourceInfo, L"KXSearchSourceInfo"},
-        {&CLSID_KXPluginRegistry, CreatePluginRegistry, L"KXPluginRegistry"},
-        {nullptr, nullptr, nullptr},
+        {&CLSID_KXTraceLogger, CreateHostTraceLogger, L"KXTraceLogger", false},
+        {&CLSID_KXValueFactoryProvider, CreateHostValueFactoryProvider, L"KXValueFactoryProvider", true},
+        {&CLSID_KXSearchSyntaxNodeBuilder, CreateSearchSyntaxNodeBuilder, L"KXSearchSyntaxNodeBuilder", true},
+        {&CLSID_KXSearchConfigHolder, CreateSearchConfigHolder, L"KXSearchConfigHolder", true},
+        {&CLSID_KXCFMediaObjectMetaDataFactory, CreateMediaObjectMetaDataFactory, L"KXCFMediaObjectMetaDataFactory", true},
+        {&CLSID_KXDSMetaDataFactoryRegistry, CreateMetaDataFactoryRegistry, L"KXDSMetaDataFactoryRegistry", true},
+        {&CLSID_KXDSUriAccessFactory, CreateUriAccessFactory, L"KXDSUriAccessFactory", true},
+        {&CLSID_KXSearchSourceInfo, CreateSearchSourceInfo, L"KXSearchSourceInfo", true},
+        {&CLSID_KXPluginRegistry, CreatePluginRegistry, L"KXPluginRegistry", true},
+        {nullptr, nullptr, nullptr, false},
     };
     return table;
 }

@@ -9,6 +9,11 @@ struct HostClassEntry
     const CLSID* clsid;
     KXCreatorFunction create;
     const wchar_t* name;
+    // False for a component that engines host in-process only: under Wine a
+    // class that is also in the registry costs every activation three registry
+    // round trips (its TreatAs lookup) instead of one, and the logger is
+    // activated once per trace statement.
+    bool writtenToRegistry;
 };
 
 // Ends with a row whose clsid is null.

@@ -44,6 +44,14 @@ HRESULT RegisterEntry(const HostClassEntry& entry, const std::wstring& modulePat
     });
 }
 
+HRESULT UnregisterEntry(const HostClassEntry& entry) noexcept
+{
+    return kx::GuardedCall([&]() -> HRESULT {
+        const LONG error = ::RegDeleteTreeW(HKEY_CLASSES_ROOT, ClsidKeyPath(*entry.clsid).c_str());
+        return error == ERROR_FILE_NOT_FOUND ? S_OK : HRESULT_FROM_WIN32(error);
+    });
+}
+
 } // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
@@ -80,6 +88,11 @@ STDAPI DllRegisterServer()
     wchar_t path[MAX_PATH] = {};
     if (::GetModuleFileNameW(g_moduleHandle, path, MAX_PATH) == 0) return kx::HResultFromLastError();
     for (const HostClassEntry* entry = GetHostClassTable(); entry->clsid != nullptr; ++entry) {
+        if (!entry->writtenToRegistry) {
+            // An entry from an earlier registration would slow every activation down.
+            RETURN_IF_FAILED(UnregisterEntry(*entry));
+            continue;
+        }
         RETURN_IF_FAILED(RegisterEntry(*entry, path));
     }
     return S_OK;
@@ -87,10 +100,8 @@ STDAPI DllRegisterServer()
 
 STDAPI DllUnregisterServer()
 {
-    return kx::GuardedCall([]() -> HRESULT {
-        for (const HostClassEntry* entry = GetHostClassTable(); entry->clsid != nullptr; ++entry) {
-            ::RegDeleteTreeW(HKEY_CLASSES_ROOT, ClsidKeyPath(*entry->clsid).c_str());
-        }
-        return S_OK;
-    });
+    for (const HostClassEntry* entry = GetHostClassTable(); entry->clsid != nullptr; ++entry) {
+        RETURN_IF_FAILED(UnregisterEntry(*entry));
+    }
+    return S_OK;
 }
