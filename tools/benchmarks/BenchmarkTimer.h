@@ -1,6 +1,7 @@
 // Repeats a body for a given time and reports its cost per operation.
 #pragma once
 #include <chrono>
+#include <cstdio>
 
 template <class Body>
 double NanosecondsPerOperation(double seconds, Body&& body, long* operations)
@@ -15,4 +16,13 @@ double NanosecondsPerOperation(double seconds, Body&& body, long* operations)
     }
     *operations = iterations;
     return std::chrono::duration<double>(Clock::now() - start).count() * 1e9 / static_cast<double>(iterations);
+}
+
+// Prints the rate and the cost per operation of body, run for the given time.
+template <class Body>
+void Measure(const char* name, double seconds, Body&& body)
+{
+    long operations = 0;
+    const double nanoseconds = NanosecondsPerOperation(seconds, body, &operations);
+    std::printf("%-48s %10.0f /s  %8.0f ns/op  (%ld ops)\n", name, 1e9 / nanoseconds, nanoseconds, operations);
 }

@@ -26,14 +26,6 @@ namespace {
 
 CAtlModule g_benchmarkModule;
 
-template <class Body>
-void Measure(const char* name, double seconds, Body&& body)
-{
-    long operations = 0;
-    const double nanoseconds = NanosecondsPerOperation(seconds, body, &operations);
-    std::printf("%-48s %10.0f /s  %8.0f ns/op  (%ld ops)\n", name, 1e9 / nanoseconds, nanoseconds, operations);
-}
-
 // One file's values, served from memory.
 class CFileValues
 {

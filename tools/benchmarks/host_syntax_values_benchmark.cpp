@@ -23,6 +23,7 @@
 #include "support/UniqueResource.h"
 #include "support/com/AtlModule.h"
 #include "KXValues.h"
+#include "BenchmarkTimer.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -31,28 +32,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 CAtlModule g_benchmarkModule;
-
-template <class Body>
-double NanosecondsPerOp(double seconds, Body&& body, long* operations)
-{
-    long iterations = 0;
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        for (int i = 0; i < 100; ++i) body();
-        iterations += 100;
-    }
-    *operations = iterations;
-    return std::chrono::duration<double>(Clock::now() - start).count() * 1e9 / static_cast<double>(iterations);
-}
-
-template <class Body>
-void Measure(const char* name, double seconds, Body&& body)
-{
-    long operations = 0;
-    const double ns = NanosecondsPerOp(seconds, body, &operations);
-    std::printf("%-52s %10.0f ns/op  (%ld ops)\n", name, ns, operations);
-}
 
 // What the evaluator asks of one comparison node.
 void ReadComparison(IKXSearchSyntaxNode* node)
@@ -82,7 +61,7 @@ void MeasureConcurrentReads(IKXSearchSyntaxNode* node, double seconds)
         readers.emplace_back([&] {
             ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             long operations = 0;
-            NanosecondsPerOp(seconds, [&] { ReadComparison(node); }, &operations);
+            NanosecondsPerOperation(seconds, [&] { ReadComparison(node); }, &operations);
             total += operations;
             ::CoUninitialize();
         });

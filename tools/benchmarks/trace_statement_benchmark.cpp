@@ -7,7 +7,6 @@
 //   trace_statement_benchmark [seconds per measurement, default 1]
 #include <windows.h>
 #include <objbase.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,31 +14,16 @@
 #include "host/logger/KXHostTraceLogger.h"
 #include "support/TraceLog.h"
 #include "support/com/ClassFactory.h"
+#include "BenchmarkTimer.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 CAtlModule g_benchmarkModule;
 const wchar_t* const kFolder = L"C:\\Users\\someone\\Music\\Artist\\Album\\";
 const wchar_t* const kName = L"01 - Opening Theme.mp3";
-
-template <class Body>
-void Measure(const char* name, double seconds, Body&& body)
-{
-    long iterations = 0;
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        for (int i = 0; i < 100; ++i) body();
-        iterations += 100;
-    }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%-44s %10.0f ns/op  (%ld ops)\n", name, elapsed * 1e9 / static_cast<double>(iterations),
-                iterations);
-}
 
 DWORD RegisterHostLogger()
 {
