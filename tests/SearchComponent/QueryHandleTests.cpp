@@ -210,19 +210,36 @@ TEST_F(QueryHandleTest, SinkMayStopOrReleaseFromInsideItsCallsOnTheWorker)
 }
 
 // The same on the thread that calls Start or Stop: the handle outlives the call.
+struct CallerReleaseCase
+{
+    const char* name;
+    long releaseAt;
+    bool finishFirst; // run to Completed before the call
+    bool callStart;   // else Stop
+    std::vector<long> states;
+};
+
+const CallerReleaseCase kCallerReleaseCases[] = {
+    {"Running heard in Start", kRunning, false, true, {kRunning, kCompleted, kAborted}},
+    {"Aborted heard in Stop", kAborted, true, false, {kRunning, kCompleted, kAborted}},
+    // The restart's implicit stop; the new run is then stopped by the destruction.
+    {"Aborted heard in a restart", kAborted, true, true, {kRunning, kCompleted, kAborted, kRunning, kCompleted,
+                                                          kAborted}},
+};
+
 TEST_F(QueryHandleTest, SinkMayReleaseTheLastReferenceWhileHearingRunningOrAborted)
 {
-    for (const long state : {kRunning, kAborted}) {
-        SCOPED_TRACE(state);
+    for (const CallerReleaseCase& test : kCallerReleaseCases) {
+        SCOPED_TRACE(test.name);
         const long locks = _pAtlModule->GetLockCount();
         QueryRun run = MakeMatchAll();
         CKXSearchPluginFileSystemHandle* handle = run.handle.Get();
-        if (state == kAborted) RunToEnd(run);
-        run.sink->ReleaseAtState(state, ComPtr<IKXSearchQueryHandle>(handle));
+        if (test.finishFirst) RunToEnd(run);
+        run.sink->ReleaseAtState(test.releaseAt, ComPtr<IKXSearchQueryHandle>(handle));
         run.handle.Reset();
-        EXPECT_EQ(S_OK, state == kRunning ? handle->Start() : handle->Stop());
-        ASSERT_TRUE(run.sink->WaitForStates(3));
-        EXPECT_EQ((std::vector<long>{kRunning, kCompleted, kAborted}), run.sink->States());
+        EXPECT_EQ(S_OK, test.callStart ? handle->Start() : handle->Stop());
+        ASSERT_TRUE(run.sink->WaitForStates(test.states.size()));
+        EXPECT_EQ(test.states, run.sink->States());
         run.sink.Reset();
         EXPECT_TRUE(WaitForModuleLockCount(locks));
     }

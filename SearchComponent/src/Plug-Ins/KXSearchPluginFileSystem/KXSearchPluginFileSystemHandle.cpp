@@ -250,6 +250,9 @@ HRESULT CKXSearchPluginFileSystemHandle::StopRun() noexcept
 
 STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
 {
+    // The sink may drop the last reference while it hears Aborted (a restart)
+    // or Running: the handle must live until its suspended worker runs.
+    const ComPtr<IKXSearchQueryHandle> self(this);
     long state = 0;
     RETURN_IF_FAILED(GetState(&state));
     if (IsRunningOrCompleted(static_cast<QueryState>(state))) RETURN_IF_FAILED(StopRun());
@@ -273,9 +276,6 @@ STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
         m_workerInRun = false;
         return E_FAIL;
     }
-    // The sink may drop the last reference while it hears Running: the
-    // handle must live until its suspended worker runs.
-    const ComPtr<IKXSearchQueryHandle> self(this);
     SetState(static_cast<long>(QueryState::Running));
     return ::ResumeThread(m_workerThread.Get()) == 1 ? S_OK : E_FAIL;
 }
