@@ -7,20 +7,13 @@
 #include <objbase.h>
 #include "ComException.h"
 #include "UniqueResource.h"
+#include "BstrAllocation.h"
 
 namespace {
 
 // Room the platform's path splitting gets for each part, terminator included.
 constexpr size_t kDriveCapacity = 3;
 constexpr size_t kPartCapacity = 256;
-
-BSTR CopyToBstrOrThrow(const wchar_t* text)
-{
-    if (text == nullptr) return nullptr;
-    BSTR copy = ::SysAllocString(text);
-    if (copy == nullptr) kx::ThrowHResult(E_OUTOFMEMORY);
-    return copy;
-}
 
 // The file name and extension of a source path, without drive or directory.
 struct SourcePathParts
@@ -74,7 +67,7 @@ HRESULT FormatIntoBuffer(wchar_t* buffer, size_t capacity, const wchar_t* format
 
 CTraceLog::CTraceLog(const wchar_t* moduleName)
 {
-    m_module = CopyToBstrOrThrow(moduleName);
+    m_module = kx::CopyToBstrOrThrow(moduleName).Release();
     // Without a logger component every statement simply does nothing.
     ::CoCreateInstance(CLSID_KXTraceLogger, nullptr, CLSCTX_ALL, IID_IKXTraceLogger,
                        reinterpret_cast<void**>(&m_logger));
@@ -139,7 +132,7 @@ void CTraceLog::Forward(LoggerWrite write, const wchar_t* message, const wchar_t
 {
     if (m_logger == nullptr) return;
     const SourcePathParts parts(sourcePath);
-    kx::UniqueBstr text(CopyToBstrOrThrow(message));
+    kx::UniqueBstr text = kx::CopyToBstrOrThrow(message);
     kx::UniqueBstr sourceFile(parts.FileNameOrThrow());
     (m_logger->*write)(m_module, text.Get(), sourceFile.Get(), line);
 }

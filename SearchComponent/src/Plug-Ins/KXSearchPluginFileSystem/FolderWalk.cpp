@@ -4,7 +4,7 @@
 #include <string>
 #include "evaluation/KXSearchASTEvaluator.h"
 #include "KXSearchPluginFileSystemResult.h"
-#include "support/ComException.h"
+#include "support/BstrAllocation.h"
 #include "support/HResult.h"
 #include "support/TraceLog.h"
 
@@ -23,18 +23,10 @@ bool IsSkipped(DWORD attributes, long flags) noexcept
     return (attributes & FILE_ATTRIBUTE_SYSTEM) != 0 && (flags & FolderFlagIncludeSystem) == 0;
 }
 
-kx::UniqueBstr NewBstr(const wchar_t* text, size_t length)
-{
-    kx::UniqueBstr copy(::SysAllocStringLen(text, static_cast<UINT>(length)));
-    if (!copy) kx::ThrowHResult(E_OUTOFMEMORY);
-    return copy;
-}
-
 kx::UniqueBstr JoinPath(const std::wstring& folderPrefix, BSTR name)
 {
     const UINT nameLength = ::SysStringLen(name);
-    kx::UniqueBstr joined(::SysAllocStringLen(nullptr, static_cast<UINT>(folderPrefix.size() + nameLength)));
-    if (!joined) kx::ThrowHResult(E_OUTOFMEMORY);
+    kx::UniqueBstr joined = kx::AllocateBstrOrThrow(nullptr, folderPrefix.size() + nameLength);
     folderPrefix.copy(joined.Get(), folderPrefix.size());
     std::char_traits<wchar_t>::copy(joined.Get() + folderPrefix.size(), name, nameLength);
     return joined;
@@ -56,7 +48,7 @@ HRESULT CKXSearchPluginFileSystemHandle::WalkFolder(CKXSearchASTEvaluator& evalu
     if (!find) return status;
     do {
         if (m_stopRequested) break;
-        kx::UniqueBstr name = NewBstr(entry.cFileName, std::char_traits<wchar_t>::length(entry.cFileName));
+        kx::UniqueBstr name = kx::AllocateBstrOrThrow(entry.cFileName, std::char_traits<wchar_t>::length(entry.cFileName));
         if (IsDotEntry(name.Get()) || IsSkipped(entry.dwFileAttributes, flags)) continue;
         kx::UniqueBstr fullPath = JoinPath(folderPrefix, name.Get());
         const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -75,7 +67,7 @@ void CKXSearchPluginFileSystemHandle::TestEntry(CKXSearchASTEvaluator& evaluator
 {
     TraceStatement(kx::messages::Processing, folderPrefix, static_cast<const wchar_t*>(name));
     FileEvaluationContext context;
-    context.path = NewBstr(fullPath, ::SysStringLen(fullPath));
+    context.path = kx::AllocateBstrOrThrow(fullPath, ::SysStringLen(fullPath));
     VARIANT_BOOL matched = VARIANT_FALSE;
     const HRESULT evaluated = evaluator.Evaluate(m_syntaxTree.Get(), this,
                                                  &CKXSearchPluginFileSystemHandle::ResolvePropertyValue, &context,

@@ -7,24 +7,17 @@
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/ModulePath.h"
+#include "support/BstrAllocation.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
-kx::UniqueBstr MakeBstr(const wchar_t* text)
-{
-    kx::UniqueBstr bstr(::SysAllocString(text));
-    if (!bstr) kx::ThrowHResult(E_OUTOFMEMORY);
-    return bstr;
-}
-
 kx::UniqueBstr MakeBstrFromAnsi(const char* text)
 {
     const int length = ::MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
     if (length == 0) kx::ThrowHResult(kx::HResultFromLastError());
-    kx::UniqueBstr bstr(::SysAllocStringLen(nullptr, static_cast<UINT>(length - 1)));
-    if (!bstr) kx::ThrowHResult(E_OUTOFMEMORY);
+    kx::UniqueBstr bstr = kx::AllocateBstrOrThrow(nullptr, static_cast<size_t>(length - 1));
     ::MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, bstr.Get(), length);
     return bstr;
 }
@@ -38,7 +31,7 @@ void AddAttributes(IKXPluginRegistryEntry* entry, HRESULT (STDMETHODCALLTYPE IKX
 // Every result of the entry's setters is ignored: a partial entry is the registry's affair.
 void FillAndCommit(IKXPluginRegistryEntry* entry, const PluginAttributeLists& attributes)
 {
-    entry->SetLibraryName(MakeBstr(L"KXSearchLib").Get());
+    entry->SetLibraryName(kx::CopyToBstrOrThrow(L"KXSearchLib").Get());
     entry->SetCompany(MakeBstrFromAnsi(KX_COMPANY_NAME).Get());
     entry->SetCopyright(MakeBstrFromAnsi(KX_COPYRIGHT).Get());
     entry->SetVersion(ReadModuleFileVersion().Get());
@@ -100,5 +93,5 @@ kx::UniqueBstr ReadModuleFileVersion()
         infoSize < sizeof(VS_FIXEDFILEINFO)) {
         return {};
     }
-    return MakeBstr(FormatFileVersion(*info).c_str());
+    return kx::CopyToBstrOrThrow(FormatFileVersion(*info).c_str());
 }
