@@ -1,5 +1,6 @@
 #include "KXSearchPluginFileSystemSource.h"
 #include <wrl/client.h>
+#include "ConfigHolderSyntaxTree.h"
 #include "KXSearchPluginFileSystemHandle.h"
 #include "KXSearchPluginFileSystemResult.h"
 #include "support/HResult.h"
@@ -27,16 +28,8 @@ STDMETHODIMP CKXSearchPluginFileSystemSource::ExecuteQuery(IKXSearchConfigHolder
     *handle = nullptr;
     RETURN_HR_IF(E_POINTER, holder == nullptr || sink == nullptr);
     kx::CriticalSectionGuard guard(m_folders.Lock());
-    ComPtr<IUnknown> object;
-    {
-        const kx::UniqueBstr id(::SysAllocString(L"idSyntaxTree"));
-        RETURN_IF_NULL_ALLOC(id.Get());
-        RETURN_IF_FAILED(holder->GetObjectById(id.Get(), &object));
-    }
-    // A holder that reports success without an object gives no tree to search.
-    RETURN_HR_IF_NULL(E_POINTER, object.Get());
     ComPtr<IKXSearchSyntaxNode> root;
-    RETURN_IF_FAILED(object.As(&root));
+    RETURN_IF_FAILED(GetSyntaxTreeFromHolder(holder, &root));
     return CreateHandleLocked(root.Get(), sink, handle);
 }
 

@@ -1,6 +1,7 @@
 // Refinement: a new handle re-tests the results of this one with a new tree,
 // reusing their metadata, so that it usually opens no file.
 #include "KXSearchPluginFileSystemHandle.h"
+#include "ConfigHolderSyntaxTree.h"
 #include "evaluation/KXSearchASTEvaluator.h"
 #include "KXSearchPluginFileSystemResult.h"
 #include "support/ComException.h"
@@ -15,14 +16,8 @@ STDMETHODIMP CKXSearchPluginFileSystemHandle::RefineQuery(IKXSearchConfigHolder*
     RETURN_HR_IF_NULL(E_POINTER, handle);
     *handle = nullptr;
     RETURN_HR_IF_NULL(E_POINTER, holder);
-    kx::UniqueBstr id(::SysAllocString(L"idSyntaxTree"));
-    RETURN_IF_NULL_ALLOC(id.Get());
-    ComPtr<IUnknown> object;
-    RETURN_IF_FAILED(holder->GetObjectById(id.Get(), &object));
-    id.Reset();
-    RETURN_HR_IF_NULL(E_POINTER, object);
     ComPtr<IKXSearchSyntaxNode> root;
-    RETURN_IF_FAILED(object.As(&root));
+    RETURN_IF_FAILED(GetSyntaxTreeFromHolder(holder, &root));
     ComPtr<CKXSearchPluginFileSystemHandle> refinement;
     RETURN_IF_FAILED(CreateRefinementHandle(this, root.Get(), sink, refinement.GetAddressOf()));
     return refinement->QueryInterface(IID_PPV_ARGS(handle));
