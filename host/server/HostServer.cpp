@@ -4,6 +4,7 @@
 #include <wrl/client.h>
 #include "HostClassTable.h"
 #include "support/HResult.h"
+#include "support/ModulePath.h"
 #include "support/UniqueResource.h"
 #include "support/ComException.h"
 
@@ -85,8 +86,8 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** ppv)
 
 STDAPI DllRegisterServer()
 {
-    wchar_t path[MAX_PATH] = {};
-    if (::GetModuleFileNameW(g_moduleHandle, path, MAX_PATH) == 0) return kx::HResultFromLastError();
+    std::wstring path;
+    RETURN_IF_FAILED(kx::GuardedCall([&] { return kx::GetModulePath(g_moduleHandle, path); }));
     for (const HostClassEntry* entry = GetHostClassTable(); entry->clsid != nullptr; ++entry) {
         if (!entry->writtenToRegistry) {
             // An entry from an earlier registration would slow every activation down.
