@@ -74,7 +74,7 @@ TEST(ConcurrentQueriesTest, ThirtyTwoHandlesWithRefinementsAndStopsLoseAndDouble
             query.action = static_cast<Action>(pickAction(random));
             query.run = MakeQuery(NameContains(L"file").Get(), {{tree.Root(), FolderFlagRecurse}});
             if (query.action == Action::StopFromSink) {
-                query.run.sink->StopAtResult(pickResult(random), query.run.handle.Get());
+                query.run.sink->CallAtResult(pickResult(random), query.run.handle.Get());
             }
         }
         for (Query& query : queries) ASSERT_EQ(S_OK, query.run.handle->Start());

@@ -188,8 +188,8 @@ TEST_F(QueryHandleTest, SinkMayStopOrReleaseFromInsideItsCallsOnTheWorker)
         ComPtr<IKXSearchQueryHandle> handle(run.handle.Get());
         if (reentry.releaseLastReference && reentry.insideOnResult) run.sink->ReleaseAtResult(1, handle);
         if (reentry.releaseLastReference && !reentry.insideOnResult) run.sink->ReleaseAtState(kCompleted, handle);
-        if (!reentry.releaseLastReference && reentry.insideOnResult) run.sink->StopAtResult(1, handle.Get());
-        if (!reentry.releaseLastReference && !reentry.insideOnResult) run.sink->StopAtState(kCompleted, handle.Get());
+        if (!reentry.releaseLastReference && reentry.insideOnResult) run.sink->CallAtResult(1, handle.Get());
+        if (!reentry.releaseLastReference && !reentry.insideOnResult) run.sink->CallAtState(kCompleted, handle.Get());
         ASSERT_EQ(S_OK, run.handle->Start());
         if (reentry.releaseLastReference) {
             handle.Reset();
@@ -206,6 +206,27 @@ TEST_F(QueryHandleTest, SinkMayStopOrReleaseFromInsideItsCallsOnTheWorker)
         run.handle.Reset();
         run.sink.Reset();
         EXPECT_TRUE(WaitForModuleLockCount(locks)) << "every object released, the worker gone";
+    }
+}
+
+// A restart from inside a sink call on the worker would wait for itself: it is
+// refused, the run goes on to its end, and a later Start works as usual.
+TEST_F(QueryHandleTest, StartFromInsideASinkCallOnTheWorkerIsRefused)
+{
+    for (const bool insideOnResult : {true, false}) {
+        SCOPED_TRACE(insideOnResult ? "inside OnResult" : "inside OnStateChanged(Completed)");
+        QueryRun run = MakeMatchAll();
+        using HandleCall = kx::test::TestQuerySink::HandleCall;
+        if (insideOnResult) run.sink->CallAtResult(1, run.handle.Get(), HandleCall::Start);
+        else run.sink->CallAtState(kCompleted, run.handle.Get(), HandleCall::Start);
+        RunToEnd(run);
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_POSSIBLE_DEADLOCK), run.sink->HandleCallResult());
+        EXPECT_EQ((std::vector<long>{kRunning, kCompleted}), run.sink->States());
+        EXPECT_EQ(static_cast<size_t>(kFiles), run.sink->ResultNames().size());
+        run.sink->Clear();
+        ASSERT_EQ(S_OK, run.handle->Start());
+        ASSERT_TRUE(run.sink->WaitForStates(3));
+        EXPECT_EQ((std::vector<long>{kAborted, kRunning, kCompleted}), run.sink->States());
     }
 }
 

@@ -32,18 +32,18 @@ STDMETHODIMP TestQuerySink::OnResult(IKXSearchQueryResult* result) noexcept
     Record({SinkCall::Kind::Result, 0, text, result, ::GetCurrentThreadId()});
 
     HRESULT answer = S_OK;
-    IKXSearchQueryHandle* stop = nullptr;
+    IKXSearchQueryHandle* call = nullptr;
     ComPtr<IKXSearchQueryHandle> release;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         ++m_results;
         if (!m_failName.empty() && text == m_failName) answer = m_failResult;
-        if (m_results == m_stopAtResult) stop = m_stopHandle;
+        if (m_results == m_callAtResult) call = std::exchange(m_callHandle, nullptr);
         // Swap, not move-assign: mingw's ComPtr move assignment copies.
         if (m_results == m_releaseAtResult) release.Swap(m_releaseHandle);
     }
     // Called outside the lock: both may reach back into this sink.
-    if (stop != nullptr) stop->Stop();
+    MakeHandleCall(call);
     release.Reset();
     return answer;
 }
@@ -60,16 +60,16 @@ STDMETHODIMP TestQuerySink::OnMessage(BSTR) noexcept
 
 STDMETHODIMP TestQuerySink::OnStateChanged(long state) noexcept
 {
-    IKXSearchQueryHandle* stop = nullptr;
+    IKXSearchQueryHandle* call = nullptr;
     ComPtr<IKXSearchQueryHandle> release;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (state == m_stopAtState) stop = std::exchange(m_stopHandle, nullptr);
+        if (state == m_callAtState) call = std::exchange(m_callHandle, nullptr);
         if (state == m_releaseAtState) release.Swap(m_releaseHandle);
     }
-    if (stop != nullptr) stop->Stop();
+    MakeHandleCall(call);
     // Recorded before the release, so that a waiter never sees the state
-    // before the reference is gone; recorded after the stop, for the same reason.
+    // before the reference is gone; recorded after the call, for the same reason.
     release.Reset();
     Record({SinkCall::Kind::State, state, std::wstring(), nullptr, ::GetCurrentThreadId()});
     return S_OK;
@@ -88,18 +88,39 @@ void TestQuerySink::FailResultNamed(const std::wstring& name, HRESULT hr)
     m_failResult = hr;
 }
 
-void TestQuerySink::StopAtResult(size_t count, IKXSearchQueryHandle* handle)
+void TestQuerySink::CallAtResult(size_t count, IKXSearchQueryHandle* handle, HandleCall call)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_stopAtResult = count;
-    m_stopHandle = handle;
+    m_callAtResult = count;
+    m_callHandle = handle;
+    m_call = call;
 }
 
-void TestQuerySink::StopAtState(long state, IKXSearchQueryHandle* handle)
+void TestQuerySink::CallAtState(long state, IKXSearchQueryHandle* handle, HandleCall call)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_stopAtState = state;
-    m_stopHandle = handle;
+    m_callAtState = state;
+    m_callHandle = handle;
+    m_call = call;
+}
+
+void TestQuerySink::MakeHandleCall(IKXSearchQueryHandle* handle)
+{
+    if (handle == nullptr) return;
+    HandleCall call;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        call = m_call;
+    }
+    const HRESULT result = call == HandleCall::Start ? handle->Start() : handle->Stop();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_callResult = result;
+}
+
+HRESULT TestQuerySink::HandleCallResult() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_callResult;
 }
 
 void TestQuerySink::PauseResultsUntil(HANDLE gate)

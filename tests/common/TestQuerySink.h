@@ -1,6 +1,7 @@
 // A test stand-in for the engine's query sink. It records every call with
 // its thread, and can be told to fail OnResult for a named result, to call
-// Stop on a handle, or to release a handle reference from inside a callback.
+// Stop or Start on a handle, or to release a handle reference from inside a
+// callback.
 //
 //   ComPtr<kx::test::TestQuerySink> sink;
 //   ASSERT_EQ(S_OK, kx::test::TestQuerySink::Create(&sink));
@@ -46,14 +47,17 @@ public:
 
     // OnResult answers hr for the result of this name.
     void FailResultNamed(const std::wstring& name, HRESULT hr);
-    // Calls handle->Stop() from inside the count-th OnResult (1-based); no reference is kept.
-    void StopAtResult(size_t count, IKXSearchQueryHandle* handle);
+    enum class HandleCall { Stop, Start };
+    // Calls handle->Stop() or Start() from inside the count-th OnResult
+    // (1-based), or from inside OnStateChanged(state); no reference is kept.
+    void CallAtResult(size_t count, IKXSearchQueryHandle* handle, HandleCall call = HandleCall::Stop);
+    void CallAtState(long state, IKXSearchQueryHandle* handle, HandleCall call = HandleCall::Stop);
+    // What that call returned (S_FALSE until it was made).
+    HRESULT HandleCallResult() const;
     // Releases the given reference from inside the count-th OnResult, or from
     // inside OnStateChanged(state).
     void ReleaseAtResult(size_t count, Microsoft::WRL::ComPtr<IKXSearchQueryHandle> handle);
     void ReleaseAtState(long state, Microsoft::WRL::ComPtr<IKXSearchQueryHandle> handle);
-    // Calls handle->Stop() from inside OnStateChanged(state).
-    void StopAtState(long state, IKXSearchQueryHandle* handle);
     // Every OnResult first waits for the gate (an event), then sleeps delay.
     void PauseResultsUntil(HANDLE gate);
     void DelayResults(DWORD milliseconds);
@@ -68,6 +72,7 @@ public:
 
 private:
     void Record(SinkCall call);
+    void MakeHandleCall(IKXSearchQueryHandle* handle);
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
@@ -75,9 +80,11 @@ private:
     size_t m_results = 0;
     std::wstring m_failName;
     HRESULT m_failResult = S_OK;
-    size_t m_stopAtResult = 0;
-    IKXSearchQueryHandle* m_stopHandle = nullptr;
-    long m_stopAtState = -1;
+    size_t m_callAtResult = 0;
+    long m_callAtState = -1;
+    IKXSearchQueryHandle* m_callHandle = nullptr;
+    HandleCall m_call = HandleCall::Stop;
+    HRESULT m_callResult = S_FALSE;
     size_t m_releaseAtResult = 0;
     long m_releaseAtState = -1;
     Microsoft::WRL::ComPtr<IKXSearchQueryHandle> m_releaseHandle;

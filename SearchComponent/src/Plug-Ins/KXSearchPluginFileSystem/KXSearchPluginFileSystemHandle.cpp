@@ -250,6 +250,8 @@ HRESULT CKXSearchPluginFileSystemHandle::StopRun() noexcept
 
 STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
 {
+    // From a sink call on the worker, a new run would wait for this very thread to end.
+    if (OnWorkerThread()) return HRESULT_FROM_WIN32(ERROR_POSSIBLE_DEADLOCK);
     // The sink may drop the last reference while it hears Aborted (a restart)
     // or Running: the handle must live until its suspended worker runs.
     const ComPtr<IKXSearchQueryHandle> self(this);
