@@ -12,29 +12,17 @@
 #include <string>
 #include <wrl/client.h>
 #include "host/logger/KXHostTraceLogger.h"
+#include "host/server/HostRegistration.h"
 #include "support/TraceLog.h"
-#include "support/com/ClassFactory.h"
 #include "BenchmarkTimer.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
-
 CAtlModule g_benchmarkModule;
 const wchar_t* const kFolder = L"C:\\Users\\someone\\Music\\Artist\\Album\\";
 const wchar_t* const kName = L"01 - Opening Theme.mp3";
-
-DWORD RegisterHostLogger()
-{
-    CComObject<CComClassFactory>* factory = nullptr;
-    if (FAILED(CComObject<CComClassFactory>::CreateInstance(&factory))) return 0;
-    factory->SetCreator(CreateHostTraceLogger);
-    ComPtr<IClassFactory> holder(factory);
-    DWORD cookie = 0;
-    ::CoRegisterClassObject(CLSID_KXTraceLogger, holder.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-    return cookie;
-}
 
 void RunStatements(double seconds)
 {
@@ -45,8 +33,8 @@ void RunStatements(double seconds)
     Measure("statement, no logger registered", seconds,
             [&] { TraceStatement(kx::messages::Processing, kFolder, kName); });
 
-    const DWORD cookie = RegisterHostLogger();
-    if (cookie == 0) {
+    HostClassObjectRegistration registration;
+    if (FAILED(registration.RegisterClassObject(CLSID_KXTraceLogger, CreateHostTraceLogger))) {
         std::printf("could not register the host logger\n");
         return;
     }
@@ -64,7 +52,7 @@ void RunStatements(double seconds)
             [&] { TraceStatement(kx::messages::Processing, kFolder, kName); });
     control->EnableTrace(nullptr, VARIANT_FALSE);
     control.Reset();
-    ::CoRevokeClassObject(cookie);
+    registration.Revoke();
 }
 
 void RunFormatting(double seconds)
