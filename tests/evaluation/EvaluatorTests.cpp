@@ -2,6 +2,7 @@
 #include <cmath>
 #include "EvaluationFixtures.h"
 #include "evaluation/KXSearchASTEvaluator.h"
+#include "evaluation/SearchOperators.h"
 #include "evaluation/ValueTypeCode.h"
 
 namespace {
@@ -74,6 +75,17 @@ TEST_F(Evaluator, ComparisonsConvertTheLiteralAndApplyTheOperator)
                                                static_cast<CallLog*>(nullptr), &result))
             << row.what;
         EXPECT_EQ(row.result ? VARIANT_TRUE : VARIANT_FALSE, result) << row.what;
+    }
+}
+
+TEST(SearchOperators, EveryOperatorRefusesAMissingResultPointer)
+{
+    const CKXValueReference text(StringValue(L"abc").Get());
+    for (const wchar_t* name : {L"contains", L"doesNotContain", L"derivedfrom", L"=", L"!=", L"<", L"<=", L">",
+                                L">=", L"exists"}) {
+        const SearchOperator apply = FindSearchOperator(name);
+        ASSERT_NE(nullptr, apply) << name;
+        EXPECT_EQ(E_POINTER, apply(text, text, nullptr)) << name;
     }
 }
 
