@@ -50,7 +50,10 @@ CompareOutcome CompareDateTimes(const CKXValueReference& a, const CKXValueRefere
 {
     LONGLONG ticksA = 0;
     LONGLONG ticksB = 0;
-    if (!a.ReadDateTimeTicks(&ticksA) || !b.ReadDateTimeTicks(&ticksB)) return Incomparable;
+    // Both are read even when a has no ticks: the host sees the same calls either way.
+    const bool readA = a.ReadDateTimeTicks(&ticksA);
+    const bool readB = b.ReadDateTimeTicks(&ticksB);
+    if (!readA || !readB) return Incomparable;
     return CompareOrdered(ticksA, ticksB);
 }
 
