@@ -121,6 +121,20 @@ TEST_F(QueryRefinementTest, SeesOnlyTheParentsResultsOfTheMomentItWasMade)
     EXPECT_EQ(3u, later.sink->ResultNames().size());
 }
 
+TEST_F(QueryRefinementTest, RefusedResultAbortsAndLeavesTheRestUntested)
+{
+    RunToEnd(m_parent);
+    const std::vector<std::wstring> parentOrder = m_parent.sink->ResultNames();
+    ASSERT_EQ(3u, parentOrder.size());
+    QueryRun refinement = Refine(m_parent.handle.Get(), NameContains(L"o").Get());
+    refinement.sink->FailResultNamed(parentOrder[1], E_FAIL);
+    EXPECT_EQ((std::vector<long>{kRunning, kAborted}), RunToEnd(refinement));
+    EXPECT_EQ((std::vector<std::wstring>{parentOrder[0], parentOrder[1]}), refinement.sink->ResultNames());
+    ResultList kept;
+    ASSERT_EQ(S_OK, refinement.handle->CopyResults(kept));
+    EXPECT_EQ(2u, kept.size()) << "the refused result is still kept";
+}
+
 TEST_F(QueryRefinementTest, RefinedResultsAreTraced)
 {
     RunToEnd(m_parent);
