@@ -32,18 +32,20 @@ STDMETHODIMP TestQuerySink::OnResult(IKXSearchQueryResult* result) noexcept
     Record({SinkCall::Kind::Result, 0, text, result, ::GetCurrentThreadId()});
 
     HRESULT answer = S_OK;
-    IKXSearchQueryHandle* call = nullptr;
+    IKXSearchQueryHandle* callOn = nullptr;
+    HandleCall call = HandleCall::Stop;
     ComPtr<IKXSearchQueryHandle> release;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         ++m_results;
         if (!m_failName.empty() && text == m_failName) answer = m_failResult;
-        if (m_results == m_callAtResult) call = std::exchange(m_callHandle, nullptr);
+        if (m_results == m_callAtResult) callOn = std::exchange(m_callHandle, nullptr);
+        call = m_call;
         // Swap, not move-assign: mingw's ComPtr move assignment copies.
         if (m_results == m_releaseAtResult) release.Swap(m_releaseHandle);
     }
     // Called outside the lock: both may reach back into this sink.
-    MakeHandleCall(call);
+    MakeHandleCall(callOn, call);
     release.Reset();
     return answer;
 }
@@ -60,14 +62,16 @@ STDMETHODIMP TestQuerySink::OnMessage(BSTR) noexcept
 
 STDMETHODIMP TestQuerySink::OnStateChanged(long state) noexcept
 {
-    IKXSearchQueryHandle* call = nullptr;
+    IKXSearchQueryHandle* callOn = nullptr;
+    HandleCall call = HandleCall::Stop;
     ComPtr<IKXSearchQueryHandle> release;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (state == m_callAtState) call = std::exchange(m_callHandle, nullptr);
+        if (state == m_callAtState) callOn = std::exchange(m_callHandle, nullptr);
+        call = m_call;
         if (state == m_releaseAtState) release.Swap(m_releaseHandle);
     }
-    MakeHandleCall(call);
+    MakeHandleCall(callOn, call);
     // Recorded before the release, so that a waiter never sees the state
     // before the reference is gone; recorded after the call, for the same reason.
     release.Reset();
@@ -104,14 +108,9 @@ void TestQuerySink::CallAtState(long state, IKXSearchQueryHandle* handle, Handle
     m_call = call;
 }
 
-void TestQuerySink::MakeHandleCall(IKXSearchQueryHandle* handle)
+void TestQuerySink::MakeHandleCall(IKXSearchQueryHandle* handle, HandleCall call)
 {
     if (handle == nullptr) return;
-    HandleCall call;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        call = m_call;
-    }
     const HRESULT result = call == HandleCall::Start ? handle->Start() : handle->Stop();
     std::lock_guard<std::mutex> guard(m_lock);
     m_callResult = result;

@@ -72,7 +72,7 @@ public:
 
 private:
     void Record(SinkCall call);
-    void MakeHandleCall(IKXSearchQueryHandle* handle);
+    void MakeHandleCall(IKXSearchQueryHandle* handle, HandleCall call);
 
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
