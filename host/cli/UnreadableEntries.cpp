@@ -13,31 +13,12 @@ namespace {
 volatile LONG g_unreadable = 0;
 bool g_unixPaths = false;
 
-// The path and error of a FolderNotListed record ("...'%s': error %lu."),
-// read with the message's own format; false for any other record.
-bool ParseFolderNotListed(const std::wstring& message, std::wstring* path, unsigned long* error)
-{
-    const std::wstring format = kx::messages::FolderNotListed.format;
-    const size_t pathAt = format.find(L"%s");
-    const size_t errorAt = format.find(L"%lu");
-    if (pathAt == std::wstring::npos || errorAt == std::wstring::npos) return false;
-    const std::wstring head = format.substr(0, pathAt);
-    const std::wstring middle = format.substr(pathAt + 2, errorAt - pathAt - 2);
-    if (message.compare(0, head.size(), head) != 0) return false;
-    // The folder's name may hold the middle text itself: the error follows its last occurrence.
-    const size_t middleAt = message.rfind(middle);
-    if (middleAt == std::wstring::npos || middleAt < head.size()) return false;
-    *path = message.substr(head.size(), middleAt - head.size());
-    *error = std::wcstoul(message.c_str() + middleAt + middle.size(), nullptr, 10);
-    return true;
-}
-
 void OnTraceRecord(TraceLevel, const wchar_t* message) noexcept
 {
     try {
         std::wstring path;
         unsigned long error = 0;
-        if (ParseFolderNotListed(message, &path, &error)) ReportUnreadable(path, error);
+        if (ReadFolderNotListed(message, &path, &error)) ReportUnreadable(path, error);
     } catch (...) {
     }
 }
@@ -82,4 +63,21 @@ void ReportUnreadable(const std::wstring& path, unsigned long error) noexcept
 bool AnythingUnreadable() noexcept
 {
     return g_unreadable != 0;
+}
+
+bool ReadFolderNotListed(const std::wstring& message, std::wstring* path, unsigned long* error)
+{
+    const std::wstring format = kx::messages::FolderNotListed.format;
+    const size_t pathAt = format.find(L"%s");
+    const size_t errorAt = format.find(L"%lu");
+    if (pathAt == std::wstring::npos || errorAt == std::wstring::npos) return false;
+    const std::wstring head = format.substr(0, pathAt);
+    const std::wstring middle = format.substr(pathAt + 2, errorAt - pathAt - 2);
+    if (message.compare(0, head.size(), head) != 0) return false;
+    // The folder's name may hold the middle text itself: the error follows its last occurrence.
+    const size_t middleAt = message.rfind(middle);
+    if (middleAt == std::wstring::npos || middleAt < head.size()) return false;
+    *path = message.substr(head.size(), middleAt - head.size());
+    *error = std::wcstoul(message.c_str() + middleAt + middle.size(), nullptr, 10);
+    return true;
 }

@@ -15,3 +15,7 @@ void ReportUnreadable(const std::wstring& path, unsigned long error) noexcept;
 
 // Whether anything was reported.
 bool AnythingUnreadable() noexcept;
+
+// The folder and the Win32 error of the plug-in's record that it could not
+// list a folder, read with the message's own format; false for any other record.
+bool ReadFolderNotListed(const std::wstring& message, std::wstring* path, unsigned long* error);
