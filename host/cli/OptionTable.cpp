@@ -48,7 +48,7 @@ bool SplitList(const std::wstring& text, std::vector<std::wstring>* items)
 using Options = CommandLineOptions;
 using Error = std::wstring;
 
-const OptionRow kRows[] = {
+const OptionRow kOptions[] = {
     {L'f', L"folder", L"DIR", ValueCompletion::Folder, nullptr,
      L"search DIR (repeatable); without it, {default folder}", nullptr,
      [](const OptionValue& value, Options* options, Error* error) {
@@ -153,12 +153,12 @@ const OptionRow kRows[] = {
 
 const OptionRow* OptionRowsBegin() noexcept
 {
-    return std::begin(kRows);
+    return std::begin(kOptions);
 }
 
 const OptionRow* OptionRowsEnd() noexcept
 {
-    return std::end(kRows);
+    return std::end(kOptions);
 }
 
 std::wstring JoinWords(const wchar_t* const* words, const wchar_t* separator)

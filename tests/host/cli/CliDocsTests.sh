@@ -33,6 +33,7 @@ bash_complete() {  # bash_complete WORD...
     COMP_CWORD=$# && { _kxsearch; printf "%s\n" "${COMPREPLY[@]}" | sed "/^\$/d" | sort; }' - "$docs/kxsearch.bash" "$@"
 }
 fish_complete() {  # fish_complete LINE
+  # shellcheck disable=SC2016 # fish's own variables
   fish -c 'source $argv[1]; complete -C $argv[2]' "$docs/kxsearch.fish" "$1" | cut -f1 | sort
 }
 export log="$work/compopt"
