@@ -235,6 +235,15 @@ KxSearchRun RunKxSearchAsUser(const std::vector<std::wstring>& args)
     return RunLinux(L"\"$@\"", line);
 }
 
+KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const wchar_t* stdoutTo)
+{
+    std::vector<std::wstring> line = {L"python3", std::wstring(KXSEARCH_SOURCE_DIR) + L"/tests/host/cli/OnTerminal.py",
+                                      stdoutTo, std::wstring(KXSEARCH_SOURCE_DIR) + L"/scripts/wine", KXSEARCH_EXE,
+                                      L"--unix-paths"};
+    line.insert(line.end(), args.begin(), args.end());
+    return RunLinux(L"\"$@\"", line);
+}
+
 std::wstring PluginArgument()
 {
     return QuoteArgument(FromUnixPath(KXSEARCH_PLUGIN_DLL));

@@ -31,6 +31,11 @@ const std::filesystem::path& SpecialFilesFolder();
 bool CanRunAsUser(std::wstring* why);
 KxSearchRun RunKxSearchAsUser(const std::vector<std::wstring>& args);
 
+// Runs kxsearch.exe with --unix-paths and args, its standard error on a
+// terminal and its standard output to a file, a pipe or the same terminal
+// (stdoutTo "file", "pipe", "terminal"); outBytes holds what the terminal showed.
+KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const wchar_t* stdoutTo);
+
 // The quoted plug-in DLL for regsvr32.
 std::wstring PluginArgument();
 // A Windows path as its Linux path, the way kxsearch --unix-paths prints it.

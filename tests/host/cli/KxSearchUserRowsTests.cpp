@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
+#include <cwchar>
 #include "KxSearchFixture.h"
 #include "KxSearchProcess.h"
 #include "OutputStream.h"
@@ -184,6 +185,45 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"HelpHasExamples", {L"--help"}, 0, L"\nExamples:\n  kxsearch '", OutMatch::Contains, {}},
         Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.typed); });
+
+// Whether text erases the line between from and to: a carriage return over
+// blanks, or (Wine's console on a terminal) the escape that clears the line.
+bool ErasesLine(const std::string& text, size_t from, size_t to)
+{
+    const std::string part = text.substr(from, to - from);
+    const size_t cr = part.find('\r');
+    const bool blanked = cr != std::string::npos && part.find_first_not_of(' ', cr + 1) != std::string::npos &&
+                         part[part.find_first_not_of(' ', cr + 1)] == '\r';
+    return blanked || part.find("\x1b[K") != std::string::npos;
+}
+
+// The live count shows only where nothing else writes, is erased before a
+// result on the same terminal, and is gone at the end.
+TEST(KxSearchLiveCountTest, NeverMixesWithResults)
+{
+    const std::string path = ToUtf8(LinuxPathOf(LibraryCopy()) + L"/Rock/Copper Sky.ogg");
+    const std::vector<std::wstring> args = {L"-f", LinuxPathOf(LibraryCopy()), kCopper};
+    const struct
+    {
+        const wchar_t* stdoutTo;
+        bool countShown;
+    } cases[] = {{L"file", true}, {L"pipe", false}, {L"terminal", true}};
+    for (const auto& c : cases) {
+        const KxSearchRun run = RunKxSearchOnTerminal(args, c.stdoutTo);
+        const std::string& shown = run.outBytes;
+        EXPECT_EQ(0, run.exitCode) << run.err;
+        const size_t count = shown.rfind("entries seen");
+        EXPECT_EQ(c.countShown, count != std::string::npos) << ToUtf8(c.stdoutTo) << ": " << shown;
+        if (count == std::string::npos) continue;
+        EXPECT_TRUE(ErasesLine(shown, count, shown.size())) << ToUtf8(c.stdoutTo) << ": " << shown;
+        if (std::wcscmp(c.stdoutTo, L"terminal") != 0) continue;
+        const size_t result = shown.find(path);
+        ASSERT_NE(std::string::npos, result) << shown;
+        const size_t countBefore = shown.rfind("entries seen", result);
+        ASSERT_NE(std::string::npos, countBefore) << shown;
+        EXPECT_TRUE(ErasesLine(shown, countBefore, result)) << shown;
+    }
+}
 
 TEST(KxSearchOddNamesTest, EveryPrintedPathIsTheRealOne)
 {
