@@ -4,9 +4,10 @@
 #   CliDocsTests.sh DOCS_DIR WORK_DIR
 # The man page renders without a warning and teaches the query language; the
 # completions offer, row by row, what each option takes (bash non-interactive,
-# fish through `complete -C`; zsh's file is checked for its syntax and its
-# option forms, since zsh completes only inside its line editor).
+# fish through `complete -C`, zsh typed into its line editor on a
+# pseudo-terminal).
 set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 docs="$1"
 work="$2"
 failures=0
@@ -84,8 +85,26 @@ fi
 
 if command -v zsh >/dev/null; then
   zsh -n "$docs/_kxsearch" || fail "zsh cannot parse _kxsearch"
-  for spec in "'*--format=[" "'*--fields=[" "_sequence compadd - " "'*-f+[" ":DIR:_files -/'"; do
-    grep -qF -- "$spec" "$docs/_kxsearch" || fail "_kxsearch lacks $spec"
+  # line typed | matches offered (all of them for words, at least these for paths)
+  zsh_rows=(
+    "kxsearch --format |json;long;paths"
+    "kxsearch --format=j|json"
+    "kxsearch --trace w|warning"
+    "kxsearch tit|title"
+    "kxsearch --fields title,ar|artist"
+    "kxsearch --fields=title,alb|album;albumartist"
+    "kxsearch -f $work/wi|with space"
+    "kxsearch --folder=$work/pl|plain"
+  )
+  for row in "${zsh_rows[@]}"; do
+    : >"$work/zsh-matches"
+    timeout 30 zsh "$here/ZshComplete.zsh" "$docs" "$work/zsh-matches" "${row%%|*}" >/dev/null 2>&1
+    got="$(sort -u "$work/zsh-matches")"
+    expected="$(printf '%s\n' "${row#*|}" | tr ';' '\n' | sort)"
+    if [[ "${row%%|*}" == *" -f "* || "${row%%|*}" == *"--folder="* ]]; then
+      got="$(grep -Fx -f <(printf '%s\n' "$expected") <<<"$got")"
+    fi
+    [ "$got" = "$expected" ] || fail "zsh, completing '${row%%|*}': '${got//$'\n'/;}', not '${expected//$'\n'/;}'"
   done
 else
   echo "SKIPPED: zsh is not installed (scripts/bootstrap installs it)"
