@@ -6,6 +6,7 @@
 #include "EvaluationFixtures.h"
 #include "evaluation/KXSearchASTEvaluator.h"
 #include "evaluation/SearchPropertyMapping.h"
+#include "support/ScopedComApartment.h"
 
 namespace {
 
@@ -14,9 +15,8 @@ constexpr unsigned kWorkerStackBytes = 1u << 20;
 
 unsigned __stdcall RunWork(void* argument)
 {
-    ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const kx::ScopedComApartment apartment;
     (*static_cast<std::function<void()>*>(argument))();
-    ::CoUninitialize();
     return 0;
 }
 
