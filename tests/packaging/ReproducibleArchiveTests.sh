@@ -58,7 +58,7 @@ done
 unpacked="$work/unpacked"
 mkdir -p "$unpacked"
 for zip in "$name.zip" "$name-debug.zip"; do
-  (cd "$unpacked" && unzip -q "$work/first/$zip") || fail "unzip $zip"
+  (cd "$unpacked" && cmake -E tar xf "$work/first/$zip") || fail "unpacking $zip"
   (cd "$work/first" && sha256sum --quiet -c "$zip.sha256") || fail "$zip.sha256 does not match $zip"
 done
 release="$unpacked/$name"
