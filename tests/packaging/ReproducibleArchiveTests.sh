@@ -64,7 +64,7 @@ done
 release="$unpacked/$name"
 
 size="$(stat -c %s "$work/first/$name.zip")"
-((size < 2500 * 1024)) || fail "$name.zip is $size bytes, not under 2.5 MB"
+((size < 2500000)) || fail "$name.zip is $size bytes, not under 2.5 MB"
 
 # No path of the machine that built it, in any file of either archive (the
 # debug info included), for either clone, in 8-bit or UTF-16 text.
