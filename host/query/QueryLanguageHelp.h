@@ -1,0 +1,6 @@
+// What a person needs to write queries, as plain text: kxsearch --help prints
+// it as its query-language section, and the man page's QUERY LANGUAGE section
+// is made from it. Lines of at most 100 characters, ASCII only.
+#pragma once
+
+const char* QueryLanguageHelpText() noexcept;
