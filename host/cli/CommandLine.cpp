@@ -295,7 +295,8 @@ std::wstring AliasLines()
         if (entry.aliases[0] == nullptr) continue;
         std::wstring item = FromAscii(entry.aliases[0]);
         if (std::strcmp(entry.key, kDefaultFieldsKey) == 0) {
-            defaultFields = L"and " + item + L" (the default fields: a bare word searches them)";
+            if (entry.aliases[1] != nullptr) item += L" (" + FromAscii(entry.aliases[1]) + L")";
+            defaultFields = L"and " + item + L": the default fields, which a bare word searches besides the name";
             continue;
         }
         if (entry.aliases[1] != nullptr) item += L" (" + FromAscii(entry.aliases[1]) + L")";

@@ -149,7 +149,7 @@ TEST_F(KxSearchQueryHabits, EachWayOfTypingGivesTheMeantFilesOrARefusal)
         // A bare word finds the names of every file, media or not; tags: searches the tags alone.
         {{L"notes"}, {L"notes.txt"}, 0, nullptr},
         {{L"tags:notes"}, {}, 1, nullptr},
-        {{L"list"}, {L"notes.txt", L"set.flac.txt"}, 0, nullptr},
+        {{L"txt"}, {L"notes.txt", L"set.flac.txt"}, 0, nullptr},
         {{L"tags:four"}, {L"even.wav", L"four.wav"}, 0, nullptr},
         // Stars: dropped where contains looks anywhere, three patterns on name, a warning elsewhere.
         {{L"title contains four*"}, {L"even.wav", L"four.wav"}, 0, nullptr},
