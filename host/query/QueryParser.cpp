@@ -148,7 +148,10 @@ private:
                 continue;
             }
             Take();
-            if (!StartsPrimary(Current())) FailExpected("a search term, a comparison or \"(\" after the negation");
+            if (!StartsPrimary(Current())) {
+                FailExpected("a search term, a comparison or \"(\" after the negation (quote a text that holds "
+                             "\"!\" or starts with \"-\")");
+            }
         }
         const size_t operand = ParsePrimary(depth);
         if (negate) NegateQuery(m_tree, operand, position);

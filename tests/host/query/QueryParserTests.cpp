@@ -221,7 +221,11 @@ const MalformedQuery g_malformed[] = {
      "position 7: \"not\" stands before what it negates, as in \"not title contains x\"; or use doesNotContain or "
      "!= (title takes contains, doesNotContain, =, !=, <, <=, >, >= or exists)"},
     {KX_TEXT("a not"),
-     "position 6: expected a search term, a comparison or \"(\" after the negation, found the end of the query"},
+     "position 6: expected a search term, a comparison or \"(\" after the negation (quote a text that holds \"!\" "
+     "or starts with \"-\"), found the end of the query"},
+    {KX_TEXT("Help!"),
+     "position 6: expected a search term, a comparison or \"(\" after the negation (quote a text that holds \"!\" "
+     "or starts with \"-\"), found the end of the query"},
     {KX_TEXT("genre = rock && year > 1990"),
      "position 14: \"&&\" joins nothing here: write \"and\" (and quote a text that holds it)"},
     {KX_TEXT("a || b"), "position 3: \"||\" joins nothing here: write \"or\" (and quote a text that holds it)"},
