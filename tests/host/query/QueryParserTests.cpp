@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "QueryTreeText.h"
+#include "host/query/QueryArguments.h"
 #include "host/query/QueryParser.h"
 
 namespace {
@@ -389,6 +390,37 @@ TEST(QueryParser, LongFlatChainFoldsLeftWithoutRecursion)
     ASSERT_TRUE(ParseQuery(KX_TEXT("not (") + query + KX_TEXT(")"), &tree, &error)) << ToAscii(FormatQueryError(error));
     EXPECT_EQ(KX_TEXT("or"), tree.nodes[tree.root].text);
     EXPECT_EQ(KX_TEXT("doesNotContain"), tree.nodes[tree.nodes[tree.root].right].text);
+}
+
+// The arguments as the shell hands them over: several are one token each, one is a whole query.
+TEST(QueryParser, SeveralArgumentsAreOneTokenEach)
+{
+    const struct
+    {
+        std::vector<KXString> arguments;
+        const char* tree;
+    } rows[] = {
+        {{KX_TEXT("title"), KX_TEXT("="), KX_TEXT("Silent Night")}, "(= KXSEARCH.Property.Title \"Silent Night\")"},
+        {{KX_TEXT("title = \"Silent Night\"")}, "(= KXSEARCH.Property.Title \"Silent Night\")"},
+        {{KX_TEXT("title"), KX_TEXT("contains"), KX_TEXT("say \"hi\" \\o/")},
+         "(contains KXSEARCH.Property.Title \"say \"hi\" \\o/\")"},
+        {{KX_TEXT("not"), KX_TEXT("genre"), KX_TEXT("="), KX_TEXT("rock"), KX_TEXT("year>1990")},
+         "(and (!= KXDS.MetaData.Genre \"rock\") (> KXDS.MetaData.Year \"1990\"))"},
+        {{KX_TEXT("artist:queen"), KX_TEXT("or"), KX_TEXT("\"x\"")},
+         "(or (contains KXSEARCH.Property.Creator \"queen\") (or (contains KXSEARCH.Property.FileName \"\"x\"\") "
+         "(contains KXSEARCH.DefaultFields \"\"x\"\")))"},
+    };
+    for (const auto& row : rows) {
+        const KXString query = JoinQueryArguments(row.arguments);
+        SCOPED_TRACE(ToAscii(query));
+        QueryTree tree;
+        QueryError error;
+        ASSERT_TRUE(ParseQuery(query, &tree, &error)) << ToAscii(FormatQueryError(error));
+        EXPECT_EQ(row.tree, FormatQueryTree(tree));
+    }
+    QueryTree tree;
+    QueryError error;
+    EXPECT_FALSE(ParseQuery(JoinQueryArguments({KX_TEXT("title"), KX_TEXT("contains"), KX_TEXT("")}), &tree, &error));
 }
 
 // What the query means that was likely not meant is said, and the query still runs.
