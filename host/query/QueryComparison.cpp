@@ -106,14 +106,35 @@ void Warn(QueryTree* tree, const QueryToken& literal, const KXString& message)
     tree->warnings.push_back(QueryError{literal.position, message});
 }
 
-// What the person is told about a star or question mark that stays in the literal, or about an extension
-// that contains can find only anywhere in the name.
-void WarnAboutWildcards(QueryTree* tree, const QueryToken& literal, const WildcardPattern& pattern, bool rewritten)
+// The longest run of text without * and ?: what contains could look for instead.
+KXString LongestPlainRun(const KXString& text)
+{
+    KXString longest;
+    KXString run;
+    for (const KXCHAR unit : text + KXString(1, KXCHAR('*'))) {
+        if (unit != '*' && unit != '?') {
+            run.push_back(unit);
+            continue;
+        }
+        if (run.size() > longest.size()) longest = run;
+        run.clear();
+    }
+    return longest;
+}
+
+// What the person is told about a star or question mark that stays in the literal (with the contains that
+// property, as written, would take instead; a search term has no property), or about an extension that
+// contains finds anywhere.
+void WarnAboutWildcards(QueryTree* tree, const QueryToken& literal, const WildcardPattern& pattern, bool rewritten,
+                        const KXString& property)
 {
     if (!rewritten && pattern.form != WildcardForm::None) {
+        const KXString instead = pattern.form == WildcardForm::Other ? LongestPlainRun(literal.text) : pattern.text;
+        KXString example = property.empty() ? Quoted(instead) : property + FromAscii(" contains ") + Quoted(instead);
+        if (instead.empty()) example = property.empty() ? FromAscii("*") : FromAscii("has ") + property;
         Warn(tree, literal, Quoted(literal.text) + FromAscii(" is looked for as written: * and ? are no wildcards "
-                                                             "(contains finds a text anywhere, as in "
-                                                             "name contains .flac)"));
+                                                             "(contains finds a text anywhere, as in ") +
+                                example + FromAscii(")"));
         return;
     }
     if (pattern.form == WildcardForm::Extension || pattern.form == WildcardForm::Suffix) {
@@ -156,8 +177,8 @@ size_t AddNameEquals(QueryTree* tree, const KXString& key, const WildcardPattern
     return AddLogicalNode(tree, FromAscii("and"), from, below);
 }
 
-size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& op,
-                         const QueryToken& literal)
+size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name,
+                         const QueryToken& op, const QueryToken& literal)
 {
     const KXString key = FromAscii(property.key);
     const SearchOperatorDescriptor& descriptor = *FindOperator(op.text);
@@ -172,7 +193,7 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
     const bool nameEquals = key == FromAscii(kFileNameKey) &&
                             (descriptor.id == SearchOperatorId::Equal || descriptor.id == SearchOperatorId::NotEqual);
     const bool rewritten = pattern.form != WildcardForm::Other && (contains || nameEquals);
-    WarnAboutWildcards(tree, literal, pattern, rewritten);
+    WarnAboutWildcards(tree, literal, pattern, rewritten, name.text);
     if (!rewritten || pattern.form == WildcardForm::None) return AddComparisonNode(tree, op.text, key, literal.text);
     const size_t positive = contains ? AddContains(tree, key, pattern, literal.text, QueryTermOrigin::Comparison)
                                      : AddNameEquals(tree, key, pattern);
@@ -254,7 +275,7 @@ size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const 
     const KXString key = FromAscii(property.key);
     const SearchOperatorId id = FindOperator(op.text)->id;
     switch (property.kind) {
-    case PropertyKind::Text: return AddTextComparison(tree, property, op, literal);
+    case PropertyKind::Text: return AddTextComparison(tree, property, name, op, literal);
     case PropertyKind::Duration: {
         MillisecondSpan span;
         if (!ReadDuration(literal.text, &span)) {
@@ -280,7 +301,7 @@ size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const 
 size_t AddSearchTerm(QueryTree* tree, const QueryToken& literal)
 {
     const WildcardPattern pattern = ReadWildcards(literal.text);
-    WarnAboutWildcards(tree, literal, pattern, pattern.form != WildcardForm::Other);
+    WarnAboutWildcards(tree, literal, pattern, pattern.form != WildcardForm::Other, KXString());
     // The name first: the plug-in answers it from the path, so a match there reads no tags.
     const size_t name = AddContains(tree, FromAscii(kFileNameKey), pattern, literal.text, QueryTermOrigin::BareWord);
     if (pattern.form == WildcardForm::Everything) return name;

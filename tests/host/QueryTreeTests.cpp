@@ -59,7 +59,7 @@ TEST(QueryTree, WarningsComeWithTheTree)
     ASSERT_EQ(S_OK, BuildSyntaxTreeFromQuery(L"title = a*b", &root, nullptr, &warnings));
     EXPECT_EQ(L"(1:= (5:KXSEARCH.Property.Title) (4:a*b))", Describe(root.Get()));
     EXPECT_EQ((std::vector<std::wstring>{L"position 9: \"a*b\" is looked for as written: * and ? are no wildcards "
-                                         L"(contains finds a text anywhere, as in name contains .flac)"}),
+                                         L"(contains finds a text anywhere, as in title contains \"a\")"}),
               warnings);
 }
 

@@ -159,7 +159,8 @@ TEST_F(KxSearchQueryHabits, EachWayOfTypingGivesTheMeantFilesOrARefusal)
          L"kxsearch: warning: query: position 8: \"*.txt\" is read as contains \".txt\""},
         {{L"*.flac"}, {L"set.flac.txt"}, 0, L"there is no \"ends with\""},
         {{L"title = Four*"}, {}, 1,
-         L"kxsearch: warning: query: position 9: \"Four*\" is looked for as written: * and ? are no wildcards"},
+         L"kxsearch: warning: query: position 9: \"Four*\" is looked for as written: * and ? are no wildcards "
+         L"(contains finds a text anywhere, as in title contains \"Four\")"},
     };
     for (const HabitRow& row : rows) {
         std::wstring typed;

@@ -435,12 +435,14 @@ TEST(QueryParser, WildcardsThatStayInTheLiteralAreWarnedAbout)
         {KX_TEXT("name = Track* or *live*"), {}},
         {KX_TEXT("title = night*"),
          {"position 9: \"night*\" is looked for as written: * and ? are no wildcards (contains finds a text "
-          "anywhere, as in name contains .flac)"}},
-        {KX_TEXT("ni?ht or name:a*b"),
+          "anywhere, as in title contains \"night\")"}},
+        {KX_TEXT("ni?ht or name:track?.flac or genre < *"),
          {"position 1: \"ni?ht\" is looked for as written: * and ? are no wildcards (contains finds a text "
-          "anywhere, as in name contains .flac)",
-          "position 15: \"a*b\" is looked for as written: * and ? are no wildcards (contains finds a text "
-          "anywhere, as in name contains .flac)"}},
+          "anywhere, as in \"ni\")",
+          "position 15: \"track?.flac\" is looked for as written: * and ? are no wildcards (contains finds a text "
+          "anywhere, as in name contains \"track\")",
+          "position 38: \"*\" is looked for as written: * and ? are no wildcards (contains finds a text anywhere, "
+          "as in has genre)"}},
         {KX_TEXT("name = \"*.flac\" or *.ogg"),
          {"position 8: \"*.flac\" is read as contains \".flac\", which also finds it before the end: there is no "
           "\"ends with\"",
