@@ -143,6 +143,14 @@ void WarnAboutWildcards(QueryTree* tree, const QueryToken& literal, const Wildca
     }
 }
 
+// 'two words' as SQL writes it would be two terms, each with a stray quote.
+void WarnAboutSingleQuote(QueryTree* tree, const QueryToken& literal)
+{
+    if (literal.kind != QueryTokenKind::Word || literal.text.empty() || literal.text[0] != '\'') return;
+    Warn(tree, literal, Quoted(literal.text) + FromAscii(" starts with a single quote, which quotes nothing: "
+                                                         "write a text of several words in double quotes"));
+}
+
 // "key contains text", written with the stars that contains makes no difference to.
 size_t AddContains(QueryTree* tree, const KXString& key, const WildcardPattern& pattern, const KXString& literal,
                    QueryTermOrigin origin)
@@ -194,6 +202,7 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
                             (descriptor.id == SearchOperatorId::Equal || descriptor.id == SearchOperatorId::NotEqual);
     const bool rewritten = pattern.form != WildcardForm::Other && (contains || nameEquals);
     WarnAboutWildcards(tree, literal, pattern, rewritten, name.text);
+    WarnAboutSingleQuote(tree, literal);
     if (!rewritten || pattern.form == WildcardForm::None) return AddComparisonNode(tree, op.text, key, literal.text);
     const size_t positive = contains ? AddContains(tree, key, pattern, literal.text, QueryTermOrigin::Comparison)
                                      : AddNameEquals(tree, key, pattern);
@@ -302,6 +311,7 @@ size_t AddSearchTerm(QueryTree* tree, const QueryToken& literal)
 {
     const WildcardPattern pattern = ReadWildcards(literal.text);
     WarnAboutWildcards(tree, literal, pattern, pattern.form != WildcardForm::Other, KXString());
+    WarnAboutSingleQuote(tree, literal);
     // The name first: the plug-in answers it from the path, so a match there reads no tags.
     const size_t name = AddContains(tree, FromAscii(kFileNameKey), pattern, literal.text, QueryTermOrigin::BareWord);
     if (pattern.form == WildcardForm::Everything) return name;

@@ -29,7 +29,8 @@ const char* QueryLanguageHelpText() noexcept
            "  contains .flac, which kxsearch notes. Any other * or ? is looked for as written, with a\n"
            "  warning on standard error.\n"
            "  Quote a text that holds white space, quotes, parentheses or = ! < >, or that is and, or or\n"
-           "  not; inside quotes \\\" is a quote and \\\\ a backslash. A query given as several arguments\n"
-           "  (kxsearch title = \"Silent Night\", which the shell hands over without its quotes) takes each\n"
-           "  argument as one token: one that holds white space or a quote is a quoted text.\n";
+           "  not, in double quotes (single quotes quote nothing); inside them \\\" is a quote and \\\\ a\n"
+           "  backslash. A query given as several arguments (kxsearch title = \"Silent Night\", which the\n"
+           "  shell hands over without its quotes) takes each argument as one token: one that holds white\n"
+           "  space or a quote is a quoted text.\n";
 }

@@ -189,16 +189,25 @@ bool ReadDuration(const KXString& text, MillisecondSpan* span) noexcept
     long double scale = 1;
     if (!cursor.Decimal(&amount, &scale)) return false;
     if (cursor.AtEnd()) return amount <= MaxQuantity && DurationSpan(amount * 1000, scale * 1000, span);
-    // Units from the largest down, each at most once: 1h2m3s, 1m30s, 1s500ms. The last one written is the
-    // precision.
+    // Units from the largest down, each at most once: 1h2m3s, 1m30s, 1s500ms, 3min. The last one written is
+    // the precision.
     static const struct
     {
-        const char* name;
+        const char* names[5];
         long double milliseconds;
-    } units[] = {{"h", 3600000.0L}, {"m", 60000.0L}, {"s", 1000.0L}, {"ms", 1.0L}};
+    } units[] = {{{"h", "hr", "hrs", "hour", "hours"}, 3600000.0L},
+                 {{"m", "min", "mins", "minute", "minutes"}, 60000.0L},
+                 {{"s", "sec", "secs", "second", "seconds"}, 1000.0L},
+                 {{"ms", "msec", "msecs", "millisecond", "milliseconds"}, 1.0L}};
+    const auto unitAt = [&](size_t index) {
+        for (const char* name : units[index].names) {
+            if (cursor.UnitIs(name)) return true;
+        }
+        return false;
+    };
     size_t next = 0;
     while (true) {
-        while (next < 4 && !cursor.UnitIs(units[next].name)) ++next;
+        while (next < 4 && !unitAt(next)) ++next;
         if (next == 4) return false;
         const long double unit = units[next++].milliseconds;
         total += amount * unit;

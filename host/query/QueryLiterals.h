@@ -10,6 +10,7 @@ bool ReadWholeNumber(const KXString& text, int64_t max, int64_t* value) noexcept
 // The milliseconds a duration names, at the precision it is written in: from first up to, not including,
 // end. 90 (seconds), 90s, 1m30s, 2:00 (m:ss) and 1:02:03 (h:mm:ss) name a second, 1.5 and 2:00.5 a tenth of
 // one, 500ms a millisecond, 2m a minute, 1h an hour, 1.5m six seconds; nothing is finer than a millisecond.
+// The units may also be written as words: hr, hour, min, minutes, sec, seconds, msec, milliseconds.
 struct MillisecondSpan
 {
     int64_t first = 0;

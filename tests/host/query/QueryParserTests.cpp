@@ -91,6 +91,8 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("duration = 1.00051s"),
      "(and (>= KXDS.MetaData.Duration \"1000\") (< KXDS.MetaData.Duration \"1001\"))"},
     {KX_TEXT("duration >= 1m30s"), "(>= KXDS.MetaData.Duration \"90000\")"},
+    {KX_TEXT("duration < 3min or duration > 1hour2minutes"),
+     "(or (< KXDS.MetaData.Duration \"180000\") (>= KXDS.MetaData.Duration \"3780000\"))"},
     {KX_TEXT("duration <= 2m"), "(< KXDS.MetaData.Duration \"180000\")"},
     {KX_TEXT("duration < 2:00.5"), "(< KXDS.MetaData.Duration \"120500\")"},
     {KX_TEXT("duration <= 2:00.5"), "(< KXDS.MetaData.Duration \"120600\")"},
@@ -329,6 +331,8 @@ const MalformedQuery g_malformed[] = {
     {KX_TEXT("night or \"\""), "position 10: expected a text to look for, found the empty text"},
     {KX_TEXT("size > 10 MB"),
      "position 11: expected the unit right after the number, as in \"10MB\", found \"MB\" apart"},
+    {KX_TEXT("duration > 2 minutes"),
+     "position 14: expected the unit right after the number, as in \"2minutes\", found \"minutes\" apart"},
     {KX_TEXT("duration < 3 m and title contains x"),
      "position 14: expected the unit right after the number, as in \"3m\", found \"m\" apart"},
     {KX_TEXT("\U0001F600 \u00e9 title Contains x"),
@@ -443,6 +447,12 @@ TEST(QueryParser, WildcardsThatStayInTheLiteralAreWarnedAbout)
           "anywhere, as in name contains \"track\")",
           "position 38: \"*\" is looked for as written: * and ? are no wildcards (contains finds a text anywhere, "
           "as in has genre)"}},
+        {KX_TEXT("artist = 'Mira Solberg' or artist:'quinn'"),
+         {"position 10: \"'Mira\" starts with a single quote, which quotes nothing: write a text of several words "
+          "in double quotes",
+          "position 35: \"'quinn'\" starts with a single quote, which quotes nothing: write a text of several "
+          "words in double quotes"}},
+        {KX_TEXT("title contains don't"), {}},
         {KX_TEXT("name = \"*.flac\" or *.ogg"),
          {"position 8: \"*.flac\" is read as contains \".flac\", which also finds it before the end: there is no "
           "\"ends with\"",
