@@ -1,7 +1,7 @@
 // The ways people type queries, end to end through kxsearch over files made
 // here: negation and what it does with files that lack the property, a query
 // given as several arguments, durations compared as they are shown, bare words
-// that find file names, and stars.
+// that find file names, stars and single quotes.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
@@ -158,6 +158,8 @@ TEST_F(KxSearchQueryHabits, EachWayOfTypingGivesTheMeantFilesOrARefusal)
         {{L"name = \"*.txt\""}, {L"notes.txt", L"set.flac.txt"}, 0,
          L"kxsearch: warning: query: position 8: \"*.txt\" is read as contains \".txt\""},
         {{L"*.flac"}, {L"set.flac.txt"}, 0, L"there is no \"ends with\""},
+        {{L"artist = 'Quinn'"}, {}, 1, L"\"'Quinn'\" starts with a single quote, which quotes nothing"},
+        {{L"duration < 3min"}, {L"Track 1.wav", L"even.wav", L"four.wav", L"plain.wav"}, 0, nullptr},
         {{L"title = Four*"}, {}, 1,
          L"kxsearch: warning: query: position 9: \"Four*\" is looked for as written: * and ? are no wildcards "
          L"(contains finds a text anywhere, as in title contains \"Four\")"},
