@@ -21,7 +21,7 @@ const char* QueryLanguageHelpText() noexcept
            "                         name doesNotContain live.\n"
            "  Joins are words: && and || are refused, and so is | in a word.\n"
            "  A duration or a date names a span at the precision written: duration = 0:04 is 4.000 s up\n"
-           "  to 5 s, 4.25s is 4.250 s up to 4.260 s, 2m a whole minute, date = 1975 the whole year; < is\n"
+           "  to 5 s, 4.25s is 4.250 s up to 4.251 s, 2m a whole minute, date = 1975 the whole year; < is\n"
            "  before the span, > after it. long and json show milliseconds (0:04.250).\n"
            "  * and ? are no wildcards. contains finds a text anywhere, so a star at either end of its text\n"
            "  is dropped (title contains night* is title contains night); name = \"*text*\" is name contains\n"

@@ -102,16 +102,16 @@ bool RoundQuantity(long double value, int64_t* result) noexcept
     return true;
 }
 
-// The span of a duration of value milliseconds written to the nearest precision milliseconds; below a
-// millisecond, the millisecond that holds it.
-bool DurationSpan(long double value, long double precision, MillisecondSpan* span) noexcept
+// The span of a duration of value milliseconds: one unit when it was written in whole units (4s, 0:04),
+// else the millisecond that holds it, the precision at which durations are shown (4.25s, 0:04.250).
+bool DurationSpan(long double value, long double unit, bool hasFraction, MillisecondSpan* span) noexcept
 {
     int64_t first = 0;
     int64_t width = 1;
     // The fraction's digits are counted in tenths, so a millisecond may come out a hair below 1.
-    if (precision < 0.5L) {
+    if (hasFraction || unit < 1) {
         if (!RoundQuantity(std::floor(value + 1e-6L), &first)) return false;
-    } else if (!RoundQuantity(value, &first) || !RoundQuantity(precision, &width)) {
+    } else if (!RoundQuantity(value, &first) || !RoundQuantity(unit, &width)) {
         return false;
     }
     *span = {first, first + width};
@@ -145,7 +145,7 @@ bool ReadClock(const KXString& text, MillisecondSpan* span) noexcept
             seconds += scale * digit;
         }
     }
-    return cursor.AtEnd() && seconds <= MaxQuantity && DurationSpan(seconds * 1000, scale * 1000, span);
+    return cursor.AtEnd() && seconds <= MaxQuantity && DurationSpan(seconds * 1000, 1000, scale < 1, span);
 }
 
 // Howard Hinnant's days_from_civil: days since 1970-01-01 of a proleptic Gregorian date.
@@ -188,7 +188,7 @@ bool ReadDuration(const KXString& text, MillisecondSpan* span) noexcept
     long double amount = 0;
     long double scale = 1;
     if (!cursor.Decimal(&amount, &scale)) return false;
-    if (cursor.AtEnd()) return amount <= MaxQuantity && DurationSpan(amount * 1000, scale * 1000, span);
+    if (cursor.AtEnd()) return amount <= MaxQuantity && DurationSpan(amount * 1000, 1000, scale < 1, span);
     // Units from the largest down, each at most once: 1h2m3s, 1m30s, 1s500ms, 3min. The last one written is
     // the precision.
     static const struct
@@ -211,7 +211,7 @@ bool ReadDuration(const KXString& text, MillisecondSpan* span) noexcept
         if (next == 4) return false;
         const long double unit = units[next++].milliseconds;
         total += amount * unit;
-        if (cursor.AtEnd()) return total <= MaxQuantity && DurationSpan(total, scale * unit, span);
+        if (cursor.AtEnd()) return total <= MaxQuantity && DurationSpan(total, unit, scale < 1, span);
         if (!cursor.Decimal(&amount, &scale)) return false;
     }
 }

@@ -77,13 +77,13 @@ const AcceptedQuery g_accepted[] = {
      "(or (contains KXSEARCH.Property.FileName \"worries\") (contains KXSEARCH.DefaultFields \"worries\")))"},
     // Numbers are checked and written in decimal; durations in milliseconds, sizes in bytes.
     {KX_TEXT("year = 0042"), "(= KXDS.MetaData.Year \"42\")"},
-    // A duration names a span at the precision written, as a date does: its last unit, or the last digit
-    // of its fraction, never finer than a millisecond.
+    // A duration names a span at the precision written, as a date does: its last unit when whole, the
+    // millisecond it names when it has a fraction.
     {KX_TEXT("duration > 90"), "(>= KXDS.MetaData.Duration \"91000\")"},
     {KX_TEXT("duration = 0:04"),
      "(and (>= KXDS.MetaData.Duration \"4000\") (< KXDS.MetaData.Duration \"5000\"))"},
     {KX_TEXT("duration = 4.25s"),
-     "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4260\"))"},
+     "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4251\"))"},
     {KX_TEXT("duration = 0:04.250"),
      "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4251\"))"},
     {KX_TEXT("duration = 1.001"),
@@ -95,9 +95,9 @@ const AcceptedQuery g_accepted[] = {
      "(or (< KXDS.MetaData.Duration \"180000\") (>= KXDS.MetaData.Duration \"3780000\"))"},
     {KX_TEXT("duration <= 2m"), "(< KXDS.MetaData.Duration \"180000\")"},
     {KX_TEXT("duration < 2:00.5"), "(< KXDS.MetaData.Duration \"120500\")"},
-    {KX_TEXT("duration <= 2:00.5"), "(< KXDS.MetaData.Duration \"120600\")"},
+    {KX_TEXT("duration <= 2:00.5"), "(< KXDS.MetaData.Duration \"120501\")"},
     {KX_TEXT("duration < 1:02:03"), "(< KXDS.MetaData.Duration \"3723000\")"},
-    {KX_TEXT("duration <= 1.5H"), "(< KXDS.MetaData.Duration \"5760000\")"},
+    {KX_TEXT("duration <= 1.5H"), "(< KXDS.MetaData.Duration \"5400001\")"},
     {KX_TEXT("duration != 1s250ms"),
      "(or (< KXDS.MetaData.Duration \"1250\") (>= KXDS.MetaData.Duration \"1251\"))"},
     {KX_TEXT("size > 10MB and name contains .flac"),
