@@ -4,6 +4,7 @@
 #include <vector>
 #include "KXSearchPluginFileSystemSettings.h"
 #include "OptionTable.h"
+#include "host/query/QueryArguments.h"
 
 namespace {
 
@@ -153,10 +154,7 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions*
             if (!Apply(given.back(), value, options, error)) return false;
         }
     }
-    // Several words form one query, so that simple queries need no quoting.
-    for (const std::wstring& word : words) {
-        if (!options->query.empty()) options->query += L' ';
-        options->query += word;
-    }
+    // Several words form one query, each one token, so that simple queries need no quoting.
+    options->query = words.empty() ? std::wstring() : JoinQueryArguments(words);
     return CheckConflicts(given, error) && CheckCombinations(*options, !words.empty(), error);
 }

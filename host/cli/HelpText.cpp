@@ -3,8 +3,11 @@
 #include <cwchar>
 #include <vector>
 #include "OptionTable.h"
+#include "OutputStream.h"
+#include "UnixPaths.h"
 #include "host/query/AsciiText.h"
 #include "host/query/PropertyCatalogue.h"
+#include "host/query/QueryLanguageHelp.h"
 
 namespace {
 
@@ -79,7 +82,8 @@ std::wstring AliasLines()
         if (entry.aliases[0] == nullptr) continue;
         std::wstring item = FromAscii(entry.aliases[0]);
         if (std::strcmp(entry.key, kDefaultFieldsKey) == 0) {
-            defaultFields = L"and " + item + L" (the default fields: a bare word searches them)";
+            if (entry.aliases[1] != nullptr) item += L" (" + FromAscii(entry.aliases[1]) + L")";
+            defaultFields = L"and " + item + L": the default fields, which a bare word searches besides the name";
             continue;
         }
         if (entry.aliases[1] != nullptr) item += L" (" + FromAscii(entry.aliases[1]) + L")";
@@ -110,7 +114,10 @@ const wchar_t* CompletionName(ValueCompletion completion) noexcept
 std::wstring DefaultFolderText()
 {
     const wchar_t* named = ::_wgetenv(L"KXSEARCH_DEFAULT_FOLDER");
-    return named != nullptr && *named != L'\0' ? L"the current folder" : L"the bundled sample library";
+    if (named == nullptr || *named == L'\0') return L"the current folder";
+    // The installed launcher names the current folder, the clone's the sample library.
+    const std::string current = UnixPathsAvailable() ? UnixPathFromWindows(CurrentFolder()) : std::string();
+    return !current.empty() && FromUtf8ForDisplay(current) == named ? L"the current folder" : std::wstring(named);
 }
 
 std::wstring OptionLines(const std::wstring& defaultFolder)
@@ -131,7 +138,8 @@ const wchar_t* UsageText() noexcept
 {
     // Made once, at the first --help.
     static const std::wstring text =
-        kUsageHead + OptionLines(DefaultFolderText()) + kExamples + AliasLines() + kExitStatusText;
+        kUsageHead + OptionLines(DefaultFolderText()) + kExamples + FromAscii(QueryLanguageHelpText()) + L"\n" +
+        AliasLines() + kExitStatusText;
     return text.c_str();
 }
 

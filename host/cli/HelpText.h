@@ -3,8 +3,9 @@
 #pragma once
 #include <string>
 
-// What is searched without -f: the current folder when the installed
-// launcher names one (KXSEARCH_DEFAULT_FOLDER), else the sample library.
+// What is searched without -f: the folder KXSEARCH_DEFAULT_FOLDER names (the
+// clone's launcher names the sample library), "the current folder" when that
+// is the current one (the installed launcher) or when it names none.
 std::wstring DefaultFolderText();
 
 // One option per visible row, names in one column and the help wrapped

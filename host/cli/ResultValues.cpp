@@ -150,14 +150,13 @@ HRESULT ReadMetaDataOfFile(BSTR path, ComPtr<IKXCFMediaObjectMetaData>* metaData
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&readers)));
     kx::UniqueBstr kind(::SysAllocString(kStreamAccessor));
     RETURN_IF_NULL_ALLOC(kind.Get());
-    VARIANT accessor;
-    ::VariantInit(&accessor);
+    kx::UniqueVariant accessor;
     const HRESULT opened = files->GetAccessor(path, kind.Get(), &accessor);
     ComPtr<IStream> stream;
     if (SUCCEEDED(opened) && accessor.vt == VT_UNKNOWN && accessor.punkVal != nullptr) {
         accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream));
     }
-    ::VariantClear(&accessor);
+    accessor.Clear();
     // A folder or an unreadable file simply has no values.
     if (stream == nullptr) return S_FALSE;
     ComPtr<IKXCFMediaObjectMetaData> fresh;
@@ -229,13 +228,17 @@ HRESULT ReadResultValues(IKXSearchQueryResult* result, const std::vector<Display
 
 std::wstring FormatDuration(LONGLONG milliseconds)
 {
-    const LONGLONG seconds = milliseconds < 0 ? 0 : milliseconds / 1000;
-    wchar_t text[32] = {};
+    const LONGLONG clamped = milliseconds < 0 ? 0 : milliseconds;
+    const LONGLONG seconds = clamped / 1000;
+    wchar_t text[40] = {};
+    int length = 0;
     if (seconds >= 3600) {
-        std::swprintf(text, 32, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        length = std::swprintf(text, 40, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
     } else {
-        std::swprintf(text, 32, L"%lld:%02lld", seconds / 60, seconds % 60);
+        length = std::swprintf(text, 40, L"%lld:%02lld", seconds / 60, seconds % 60);
     }
+    // A query compares a duration at the precision it is written in, so the display shows what to write.
+    if (clamped % 1000 != 0 && length > 0) std::swprintf(text + length, 40 - length, L".%03lld", clamped % 1000);
     return text;
 }
 

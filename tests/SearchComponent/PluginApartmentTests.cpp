@@ -5,6 +5,7 @@
 #include <wrl/client.h>
 #include "KXSearchPluginFileSystemSettings.h"
 #include "KXSearchQuery.h"
+#include "support/ScopedComApartment.h"
 #include "PluginServerEnvironment.h"
 
 using Microsoft::WRL::ComPtr;
@@ -42,7 +43,7 @@ TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProx
     const std::wstring withNul(L"C:\\first\0second", 15);
     ApartmentClientView view;
     std::thread client([&] {
-        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const kx::ScopedComApartment apartment(COINIT_APARTMENTTHREADED);
         {
             ComPtr<IKXSearchPluginFileSystemSettings> remote;
             view.created = ::CoCreateInstance(CLSID_KXSearchPluginFileSystemSource, nullptr, CLSCTX_INPROC_SERVER,
@@ -66,7 +67,6 @@ TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProx
                 view.badRemove = remote->RemoveFolder(2);
             }
         }
-        ::CoUninitialize();
     });
     client.join();
 

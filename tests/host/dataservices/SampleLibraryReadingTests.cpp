@@ -4,6 +4,7 @@
 #include <thread>
 #include "MediaTestSupport.h"
 #include "host/dataservices/MetaDataKeys.h"
+#include "support/ScopedComApartment.h"
 
 using namespace mediatest;
 namespace keys = kx::metadata;
@@ -117,7 +118,7 @@ TEST(SampleLibraryReading, ManyThreadsReadThroughOneRegistry)
     std::vector<std::thread> workers;
     for (size_t i = 0; i < sampleCount; ++i) {
         workers.emplace_back([&, i] {
-            ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            const kx::ScopedComApartment apartment;
             for (int round = 0; round < kRounds; ++round) {
                 const auto stream = OpenFileStream(SampleLibraryFile(kSamples[i].file));
                 Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
@@ -125,7 +126,6 @@ TEST(SampleLibraryReading, ManyThreadsReadThroughOneRegistry)
                                   registry->ReadMetaData(0, stream.Get(), metaData.Get()) == S_OK;
                 if (!read || StringProperty(metaData.Get(), keys::Title) != kSamples[i].title) ++wrongTitles[i];
             }
-            ::CoUninitialize();
         });
     }
     for (std::thread& worker : workers) worker.join();
