@@ -20,7 +20,7 @@ man_page="$docs/kxsearch.1"
 warnings="$(groff -man -ww -z "$man_page" 2>&1)" || fail "groff failed on the man page"
 [ -z "$warnings" ] || fail "the man page: $warnings"
 rendered="$(MANWIDTH=100 man -l "$man_page" 2>/dev/null || groff -man -Tutf8 "$man_page" 2>/dev/null)"
-for part in "QUERY LANGUAGE" "KXSEARCH.Property.FileName" "name, filename" "EXAMPLES" "EXIT STATUS" \
+for part in "QUERY LANGUAGE" "Query language" "Property aliases" "KXSEARCH.Property.FileName" "name, filename" "EXAMPLES" "EXIT STATUS" \
   "without it, the current folder" "--fields LIST" "--format F"; do
   [[ "$rendered" == *"$part"* ]] || fail "the man page lacks '$part'"
 done
