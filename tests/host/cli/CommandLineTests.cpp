@@ -88,6 +88,22 @@ TEST(CommandLineTest, ReadmeListsTheOptionsOfHelp)
               text.str().substr(start + marker.size(), end - start - marker.size()));
 }
 
+// The installed launcher names the current folder, the clone's the sample library; an installed page says no more.
+TEST(CommandLineTest, HelpNamesWhatIsSearchedWithoutAFolder)
+{
+    const std::wstring current = FromUtf8ForDisplay(UnixPathFromWindows(CurrentFolder()));
+    const struct
+    {
+        std::wstring named;
+        std::wstring shown;
+    } cases[] = {{L"", L"the current folder"}, {current, L"the current folder"}, {L"/srv/media", L"/srv/media"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, ::_wputenv_s(L"KXSEARCH_DEFAULT_FOLDER", c.named.c_str()));
+        EXPECT_EQ(c.shown, DefaultFolderText()) << c.named;
+    }
+    ::_wputenv_s(L"KXSEARCH_DEFAULT_FOLDER", L"");
+}
+
 TEST(CommandLineTest, DoubleDashEndsTheOptions)
 {
     CommandLineOptions options;
