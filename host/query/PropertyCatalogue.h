@@ -4,6 +4,7 @@
 // one table.
 #pragma once
 #include <cstddef>
+#include "KXPropertyKeys.h"
 #include "text/CodeUnit.h"
 
 // What a property's values are, which decides the operators and the literals it takes.
@@ -38,7 +39,7 @@ struct PropertyCatalogueRange
 };
 
 // The engine's default fields, which a bare word searches.
-inline constexpr char kDefaultFieldsKey[] = "KXSEARCH.DefaultFields";
+inline constexpr const char* kDefaultFieldsKey = kSearchPropertyDefaultFieldsA;
 
 // The whole catalogue, in the order host/README.md and --list-properties show it.
 PropertyCatalogueRange PropertyCatalogue() noexcept;
