@@ -66,7 +66,8 @@ plugin_version="$(strings -el "$prefix/lib/kxsearch/KXSearchPluginFileSystem.dll
 # interface as IDL and header.
 archive="$work/package/kxsearch-$version-win32.zip"
 (cd "$build" && cpack -G ZIP -B "$work/package") >"$work/cpack.log" 2>&1 || fail "cpack: $(cat "$work/cpack.log")"
-expected_files=(KXSearchHost.dll KXSearchPluginFileSystem.dll README.md kxsearch.exe)
+expected_files=(KXSearchHost.dll KXSearchPluginFileSystem.dll README.md kxsearch.exe examples/minimal-engine.cpp
+  interfaces/KXPropertyKeys.h)
 for idl in "$root"/interfaces/*.idl; do
   name="${idl##*/}"
   expected_files+=("interfaces/$name" "interfaces/${name%.idl}.h")
