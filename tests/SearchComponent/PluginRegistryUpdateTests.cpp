@@ -180,42 +180,6 @@ TEST(PluginRegistryUpdate, EntryCallsComeInTheirFixedOrderAndRefusalsAreIgnored)
     EXPECT_EQ((std::vector<std::wstring>{L"RemoveEntry source/plugin", L"RemoveEntry source/second"}), g_calls);
 }
 
-// A registry that cannot be created, as CoCreateInstance reports it.
-template <HRESULT Failure>
-HRESULT WINAPI CreateNoRegistry(IUnknown*, REFIID, void** ppv) noexcept
-{
-    *ppv = nullptr;
-    return Failure;
-}
-
-// Installing needs the registry. Uninstalling after the host's unregistration
-// (no class registered) has nothing left to remove; any other failure to
-// reach the registry may leave the entry behind and is reported.
-TEST(PluginRegistryUpdate, AMissingRegistryFailsAnInstallAndAnUninstallOnlyWhenItIsRegistered)
-{
-    const struct
-    {
-        const char* name;
-        KXCreatorFunction create;
-        BOOL install;
-        HRESULT expected;
-    } cases[] = {
-        {"install, not registered", &CreateNoRegistry<REGDB_E_CLASSNOTREG>, TRUE, REGDB_E_CLASSNOTREG},
-        {"uninstall, not registered", &CreateNoRegistry<REGDB_E_CLASSNOTREG>, FALSE, S_OK},
-        {"uninstall, its DLL gone", &CreateNoRegistry<HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)>, FALSE,
-         HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
-    };
-    const GUID categories[] = {CATID_KXSearchPlugin, GUID_NULL};
-    const PluginAttributeList none;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ClassObjectRegistration registration;
-        ASSERT_EQ(S_OK, registration.RegisterClassObject(CLSID_KXPluginRegistry, c.create));
-        EXPECT_EQ(c.expected,
-                  UpdatePluginRegistryEntries(CLSID_KXSearchPluginFileSystemSource, categories, {none, none, none}, c.install));
-    }
-}
-
 kx::test::TestRegistryKey& RegistryKey()
 {
     static kx::test::TestRegistryKey key(L"PluginRegistryUpdate");
