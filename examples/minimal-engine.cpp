@@ -217,6 +217,17 @@ HRESULT FindPlugin(ComPtr<IKXSearchQuerySource>* source)
     return REGDB_E_CLASSNOTREG;
 }
 
+// The interface iid of the object a VARIANT of VT_UNKNOWN holds; clears the VARIANT.
+HRESULT TakeObject(VARIANT* variant, REFIID iid, void** object)
+{
+    *object = nullptr;
+    const HRESULT hr = variant->vt == VT_UNKNOWN && variant->punkVal != nullptr
+                           ? variant->punkVal->QueryInterface(iid, object)
+                           : E_NOINTERFACE;
+    ::VariantClear(variant);
+    return hr;
+}
+
 // A result carries no metadata through its interfaces: read the file through
 // the data services, as the plug-in itself does.
 HRESULT ReadTitle(IKXDSUriAccessFactory* files, IKXCFMediaObjectMetaDataFactory* maker,
@@ -227,9 +238,7 @@ HRESULT ReadTitle(IKXDSUriAccessFactory* files, IKXCFMediaObjectMetaDataFactory*
     ::VariantInit(&accessor);
     CHECK(files->GetAccessor(path, kind.Get(), &accessor));
     ComPtr<IStream> stream;
-    if (accessor.vt == VT_UNKNOWN && accessor.punkVal != nullptr) accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream));
-    ::VariantClear(&accessor);
-    if (stream == nullptr) return E_NOINTERFACE;
+    CHECK(TakeObject(&accessor, IID_PPV_ARGS(&stream)));
     ComPtr<IKXCFMediaObjectMetaData> metaData;
     ComPtr<IKXCFPropertyCollection> properties;
     ComPtr<IKXValue> value;
@@ -253,17 +262,13 @@ HRESULT ReadFirstBytes(IKXSearchQueryResult* result, std::wstring* shown)
     ::VariantInit(&object);
     CHECK(result->GetObject(&object));
     ComPtr<IKXSearchQueryResultDirectoryAccessor> directory;
-    if (object.vt == VT_UNKNOWN && object.punkVal != nullptr) object.punkVal->QueryInterface(IID_PPV_ARGS(&directory));
-    ::VariantClear(&object);
-    if (directory == nullptr) return E_NOINTERFACE;
+    CHECK(TakeObject(&object, IID_PPV_ARGS(&directory)));
     const Bstr kind(kStreamAccessorKind);
     VARIANT accessor;
     ::VariantInit(&accessor);
     CHECK(directory->GetAccessor(kind.Get(), &accessor));
     ComPtr<IStream> stream;
-    if (accessor.vt == VT_UNKNOWN && accessor.punkVal != nullptr) accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream));
-    ::VariantClear(&accessor);
-    if (stream == nullptr) return E_NOINTERFACE;
+    CHECK(TakeObject(&accessor, IID_PPV_ARGS(&stream)));
     unsigned char bytes[4] = {};
     ULONG read = 0;
     CHECK(stream->Read(bytes, sizeof bytes, &read));
@@ -294,6 +299,16 @@ HRESULT PrintResults(Sink* sink)
     return S_OK;
 }
 
+// A handle for the tree, started: the sink hears Running before Start returns.
+HRESULT StartQuery(IKXSearchQuerySource* source, IKXSearchSyntaxNode* root, Sink* sink,
+                   ComPtr<IKXSearchQueryHandle>* handle)
+{
+    ComPtr<IKXSearchConfigHolder> query;
+    CHECK(MakeQuery(root, &query));
+    CHECK(source->ExecuteQuery(query.Get(), sink, handle->ReleaseAndGetAddressOf()));
+    return (*handle)->Start();
+}
+
 HRESULT Search(IKXSearchQuerySource* source)
 {
     // title contains "night" and year < 2000
@@ -301,13 +316,9 @@ HRESULT Search(IKXSearchQuerySource* source)
     CHECK(MakeComparison(kSearchPropertyTitle, L"contains", L"night", &title));
     CHECK(MakeComparison(kMetaDataYear, L"<", L"2000", &year));
     CHECK(MakeNode(NodeKindLogical, L"and", title.Get(), year.Get(), &root));
-    ComPtr<IKXSearchConfigHolder> query;
-    CHECK(MakeQuery(root.Get(), &query));
-
     const ComPtr<Sink> sink(new Sink);
     ComPtr<IKXSearchQueryHandle> handle;
-    CHECK(source->ExecuteQuery(query.Get(), sink.Get(), &handle));
-    CHECK(handle->Start());
+    CHECK(StartQuery(source, root.Get(), sink.Get(), &handle));
     sink->WaitForEnd();
     Print(L"states: " + sink->TakeStates());
     CHECK(PrintResults(sink.Get()));
@@ -323,12 +334,9 @@ HRESULT SearchAndStop(IKXSearchQuerySource* source)
 {
     ComPtr<IKXSearchSyntaxNode> root; // every name differs from the empty text
     CHECK(MakeComparison(kSearchPropertyFileName, L"!=", L"", &root));
-    ComPtr<IKXSearchConfigHolder> query;
-    CHECK(MakeQuery(root.Get(), &query));
     const ComPtr<Sink> sink(new Sink);
     ComPtr<IKXSearchQueryHandle> handle;
-    CHECK(source->ExecuteQuery(query.Get(), sink.Get(), &handle));
-    CHECK(handle->Start());
+    CHECK(StartQuery(source, root.Get(), sink.Get(), &handle));
     sink->WaitForFirstResult();
     CHECK(handle->Stop());
     long state = QueryStateIdle;
