@@ -40,6 +40,15 @@ readme_block() {
   ' "$readme"
 }
 
+step "the minimum Windows version"
+minimum="$(sed -n 's/.*Windows [0-9]* (version \([0-9.]*\)) or later.*/\1/p' "$readme")"
+[ -n "$minimum" ] || fail "the README names no minimum Windows version"
+for binary in KXSearchPluginFileSystem.dll KXSearchHost.dll kxsearch.exe; do
+  subsystem="$(i686-w64-mingw32-objdump -p "$top/$binary" |
+    awk '$1 == "MajorSubsystemVersion" { major = $2 } $1 == "MinorSubsystemVersion" { print major "." $2 }')"
+  [ "$subsystem" = "$minimum" ] || fail "$binary's PE header says Windows $subsystem, the README $minimum"
+done
+
 step "the sample engine, built as the README says"
 build_command="$(readme_block "## The sample engine")"
 [ -n "$build_command" ] || fail "the README gives no build command for the sample engine"
