@@ -10,6 +10,8 @@
 #ifndef KX_PROPERTY_KEYS_H
 #define KX_PROPERTY_KEYS_H
 #ifdef __cplusplus
+// The same linkage wherever it is included (widl's headers include it inside extern "C").
+extern "C++" {
 
 #define KX_PROPERTY_KEY(name, text)         \
     inline constexpr wchar_t name[] = L"" text; \
@@ -58,5 +60,6 @@ inline constexpr const wchar_t* kDefaultFieldKeys[] = {
     kMetaDataSummary, kMetaDataKeywords,        kMetaDataComment,
 };
 
+} // extern "C++"
 #endif
 #endif
