@@ -20,9 +20,13 @@ step() { echo "[$((SECONDS - started)) s] $*"; }
 rm -rf "$work"
 mkdir -p "$work"
 export KX_WINEPREFIX="$work/prefix"
-# shellcheck source=../../scripts/wine
 source "$root/scripts/wine"
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# The prefix (some 600 MB) is kept only for a look at a failure.
+end() {
+  wineserver -k 2>/dev/null || true
+  [ "$failures" -ne 0 ] || rm -rf "$KX_WINEPREFIX"
+}
+trap end EXIT
 
 step "the archive"
 (cd "$build" && cpack -G ZIP -B "$work/package") >"$work/cpack.log" 2>&1 || { fail "cpack: $(cat "$work/cpack.log")"; exit 1; }
