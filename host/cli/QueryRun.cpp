@@ -37,11 +37,6 @@ HRESULT InstallInterruptHandler() noexcept
     return S_OK;
 }
 
-HANDLE InterruptEvent() noexcept
-{
-    return g_interrupt;
-}
-
 HRESULT StopQuery(IKXSearchQueryHandle* handle) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, handle);

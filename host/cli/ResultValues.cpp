@@ -136,14 +136,13 @@ HRESULT ReadMetaDataOfFile(BSTR path, ComPtr<IKXCFMediaObjectMetaData>* metaData
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&readers)));
     kx::UniqueBstr kind(::SysAllocString(kStreamAccessorKind));
     RETURN_IF_NULL_ALLOC(kind.Get());
-    VARIANT accessor;
-    ::VariantInit(&accessor);
+    kx::UniqueVariant accessor;
     const HRESULT opened = files->GetAccessor(path, kind.Get(), &accessor);
     ComPtr<IStream> stream;
     if (SUCCEEDED(opened) && accessor.vt == VT_UNKNOWN && accessor.punkVal != nullptr) {
         accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream));
     }
-    ::VariantClear(&accessor);
+    accessor.Clear();
     // A folder or an unreadable file simply has no values.
     if (stream == nullptr) return S_FALSE;
     ComPtr<IKXCFMediaObjectMetaData> fresh;

@@ -22,12 +22,14 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// Without -f: the folder the installed launcher names (the current one, as it
-// installs no sample library), else the bundled sample library. A Linux path.
+// Without -f: the Linux path the launcher names (the clone's names the bundled
+// sample library), else the current folder. The program itself names no
+// folder of the machine it was built on: it ships in the release archive.
 std::wstring DefaultFolder()
 {
     const wchar_t* named = ::_wgetenv(L"KXSEARCH_DEFAULT_FOLDER");
-    const std::wstring folder = named != nullptr && *named != L'\0' ? named : KXSEARCH_SAMPLE_LIBRARY;
+    if (named == nullptr || *named == L'\0') return CurrentFolder();
+    const std::wstring folder = named;
     const std::wstring windowsPath = UnixPathsAvailable() ? WindowsPathFromUnix(ToUtf8(folder)) : L"";
     return windowsPath.empty() ? FromUnixPath(folder) : windowsPath;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include "OutputStream.h"
 #include "UnixPaths.h"
+#include "support/ComException.h"
 #include "host/logger/TraceLoggerState.h"
 
 namespace {
@@ -46,17 +47,18 @@ std::wstring WithLinuxPaths(const wchar_t* message)
 // The logger's state is made on first use, which can run out of memory.
 void ShowLinuxPathsInTraces() noexcept
 {
-    try {
+    (void)kx::GuardedCall([] {
         TraceLoggerState::Process().SetMessageDisplay(WithLinuxPaths);
-    } catch (...) {
-    }
+        return S_OK;
+    });
 }
 
 long TraceLevelQueries() noexcept
 {
-    try {
-        return TraceLoggerState::Process().TraceLevelQueries();
-    } catch (...) {
-        return 0;
-    }
+    long queries = 0;
+    (void)kx::GuardedCall([&] {
+        queries = TraceLoggerState::Process().TraceLevelQueries();
+        return S_OK;
+    });
+    return queries;
 }

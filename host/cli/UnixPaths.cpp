@@ -40,14 +40,20 @@ std::basic_string<Char> TakeHeapString(Char* text)
 
 std::string CurrentUnixFolder()
 {
-    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
-    if (size == 0) return std::string();
-    std::wstring folder(size, L'\0');
-    folder.resize(::GetCurrentDirectoryW(size, &folder[0]));
-    return UnixPathFromWindows(folder);
+    const std::wstring folder = CurrentFolder();
+    return folder.empty() ? std::string() : UnixPathFromWindows(folder);
 }
 
 } // namespace
+
+std::wstring CurrentFolder()
+{
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring folder(size, L'\0');
+    folder.resize(::GetCurrentDirectoryW(size, &folder[0]));
+    return folder;
+}
 
 bool UnixPathsAvailable() noexcept
 {

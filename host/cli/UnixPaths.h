@@ -29,3 +29,6 @@ std::wstring ToUnixPath(const std::wstring& windowsPath);
 
 // A Linux absolute path as the Windows path Wine maps it to (Z:\...).
 std::wstring FromUnixPath(const std::wstring& unixPath);
+
+// The current folder's Windows path; empty when it cannot be read.
+std::wstring CurrentFolder();

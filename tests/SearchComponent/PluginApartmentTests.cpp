@@ -5,6 +5,7 @@
 #include <wrl/client.h>
 #include "KXSearchPluginFileSystemSettings.h"
 #include "KXSearchQuery.h"
+#include "support/ScopedComApartment.h"
 #include "PluginServerEnvironment.h"
 
 using Microsoft::WRL::ComPtr;
@@ -43,7 +44,7 @@ TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProx
     const std::wstring withNul(L"C:\\first\0second", 15);
     ApartmentClientView view;
     std::thread client([&] {
-        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const kx::ScopedComApartment apartment(COINIT_APARTMENTTHREADED);
         {
             ComPtr<IKXSearchPluginFileSystemSettings> remote;
             view.created = ::CoCreateInstance(CLSID_KXSearchPluginFileSystemSource, nullptr, CLSCTX_INPROC_SERVER,
@@ -70,7 +71,6 @@ TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProx
             view.querySource = ::CoCreateInstance(CLSID_KXSearchPluginFileSystemSource, nullptr, CLSCTX_INPROC_SERVER,
                                                   IID_PPV_ARGS(&source));
         }
-        ::CoUninitialize();
     });
     client.join();
 

@@ -45,7 +45,7 @@ readme_block() {
 }
 
 step "the minimum Windows version"
-minimum="$(sed -n 's/.*Windows [0-9]* (version \([0-9.]*\)) or later.*/\1/p' "$readme")"
+minimum="$(sed -n 's/.*Windows [A-Za-z0-9]* (version \([0-9.]*\)) or later.*/\1/p' "$readme")"
 [ -n "$minimum" ] || fail "the README names no minimum Windows version"
 for binary in KXSearchPluginFileSystem.dll KXSearchHost.dll kxsearch.exe; do
   subsystem="$(i686-w64-mingw32-objdump -p "$top/$binary" |

@@ -206,11 +206,15 @@ TEST(KxSearchTest, QueryFromAFile)
     EXPECT_EQ(Files{L"World/Kalimera.flac"}, RelativePaths(run)) << run.err;
 }
 
-TEST(KxSearchTest, BundledLibraryIsTheDefault)
+// The program names no folder of the build machine: without -f and without a
+// folder from the launcher, it searches where it runs.
+TEST(KxSearchTest, CurrentFolderIsTheDefault)
 {
-    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"title contains \"Copper\""});
+    ChildOptions inLibrary;
+    inLibrary.folder = (g_library / L"Rock").wstring();
+    const KxSearchRun run = RunKxSearch({L"title contains \"Copper\""}, inLibrary);
     EXPECT_EQ(0, run.exitCode) << run.err;
-    EXPECT_EQ(std::wstring(KXSEARCH_SAMPLE_LIBRARY) + L"/Rock/Copper Sky.ogg\n", run.out);
+    EXPECT_EQ(inLibrary.folder + L"\\Copper Sky.ogg\n", run.out);
 }
 
 } // namespace

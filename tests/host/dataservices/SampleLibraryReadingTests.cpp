@@ -4,6 +4,7 @@
 #include <thread>
 #include "MediaTestSupport.h"
 #include "KXPropertyKeys.h"
+#include "support/ScopedComApartment.h"
 
 using namespace mediatest;
 
@@ -116,7 +117,7 @@ TEST(SampleLibraryReading, ManyThreadsReadThroughOneRegistry)
     std::vector<std::thread> workers;
     for (size_t i = 0; i < sampleCount; ++i) {
         workers.emplace_back([&, i] {
-            ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            const kx::ScopedComApartment apartment;
             for (int round = 0; round < kRounds; ++round) {
                 const auto stream = OpenFileStream(SampleLibraryFile(kSamples[i].file));
                 Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
@@ -124,7 +125,6 @@ TEST(SampleLibraryReading, ManyThreadsReadThroughOneRegistry)
                                   registry->ReadMetaData(0, stream.Get(), metaData.Get()) == S_OK;
                 if (!read || StringProperty(metaData.Get(), kMetaDataTitle) != kSamples[i].title) ++wrongTitles[i];
             }
-            ::CoUninitialize();
         });
     }
     for (std::thread& worker : workers) worker.join();

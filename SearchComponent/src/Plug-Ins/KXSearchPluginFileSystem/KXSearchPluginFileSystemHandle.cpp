@@ -5,6 +5,7 @@
 #include "ThreadName.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
+#include "support/ScopedComApartment.h"
 #include "support/TraceLog.h"
 
 using Microsoft::WRL::ComPtr;
@@ -313,26 +314,26 @@ unsigned __stdcall CKXSearchPluginFileSystemHandle::ProcessQueryThread(void* arg
     NameThreadForDebuggers("CKXSearchPluginFileSystemHandle::ProcessQueryThread");
     if (argument == nullptr) return 1;
     auto* handle = static_cast<CKXSearchPluginFileSystemHandle*>(argument);
-    const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    // Without the apartment nothing can run; Aborted keeps anyone from waiting on Running.
-    const HRESULT runResult = FAILED(apartment) ? apartment : handle->RunQuery();
-    handle->EndRun(runResult);
-    // Only this thread abandons the handle, so nothing moves between the test and the move.
-    const bool deleteHandle = handle->m_phase == WorkerPhase::Abandoned;
-    // From here on the handle may be destroyed by another thread at any time.
-    if (!deleteHandle) handle->m_phase = WorkerPhase::Ended;
-    const unsigned exitCode = SUCCEEDED(runResult) ? 0 : 1;
-    if (!deleteHandle) {
-        if (SUCCEEDED(apartment)) ::CoUninitialize();
-        return exitCode;
-    }
-    // The last reference went away inside a sink call on this thread. Keep
-    // the module mapped until this thread has left its code.
     HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                         reinterpret_cast<LPCWSTR>(&ProcessQueryThread), &module);
-    delete handle;
-    if (SUCCEEDED(apartment)) ::CoUninitialize();
+    unsigned exitCode = 1;
+    {
+        const kx::ScopedComApartment apartment;
+        // Without the apartment nothing can run; Aborted keeps anyone from waiting on Running.
+        const HRESULT runResult = FAILED(apartment.Result()) ? apartment.Result() : handle->RunQuery();
+        handle->EndRun(runResult);
+        exitCode = SUCCEEDED(runResult) ? 0 : 1;
+        // Only this thread abandons the handle, so nothing moves between the test and the move.
+        if (handle->m_phase != WorkerPhase::Abandoned) {
+            // From here on the handle may be destroyed by another thread at any time.
+            handle->m_phase = WorkerPhase::Ended;
+            return exitCode;
+        }
+        // The last reference went away inside a sink call on this thread. Keep
+        // the module mapped until this thread has left its code.
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                             reinterpret_cast<LPCWSTR>(&ProcessQueryThread), &module);
+        delete handle;
+    }
     if (module != nullptr) ::FreeLibraryAndExitThread(module, exitCode);
     return exitCode;
 }
