@@ -8,6 +8,8 @@
 #include "KXSearchPluginFileSystemSettings.h"
 #include "host/query/AsciiText.h"
 #include "host/query/PropertyCatalogue.h"
+#include "host/query/QueryArguments.h"
+#include "host/query/QueryLanguageHelp.h"
 
 namespace {
 
@@ -233,11 +235,8 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions*
             if (!ApplyOption(*option, value, options, error)) return false;
         }
     }
-    // Several words form one query, so that simple queries need no quoting.
-    for (const std::wstring& word : words) {
-        if (!options->query.empty()) options->query += L' ';
-        options->query += word;
-    }
+    // Several words form one query, each one token, so that simple queries need no quoting.
+    options->query = words.empty() ? std::wstring() : JoinQueryArguments(words);
     if (options->queryFile && !words.empty()) {
         *error = L"give the query either as QUERY or with --query-file, not both";
         return false;
@@ -296,7 +295,8 @@ std::wstring AliasLines()
         if (entry.aliases[0] == nullptr) continue;
         std::wstring item = FromAscii(entry.aliases[0]);
         if (std::strcmp(entry.key, kDefaultFieldsKey) == 0) {
-            defaultFields = L"and " + item + L" (the default fields: a bare word searches them)";
+            if (entry.aliases[1] != nullptr) item += L" (" + FromAscii(entry.aliases[1]) + L")";
+            defaultFields = L"and " + item + L": the default fields, which a bare word searches besides the name";
             continue;
         }
         if (entry.aliases[1] != nullptr) item += L" (" + FromAscii(entry.aliases[1]) + L")";
@@ -320,6 +320,7 @@ std::wstring AliasLines()
 const wchar_t* UsageText() noexcept
 {
     // Made once, at the first --help.
-    static const std::wstring text = kUsageOptions + AliasLines() + kExitStatusText;
+    static const std::wstring text = kUsageOptions + FromAscii(QueryLanguageHelpText()) + L"\n" + AliasLines() +
+                                     kExitStatusText;
     return text.c_str();
 }

@@ -216,13 +216,17 @@ HRESULT ReadResultValues(IKXSearchQueryResult* result, const std::vector<Display
 
 std::wstring FormatDuration(LONGLONG milliseconds)
 {
-    const LONGLONG seconds = milliseconds < 0 ? 0 : milliseconds / 1000;
-    wchar_t text[32] = {};
+    const LONGLONG clamped = milliseconds < 0 ? 0 : milliseconds;
+    const LONGLONG seconds = clamped / 1000;
+    wchar_t text[40] = {};
+    int length = 0;
     if (seconds >= 3600) {
-        std::swprintf(text, 32, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        length = std::swprintf(text, 40, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
     } else {
-        std::swprintf(text, 32, L"%lld:%02lld", seconds / 60, seconds % 60);
+        length = std::swprintf(text, 40, L"%lld:%02lld", seconds / 60, seconds % 60);
     }
+    // A query compares a duration at the precision it is written in, so the display shows what to write.
+    if (clamped % 1000 != 0 && length > 0) std::swprintf(text + length, 40 - length, L".%03lld", clamped % 1000);
     return text;
 }
 

@@ -140,9 +140,13 @@ bool SearchSession::ParseQueries()
     for (size_t i = 0; i < texts.size(); ++i) {
         ComPtr<IKXSearchConfigHolder> holder;
         error.clear();
-        const HRESULT hr = CreateQueryConfigHolder(texts[i].c_str(), &holder, &error);
+        std::vector<std::wstring> warnings;
+        const HRESULT hr = CreateQueryConfigHolder(texts[i].c_str(), &holder, &error, &warnings);
+        const std::wstring which = i == 0 ? L"query" : L"refinement " + std::to_wstring(i);
+        for (const std::wstring& warning : warnings) {
+            StandardError().Write(L"kxsearch: warning: " + which + L": " + warning + L"\n");
+        }
         if (FAILED(hr)) {
-            const std::wstring which = i == 0 ? L"query" : L"refinement " + std::to_wstring(i);
             return Fail(error.empty() ? L"cannot parse the " + which : L"malformed " + which + L": " + error,
                         error.empty() ? hr : S_OK);
         }

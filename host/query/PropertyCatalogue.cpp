@@ -8,9 +8,9 @@ constexpr PropertyKind Number = PropertyKind::WholeNumber;
 
 // Host/README.md shows this table; a test checks that the two agree.
 const PropertyEntry g_catalogue[] = {
-    {kSearchPropertyDefaultFieldsA, {"any"}, Text, "",
-     "title, title or file name, artist, album, summary, keywords and comment: any of them", "any contains night"},
-    {kSearchPropertyFileNameA, {"name", "filename"}, Text, "", "the file's name with its extension",
+    {kDefaultFieldsKey, {"any", "tags"}, Text, "",
+     "title, title or file name, artist, album, summary, keywords and comment: any of them", "tags contains night"},
+    {kFileNameKey, {"name", "filename"}, Text, "", "the file's name with its extension",
      "name contains .flac"},
     {kSearchPropertyTitleA, {"title"}, Text, "", "the title tag", "title contains night"},
     {kSearchPropertyCreatorA, {"artist", "creator"}, Text, "", "the artist tag", "artist contains quinn"},

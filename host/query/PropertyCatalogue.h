@@ -38,8 +38,10 @@ struct PropertyCatalogueRange
     const PropertyEntry* end() const noexcept { return last; }
 };
 
-// The engine's default fields, which a bare word searches.
+// The engine's default fields (the tags a bare word searches besides the file name).
 inline constexpr const char* kDefaultFieldsKey = kSearchPropertyDefaultFieldsA;
+// The file's name, which the plug-in answers from the path for every file.
+inline constexpr const char* kFileNameKey = kSearchPropertyFileNameA;
 
 // The whole catalogue, in the order host/README.md and --list-properties show it.
 PropertyCatalogueRange PropertyCatalogue() noexcept;

@@ -35,7 +35,7 @@ TEST(CommandLineTest, ValuesAndRepeatedOptions)
     CommandLineOptions options;
     std::wstring error;
     ASSERT_TRUE(ParseCommandLine({L"-f", L"A", L"--folder=B", L"-fC", L"-r", L"x", L"--refine", L"y",
-                                  L"--format", L"json", L"--trace=warning", L"title", L"contains", L"\"a b\""},
+                                  L"--format", L"json", L"--trace=warning", L"title", L"contains", L"a b"},
                                  &options, &error))
         << error;
     EXPECT_EQ((std::vector<std::wstring>{L"A", L"B", L"C"}), options.folders);
@@ -43,7 +43,7 @@ TEST(CommandLineTest, ValuesAndRepeatedOptions)
     EXPECT_EQ(OutputFormat::Json, options.format);
     ASSERT_TRUE(options.traceLevel.has_value());
     EXPECT_EQ(TraceLevel::Warning, *options.traceLevel);
-    // Several words make one query.
+    // Several words make one query, each word one token.
     EXPECT_EQ(L"title contains \"a b\"", options.query);
 }
 

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Row{"LongShowsTheValues", {L"-f", L"{lib}", L"--format", L"long", L"title contains \"Rivals\""}, 0,
             L"Duet of Rivals.ogg\t{lib}/Rock/Duet of Rivals.ogg\tDuet of Rivals\tMira Solberg; Tomas Varga\t"
-            L"Crossfire\t\t2018\t\tRock\t0:00\n", OutMatch::Exact, {}},
+            L"Crossfire\t\t2018\t\tRock\t0:00.200\n", OutMatch::Exact, {}},
         Row{"JsonShowsTheChosenFields",
             {L"-f", L"{lib}", L"--format", L"json", L"--fields", L"title,year,date,KXDS.MetaData.Channels",
              L"title contains \"Rivals\""}, 0,

@@ -60,9 +60,12 @@ TEST(ResultFormatTest, NamesThatWouldBreakALineAreEscaped)
 
 TEST(ResultFormatTest, DurationsAndDates)
 {
-    EXPECT_EQ(L"0:00", FormatDuration(999));
+    EXPECT_EQ(L"0:00.999", FormatDuration(999));
+    EXPECT_EQ(L"0:04.250", FormatDuration(4250));
+    EXPECT_EQ(L"0:00.001", FormatDuration(1));
     EXPECT_EQ(L"3:25", FormatDuration(205000));
-    EXPECT_EQ(L"59:59", FormatDuration(3599999));
+    EXPECT_EQ(L"59:59.999", FormatDuration(3599999));
+    EXPECT_EQ(L"1:00:00.500", FormatDuration(3600500));
     EXPECT_EQ(L"1:00:00", FormatDuration(3600000));
     EXPECT_EQ(L"0:00", FormatDuration(-5));
     const long long november21st1975 = 118302336000000000LL;
