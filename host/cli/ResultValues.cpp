@@ -1,12 +1,11 @@
 #include "ResultValues.h"
-#include <cstring>
 #include <cwchar>
 #include <wrl/client.h>
 #include "KXDataServices.h"
 #include "KXValues.h"
 #include "OutputStream.h"
 #include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/KXSearchPluginFileSystemResult.h"
-#include "host/dataservices/MetaDataKeys.h"
+#include "evaluation/SearchPropertyMapping.h"
 #include "host/query/AsciiText.h"
 #include "host/query/PropertyCatalogue.h"
 #include "support/ComException.h"
@@ -16,18 +15,6 @@
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-// The engine's search properties that stand for one metadata key, as the
-// plug-in maps them; the others (the file name, the default fields) are no
-// stored value.
-const struct
-{
-    const char* searchProperty;
-    const wchar_t* metaDataKey;
-} kSearchPropertyKeys[] = {
-    {"KXSEARCH.Property.Title", kx::metadata::Title},
-    {"KXSEARCH.Property.Creator", kx::metadata::Creator},
-};
 
 ValueKind KindOfProperty(PropertyKind kind)
 {
@@ -53,8 +40,6 @@ std::wstring ShownName(const PropertyEntry& entry, const std::wstring& written)
 
 const wchar_t* const kDefaultFields[] = {L"title", L"artist", L"album", L"albumartist", L"year",
                                          L"track", L"genre", L"duration"};
-
-constexpr wchar_t kStreamAccessor[] = L"KXDS.Accessor.Stream";
 
 std::wstring TypeName(IKXValue* value)
 {
@@ -83,7 +68,7 @@ bool ReadTicks(IKXValue* value, LONGLONG* ticks)
 {
     ComPtr<IKXDateTimeValue> date;
     if (FAILED(value->QueryInterface(IID_PPV_ARGS(&date)))) return ReadInt64(value, ticks);
-    kx::UniqueBstr member(::SysAllocString(L"Ticks"));
+    kx::UniqueBstr member(::SysAllocString(kDateTimeTicksMember));
     ComPtr<IKXValue> ticksValue;
     if (!member || FAILED(date->GetMember(member.Get(), &ticksValue)) || ticksValue == nullptr) return false;
     return ReadInt64(ticksValue.Get(), ticks);
@@ -91,10 +76,11 @@ bool ReadTicks(IKXValue* value, LONGLONG* ticks)
 
 ValueKind KindOfType(const std::wstring& typeName)
 {
-    if (typeName == L"KXCF.PVT.Long" || typeName == L"KXCF.PVT.Int64" || typeName == L"KXCF.PVT.Double") {
+    if (typeName == kValueTypeNames[ValueTypeLong] || typeName == kValueTypeNames[ValueTypeInt64] ||
+        typeName == kValueTypeNames[ValueTypeDouble]) {
         return ValueKind::Number;
     }
-    if (typeName == L"KXCF.PVT.DateTime") return ValueKind::DateTime;
+    if (typeName == kValueTypeNames[ValueTypeDateTime]) return ValueKind::DateTime;
     return ValueKind::Text;
 }
 
@@ -148,7 +134,7 @@ HRESULT ReadMetaDataOfFile(BSTR path, ComPtr<IKXCFMediaObjectMetaData>* metaData
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&files)));
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&maker)));
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&readers)));
-    kx::UniqueBstr kind(::SysAllocString(kStreamAccessor));
+    kx::UniqueBstr kind(::SysAllocString(kStreamAccessorKind));
     RETURN_IF_NULL_ALLOC(kind.Get());
     kx::UniqueVariant accessor;
     const HRESULT opened = files->GetAccessor(path, kind.Get(), &accessor);
@@ -178,8 +164,10 @@ bool FindDisplayField(const std::wstring& name, DisplayField* field)
         return true;
     }
     std::wstring key = FromAscii(entry->key);
-    for (const auto& mapped : kSearchPropertyKeys) {
-        if (std::strcmp(entry->key, mapped.searchProperty) == 0) key = mapped.metaDataKey;
+    // A search property that the plug-in maps onto one metadata key shows that
+    // key's value; the others (the file name, the default fields) are no stored value.
+    for (const SearchPropertyMapping& mapped : kSearchPropertyMappings) {
+        if (mapped.metadataKey != nullptr && key == mapped.searchProperty) key = mapped.metadataKey;
     }
     if (key.compare(0, 9, L"KXSEARCH.") == 0) return false;
     *field = DisplayField{ShownName(*entry, name), key, KindOfProperty(entry->kind)};

@@ -4,6 +4,7 @@
 // one table.
 #pragma once
 #include <cstddef>
+#include "KXPropertyKeys.h"
 #include "text/CodeUnit.h"
 
 // What a property's values are, which decides the operators and the literals it takes.
@@ -38,9 +39,9 @@ struct PropertyCatalogueRange
 };
 
 // The engine's default fields (the tags a bare word searches besides the file name).
-inline constexpr char kDefaultFieldsKey[] = "KXSEARCH.DefaultFields";
+inline constexpr const char* kDefaultFieldsKey = kSearchPropertyDefaultFieldsA;
 // The file's name, which the plug-in answers from the path for every file.
-inline constexpr char kFileNameKey[] = "KXSEARCH.Property.FileName";
+inline constexpr const char* kFileNameKey = kSearchPropertyFileNameA;
 
 // The whole catalogue, in the order host/README.md and --list-properties show it.
 PropertyCatalogueRange PropertyCatalogue() noexcept;

@@ -6,12 +6,11 @@
 #include "host/dataservices/FileStreamReadStop.h"
 #include "host/dataservices/KXDataServicesErrors.h"
 #include "host/dataservices/MediaFormatReaders.h"
-#include "host/dataservices/MetaDataKeys.h"
+#include "KXPropertyKeys.h"
 #include "support/UniqueResource.h"
 
 using namespace mediatest;
 using Microsoft::WRL::ComPtr;
-namespace keys = kx::metadata;
 
 namespace {
 
@@ -78,7 +77,7 @@ TEST(ReadBounds, UnconfirmedLargeFileIsGivenUpAfterABoundedRead)
         const CountedStream counted = CountReads(DataServicesStream(path).Get());
         const ReadOutcome read = ReadMetaData(counted.stream.Get());
         EXPECT_EQ(KXDS_S_NOTMEDIA, read.hr);
-        EXPECT_EQ(static_cast<LONGLONG>(kGigabyte), Int64Property(read.metaData.Get(), keys::Size));
+        EXPECT_EQ(static_cast<LONGLONG>(kGigabyte), Int64Property(read.metaData.Get(), kMetaDataSize));
         // Also the bound of the memory a tag's read takes.
         EXPECT_LE(*counted.bytesRead, kUnconfirmedReadBudget + kContentCheckBytes);
     }

@@ -6,11 +6,10 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/tpropertymap.h>
 #include "MediaTestSupport.h"
-#include "host/dataservices/MetaDataKeys.h"
+#include "KXPropertyKeys.h"
 #include "support/UniqueResource.h"
 
 using namespace mediatest;
-namespace keys = kx::metadata;
 
 namespace {
 
@@ -155,10 +154,10 @@ TEST(TagLibFormats, EveryFormatGivesTitleAndEachArtist)
         const ReadOutcome read = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, read.hr);
         EXPECT_EQ(fixture.format, FormatName(read.metaData.Get()));
-        EXPECT_EQ(L"Fixture Títle", StringProperty(read.metaData.Get(), keys::Title));
+        EXPECT_EQ(L"Fixture Títle", StringProperty(read.metaData.Get(), kMetaDataTitle));
         if (fixture.artist == nullptr) continue;
-        EXPECT_EQ(fixture.artist, StringProperty(read.metaData.Get(), keys::Creator));
-        EXPECT_EQ(L"Fixture Album", StringProperty(read.metaData.Get(), keys::Album));
+        EXPECT_EQ(fixture.artist, StringProperty(read.metaData.Get(), kMetaDataCreator));
+        EXPECT_EQ(L"Fixture Album", StringProperty(read.metaData.Get(), kMetaDataAlbum));
     }
 }
 
@@ -186,20 +185,20 @@ TEST(TagLibFormats, EveryKeyIsFilledFromItsTag)
         const ReadOutcome read = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, read.hr);
         IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
-        EXPECT_EQ(L"Summary text", StringProperty(metaData, keys::Summary));
-        EXPECT_EQ(L"rain; night", StringProperty(metaData, keys::Keywords));
-        EXPECT_EQ(L"A comment", StringProperty(metaData, keys::Comment));
-        EXPECT_EQ(L"Ambient", StringProperty(metaData, keys::Genre));
-        EXPECT_EQ(L"Various", StringProperty(metaData, keys::AlbumArtist));
-        EXPECT_EQ(L"Erik Satie", StringProperty(metaData, keys::Composer));
-        EXPECT_EQ(3, LongProperty(metaData, keys::TrackNumber));
-        EXPECT_EQ(2004, LongProperty(metaData, keys::Year));
-        EXPECT_EQ(127287936000000000LL, DateTimeTicks(metaData, keys::Date));  // 2004-05-12
-        EXPECT_EQ(127287936000000000LL, Int64Property(metaData, keys::DateTicks));
-        EXPECT_EQ(L"2004 Fixture Label", StringProperty(metaData, keys::Copyright));
+        EXPECT_EQ(L"Summary text", StringProperty(metaData, kMetaDataSummary));
+        EXPECT_EQ(L"rain; night", StringProperty(metaData, kMetaDataKeywords));
+        EXPECT_EQ(L"A comment", StringProperty(metaData, kMetaDataComment));
+        EXPECT_EQ(L"Ambient", StringProperty(metaData, kMetaDataGenre));
+        EXPECT_EQ(L"Various", StringProperty(metaData, kMetaDataAlbumArtist));
+        EXPECT_EQ(L"Erik Satie", StringProperty(metaData, kMetaDataComposer));
+        EXPECT_EQ(3, LongProperty(metaData, kMetaDataTrackNumber));
+        EXPECT_EQ(2004, LongProperty(metaData, kMetaDataYear));
+        EXPECT_EQ(127287936000000000LL, DateTimeTicks(metaData, kMetaDataDate));  // 2004-05-12
+        EXPECT_EQ(127287936000000000LL, Int64Property(metaData, kMetaDataDateTicks));
+        EXPECT_EQ(L"2004 Fixture Label", StringProperty(metaData, kMetaDataCopyright));
         // The file has no title: the name it was opened under stands in.
-        EXPECT_EQ(std::nullopt, StringProperty(metaData, keys::Title));
-        EXPECT_EQ(fixture.target, StringProperty(metaData, keys::TitleOrFileName));
+        EXPECT_EQ(std::nullopt, StringProperty(metaData, kMetaDataTitle));
+        EXPECT_EQ(fixture.target, StringProperty(metaData, kMetaDataTitleOrFileName));
     }
 }
 
@@ -215,7 +214,7 @@ TEST(TagLibFormats, ContentDecidesWhenTheNameMisleads)
         const ReadOutcome read = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, read.hr);
         EXPECT_EQ(L"FLAC", FormatName(read.metaData.Get()));
-        EXPECT_EQ(L"Fugue in Glass", StringProperty(read.metaData.Get(), keys::Title));
+        EXPECT_EQ(L"Fugue in Glass", StringProperty(read.metaData.Get(), kMetaDataTitle));
     }
 }
 
@@ -225,7 +224,7 @@ TEST(TagLibFormats, SecondId3v2TagBeforeTheFirstFrameStillReads)
     const ReadOutcome read = ReadMetaDataOfFile(TagLibTestDataFolder() + L"\\duplicate_id3v2.mp3");
     ASSERT_EQ(S_OK, read.hr);
     EXPECT_EQ(L"MPEG", FormatName(read.metaData.Get()));
-    EXPECT_EQ(L"TitleXXXX", StringProperty(read.metaData.Get(), keys::Title));
+    EXPECT_EQ(L"TitleXXXX", StringProperty(read.metaData.Get(), kMetaDataTitle));
 }
 
 TEST(TagLibFormats, TagsThatTheFormatsReaderOverlooks)
@@ -271,10 +270,10 @@ TEST(TagLibFormats, TagsThatTheFormatsReaderOverlooks)
         ASSERT_EQ(S_OK, read.hr);
         IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
         EXPECT_EQ(fixture.format, FormatName(metaData));
-        EXPECT_EQ(fixture.title, StringProperty(metaData, keys::Title));
-        EXPECT_EQ(fixture.artist, StringProperty(metaData, keys::Creator));
-        EXPECT_EQ(fixture.comment, StringProperty(metaData, keys::Comment));
-        EXPECT_EQ(fixture.copyright, StringProperty(metaData, keys::Copyright));
-        EXPECT_EQ(static_cast<LONGLONG>(fixture.bytes.size()), Int64Property(metaData, keys::Size));
+        EXPECT_EQ(fixture.title, StringProperty(metaData, kMetaDataTitle));
+        EXPECT_EQ(fixture.artist, StringProperty(metaData, kMetaDataCreator));
+        EXPECT_EQ(fixture.comment, StringProperty(metaData, kMetaDataComment));
+        EXPECT_EQ(fixture.copyright, StringProperty(metaData, kMetaDataCopyright));
+        EXPECT_EQ(static_cast<LONGLONG>(fixture.bytes.size()), Int64Property(metaData, kMetaDataSize));
     }
 }
