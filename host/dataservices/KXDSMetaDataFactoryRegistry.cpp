@@ -16,8 +16,8 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// Every tag key, the date twice, and the file's size and time.
-constexpr size_t kMostRecordsPerFile = 21;
+// Every tag key, the date three times, and the file's size and time.
+constexpr size_t kMostRecordsPerFile = 22;
 
 struct CoTaskMemDeleter
 {

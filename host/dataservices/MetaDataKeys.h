@@ -19,6 +19,8 @@ inline constexpr wchar_t TrackNumber[] = L"KXDS.MetaData.TrackNumber";
 inline constexpr wchar_t Copyright[] = L"KXDS.MetaData.Copyright";
 inline constexpr wchar_t Date[] = L"KXDS.MetaData.Date";
 inline constexpr wchar_t DateTicks[] = L"KXDS.MetaData.DateTicks";
+// The last tick of the period the date names: of the whole year for a tag that says 1999.
+inline constexpr wchar_t DateLastTicks[] = L"KXDS.MetaData.DateLastTicks";
 inline constexpr wchar_t Duration[] = L"KXDS.MetaData.Duration";
 inline constexpr wchar_t Bitrate[] = L"KXDS.MetaData.Bitrate";
 inline constexpr wchar_t SampleRate[] = L"KXDS.MetaData.SampleRate";

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 #include "MetaDataKeys.h"
-#include "TagDateTicks.h"
+#include "TagDate.h"
 
 namespace keys = kx::metadata;
 using Kind = MetaDataPropertyRecord::Kind;
@@ -30,13 +30,15 @@ public:
         if (number <= 0 || (kind == Kind::Long && number > LONG_MAX)) return;
         m_records.push_back({key, kind, std::wstring(), number});
     }
-    // The date as a DateTime and, for comparisons with whole numbers, as its ticks.
+    // The date as a DateTime and, for comparisons with whole numbers, as the
+    // ticks of the first and the last moment of the period it names.
     void Date(const std::wstring& text)
     {
-        LONGLONG ticks = 0;
-        if (!ParseTagDateTicks(text.c_str(), &ticks)) return;
-        m_records.push_back({keys::Date, Kind::DateTime, std::wstring(), ticks});
-        m_records.push_back({keys::DateTicks, Kind::Int64, std::wstring(), ticks});
+        TagDatePeriod period;
+        if (!ParseTagDate(text.c_str(), &period)) return;
+        m_records.push_back({keys::Date, Kind::DateTime, std::wstring(), period.first});
+        m_records.push_back({keys::DateTicks, Kind::Int64, std::wstring(), period.first});
+        m_records.push_back({keys::DateLastTicks, Kind::Int64, std::wstring(), period.last});
     }
     // Zero is a size like any other.
     void Size(ULONGLONG size)

@@ -34,22 +34,26 @@ KXString Decimal(int64_t value)
     FailLiteral(name, literal, FromAscii(expected));
 }
 
-// A date names a period [first, end): "=" is inside it, "<" before it, ">" after it.
-size_t AddDateComparison(QueryTree* tree, const KXString& key, const KXString& op, const TickPeriod& period)
+// The literal names a period [first, end), and so may the value: a tag that says only 1999 holds the
+// whole year, from its first tick (under key) to its last (under lastKey; the same key for a moment).
+// "=" is the value's period inside the literal's, "<" all of it before, ">" all of it after; "!=" is
+// every value that "=" does not find. So 1999 is "= 1999" and "< 2000", but not "= 1999-01-01".
+size_t AddDateComparison(QueryTree* tree, const KXString& key, const KXString& lastKey, const KXString& op,
+                         const TickPeriod& period)
 {
-    const auto compare = [&](const char* symbol, int64_t ticks) {
-        return AddComparisonNode(tree, FromAscii(symbol), key, Decimal(ticks));
+    const auto compare = [&](const KXString& of, const char* symbol, int64_t ticks) {
+        return AddComparisonNode(tree, FromAscii(symbol), of, Decimal(ticks));
     };
-    if (op == FromAscii("<")) return compare("<", period.first);
-    if (op == FromAscii("<=")) return compare("<", period.end);
-    if (op == FromAscii(">")) return compare(">=", period.end);
-    if (op == FromAscii(">=")) return compare(">=", period.first);
+    if (op == FromAscii("<")) return compare(lastKey, "<", period.first);
+    if (op == FromAscii("<=")) return compare(lastKey, "<", period.end);
+    if (op == FromAscii(">")) return compare(key, ">=", period.end);
+    if (op == FromAscii(">=")) return compare(key, ">=", period.first);
     if (op == FromAscii("=")) {
-        const size_t from = compare(">=", period.first);
-        return AddLogicalNode(tree, FromAscii("and"), from, compare("<", period.end));
+        const size_t from = compare(key, ">=", period.first);
+        return AddLogicalNode(tree, FromAscii("and"), from, compare(lastKey, "<", period.end));
     }
-    const size_t before = compare("<", period.first);
-    return AddLogicalNode(tree, FromAscii("or"), before, compare(">=", period.end));
+    const size_t before = compare(key, "<", period.first);
+    return AddLogicalNode(tree, FromAscii("or"), before, compare(lastKey, ">=", period.end));
 }
 
 // The literal as the property's value type reads it: whole numbers in decimal.
@@ -148,7 +152,8 @@ size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const 
     if (!ReadDatePeriod(literal.text, &period)) {
         FailLiteral(name, literal, "a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30)");
     }
-    return AddDateComparison(tree, key, op, period);
+    const KXString lastKey = property.lastTickKey == nullptr ? key : FromAscii(property.lastTickKey);
+    return AddDateComparison(tree, key, lastKey, op, period);
 }
 
 size_t AddPresenceComparison(QueryTree* tree, const PropertyEntry& property)

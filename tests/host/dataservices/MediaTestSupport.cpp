@@ -1,6 +1,7 @@
 #include "MediaTestSupport.h"
 #include <shlwapi.h>
 #include <gtest/gtest.h>
+#include "host/query/LocalTime.h"
 #include "support/UniqueResource.h"
 
 using Microsoft::WRL::ComPtr;
@@ -22,6 +23,11 @@ std::wstring SampleLibraryFile(const std::wstring& relativePath)
 std::wstring TagLibTestDataFolder()
 {
     return WindowsPath(KX_TAGLIB_TEST_DATA_DIR);
+}
+
+LONGLONG TokyoTicks(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second)
+{
+    return TicksOfCivil(CivilTime{year, month, day, hour, minute, second}) - 9 * 60 * kTicksPerMinute;
 }
 
 ComPtr<IStream> OpenFileStream(const std::wstring& path)

@@ -71,8 +71,10 @@ TEST(SampleLibraryReading, NumbersDatesAndAudioPropertiesHaveTheirOwnTypes)
     IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
     EXPECT_EQ(L"Rock", StringProperty(metaData, keys::Genre));
     EXPECT_EQ(2003, LongProperty(metaData, keys::Year));
-    // 2003-01-01 in 100 ns ticks since 1601.
-    EXPECT_EQ(126858528000000000LL, DateTimeTicks(metaData, keys::Date));
+    // The tag says only 2003: the whole year.
+    EXPECT_EQ(TokyoTicks(2003), DateTimeTicks(metaData, keys::Date));
+    EXPECT_EQ(TokyoTicks(2003), Int64Property(metaData, keys::DateTicks));
+    EXPECT_EQ(TokyoTicks(2004) - 1, Int64Property(metaData, keys::DateLastTicks));
     EXPECT_EQ(1, LongProperty(metaData, keys::Channels));
     EXPECT_GT(LongProperty(metaData, keys::SampleRate).value_or(0), 0);
     EXPECT_GT(Int64Property(metaData, keys::Duration).value_or(0), 0);

@@ -194,8 +194,9 @@ TEST(TagLibFormats, EveryKeyIsFilledFromItsTag)
         EXPECT_EQ(L"Erik Satie", StringProperty(metaData, keys::Composer));
         EXPECT_EQ(3, LongProperty(metaData, keys::TrackNumber));
         EXPECT_EQ(2004, LongProperty(metaData, keys::Year));
-        EXPECT_EQ(127287936000000000LL, DateTimeTicks(metaData, keys::Date));  // 2004-05-12
-        EXPECT_EQ(127287936000000000LL, Int64Property(metaData, keys::DateTicks));
+        EXPECT_EQ(TokyoTicks(2004, 5, 12), DateTimeTicks(metaData, keys::Date));
+        EXPECT_EQ(TokyoTicks(2004, 5, 12), Int64Property(metaData, keys::DateTicks));
+        EXPECT_EQ(TokyoTicks(2004, 5, 13) - 1, Int64Property(metaData, keys::DateLastTicks));
         EXPECT_EQ(L"2004 Fixture Label", StringProperty(metaData, keys::Copyright));
         // The file has no title: the name it was opened under stands in.
         EXPECT_EQ(std::nullopt, StringProperty(metaData, keys::Title));
