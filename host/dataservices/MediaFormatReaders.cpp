@@ -65,13 +65,16 @@ const wchar_t* const kId3v2Extensions[] = {L"ID3", nullptr};
 // known by its extension only: every MP3 with a tag starts like one.
 const MediaFormat kFormats[] = {
     {L"Ogg Vorbis", kVorbisExtensions, &TagLib::Ogg::Vorbis::File::isSupported, &Open<TagLib::Ogg::Vorbis::File>,
-     nullptr},
-    {L"Ogg FLAC", kNoExtensions, &TagLib::Ogg::FLAC::File::isSupported, &Open<TagLib::Ogg::FLAC::File>, nullptr},
+     nullptr, true},
+    {L"Ogg FLAC", kNoExtensions, &TagLib::Ogg::FLAC::File::isSupported, &Open<TagLib::Ogg::FLAC::File>, nullptr,
+     true},
     {L"FLAC", kFlacExtensions, &TagLib::FLAC::File::isSupported, &OpenWithFrameFactory<TagLib::FLAC::File>, nullptr},
     {L"Musepack", kMpcExtensions, &TagLib::MPC::File::isSupported, &Open<TagLib::MPC::File>, nullptr},
     {L"WavPack", kWavPackExtensions, &TagLib::WavPack::File::isSupported, &Open<TagLib::WavPack::File>, nullptr},
-    {L"Ogg Speex", kSpeexExtensions, &TagLib::Ogg::Speex::File::isSupported, &Open<TagLib::Ogg::Speex::File>, nullptr},
-    {L"Ogg Opus", kOpusExtensions, &TagLib::Ogg::Opus::File::isSupported, &Open<TagLib::Ogg::Opus::File>, nullptr},
+    {L"Ogg Speex", kSpeexExtensions, &TagLib::Ogg::Speex::File::isSupported, &Open<TagLib::Ogg::Speex::File>, nullptr,
+     true},
+    {L"Ogg Opus", kOpusExtensions, &TagLib::Ogg::Opus::File::isSupported, &Open<TagLib::Ogg::Opus::File>, nullptr,
+     true},
     {L"TrueAudio", kTrueAudioExtensions, &TagLib::TrueAudio::File::isSupported,
      &OpenWithFrameFactory<TagLib::TrueAudio::File>, nullptr},
     {L"MP4", kMp4Extensions, &TagLib::MP4::File::isSupported, &Open<TagLib::MP4::File>, nullptr},
@@ -113,6 +116,8 @@ bool Confirms(const MediaFormat& format, TagLibStreamAdapter& stream)
 
 OpenedMediaFile OpenValid(const MediaFormat& format, TagLibStreamAdapter& stream)
 {
+    // Without the bound, an Ogg of a gigabyte of zeros after its pages took seconds.
+    stream.LimitBackwardReading(format.lengthFromLastPage ? kUnconfirmedReadBudget : ~0ull);
     stream.seek(0, TagLib::IOStream::Beginning);
     OpenedMediaFile opened{std::unique_ptr<TagLib::File>(format.open(&stream)), &format};
     if (!opened.file->isValid() || FAILED(stream.ReadFailure())) return OpenedMediaFile{};
@@ -182,4 +187,11 @@ TagLib::PropertyMap MediaTags(const OpenedMediaFile& opened)
     TagLib::PropertyMap tags = opened.file->properties();
     if (opened.format->addOverlookedTags != nullptr) opened.format->addOverlookedTags(*opened.file, tags);
     return tags;
+}
+
+LengthLoss LengthLossOf(const OpenedMediaFile& opened, const TagLibStreamAdapter& stream) noexcept
+{
+    if (!opened.file || !opened.format->lengthFromLastPage) return LengthLoss::None;
+    if (stream.Truncated()) return LengthLoss::BeyondAddressableLength;
+    return stream.BackwardScanCut() ? LengthLoss::LastPageNotFound : LengthLoss::None;
 }

@@ -138,23 +138,25 @@ void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, RecordWr
     writer.Number(keys::TrackNumber, Kind::Long, LeadingNumber(FirstOf(tags, names.trackNumber)));
 }
 
-void ReadAudioProperties(const TagLib::AudioProperties* audio, RecordWriter& writer)
+void ReadAudioProperties(const TagLib::AudioProperties* audio, bool lengthKnown, RecordWriter& writer)
 {
     if (audio == nullptr) return;
-    writer.Number(keys::Duration, Kind::Int64, audio->lengthInMilliseconds());
-    writer.Number(keys::Bitrate, Kind::Long, audio->bitrate());
+    if (lengthKnown) {
+        writer.Number(keys::Duration, Kind::Int64, audio->lengthInMilliseconds());
+        writer.Number(keys::Bitrate, Kind::Long, audio->bitrate());
+    }
     writer.Number(keys::SampleRate, Kind::Long, audio->sampleRate());
     writer.Number(keys::Channels, Kind::Long, audio->channels());
 }
 
 } // namespace
 
-void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioProperties* audio,
+void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioProperties* audio, bool lengthKnown,
                          const wchar_t* fileName, MetaDataPropertyRecords& records)
 {
     RecordWriter writer(records);
     ReadTags(tags, fileName, writer);
-    ReadAudioProperties(audio, writer);
+    ReadAudioProperties(audio, lengthKnown, writer);
 }
 
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records)

@@ -128,6 +128,16 @@ CountedStream CountReads(IStream* inner, bool failStat, std::function<void(unsig
     return counted;
 }
 
+std::vector<BYTE> FileBytes(const std::wstring& path)
+{
+    const kx::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::vector<BYTE> bytes(::GetFileSize(file.Get(), nullptr));
+    DWORD read = 0;
+    EXPECT_TRUE(::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr));
+    return bytes;
+}
+
 void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size)
 {
     const HANDLE opened =

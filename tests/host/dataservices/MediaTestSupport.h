@@ -33,6 +33,9 @@ struct CountedStream
 CountedStream CountReads(IStream* inner, bool failStat = false,
                          std::function<void(unsigned long long bytesRead)> afterRead = {});
 
+// Every byte of a (small) file.
+std::vector<BYTE> FileBytes(const std::wstring& path);
+
 // A new file of size bytes that holds prefix and zeros after it; the zeros
 // are a hole, so a large file costs no disk space or writing time.
 void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size);

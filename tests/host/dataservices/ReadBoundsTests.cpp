@@ -1,6 +1,8 @@
-// A file no content check confirms is given up after a bounded read, and a
-// stopped search stops the read of the file it is in; shown by the bytes that
-// went through the stream, over sparse files of a gigabyte that cost no disk.
+// A file no content check confirms is given up after a bounded read, an Ogg's
+// search for its last page is bounded alike, a file past the 2 GiB TagLib's
+// offsets reach keeps its tags, and a stopped search stops the read of the
+// file it is in; shown by the bytes that went through the stream, over sparse
+// files of gigabytes that cost no disk.
 #include <gtest/gtest.h>
 #include "MediaTestSupport.h"
 #include "host/dataservices/FileStreamReadStop.h"
@@ -8,6 +10,7 @@
 #include "host/dataservices/MediaFormatReaders.h"
 #include "host/dataservices/MetaDataKeys.h"
 #include "support/UniqueResource.h"
+#include "tests/common/RecordingLogger.h"
 
 using namespace mediatest;
 using Microsoft::WRL::ComPtr;
@@ -50,6 +53,11 @@ std::vector<BYTE> TwoMpegFrames()
         frames[at + 3] = 0x64;
     }
     return frames;
+}
+
+std::string ToNarrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
 }
 
 struct ResumeReadsAtEnd
@@ -108,4 +116,58 @@ TEST(ReadBounds, StoppingReadsEndsTheReadOfTheFileInHand)
     ResumeFileStreamReads();
     EXPECT_EQ(S_OK, DataServicesStream(path)->Read(&byte, 1, &read));
     EXPECT_EQ(1u, read);
+}
+
+// The sample's pages, then zeros: its last page is the sample's, which lies a
+// gigabyte before the end, or past the 2 GiB that TagLib addresses.
+TEST(ReadBounds, OggWhoseLengthCannotBeReadKeepsItsTagsSizeAndTime)
+{
+    kx::test::RecordingLogger logger;
+    ASSERT_EQ(S_OK, logger.Register());
+    TemporaryFolder folder;
+    const struct
+    {
+        const wchar_t* sample;
+        const wchar_t* name;
+        ULONGLONG size;
+        const wchar_t* format;
+        const wchar_t* title;
+        const wchar_t* reason;
+    } cases[] = {
+        {L"Rock\\Copper Sky.ogg", L"zeros-after.ogg", kGigabyte, L"Ogg Vorbis", L"Copper Sky",
+         L"no last page within 4 MiB of its end"},
+        {L"Rock\\Copper Sky.ogg", L"past-2-GiB.ogg", 2049ull << 20, L"Ogg Vorbis", L"Copper Sky",
+         L"larger than the 2 GiB"},
+        {L"Classical\\Evening Raga.opus", L"past-2-GiB.opus", 3 * kGigabyte, L"Ogg Opus", L"Evening Raga",
+         L"larger than the 2 GiB"},
+    };
+    for (const auto& fixture : cases) {
+        SCOPED_TRACE(std::string(fixture.name, fixture.name + wcslen(fixture.name)));
+        const std::vector<BYTE> sample = FileBytes(SampleLibraryFile(fixture.sample));
+        const ReadOutcome whole = ReadMetaDataOfFile(SampleLibraryFile(fixture.sample));
+        ASSERT_NE(std::nullopt, Int64Property(whole.metaData.Get(), keys::Duration));
+        const std::wstring path = folder.Path() + L"\\" + fixture.name;
+        MakeSparseFile(path, sample, fixture.size);
+        logger.Clear();
+
+        const CountedStream counted = CountReads(DataServicesStream(path).Get());
+        const ReadOutcome read = ReadMetaData(counted.stream.Get());
+        ASSERT_EQ(S_OK, read.hr);
+        IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
+        EXPECT_EQ(fixture.format, FormatName(metaData));
+        EXPECT_EQ(fixture.title, StringProperty(metaData, keys::Title));
+        EXPECT_EQ(static_cast<LONGLONG>(fixture.size), Int64Property(metaData, keys::Size));
+        EXPECT_NE(std::nullopt, Int64Property(metaData, keys::Modified));
+        EXPECT_EQ(LongProperty(whole.metaData.Get(), keys::SampleRate), LongProperty(metaData, keys::SampleRate));
+        EXPECT_EQ(std::nullopt, Int64Property(metaData, keys::Duration));
+        EXPECT_EQ(std::nullopt, LongProperty(metaData, keys::Bitrate));
+        EXPECT_LE(*counted.bytesRead, sample.size() + kUnconfirmedReadBudget + kContentCheckBytes);
+
+        const std::vector<kx::test::LoggerCall> writes = logger.Writes();
+        ASSERT_EQ(1u, writes.size());
+        EXPECT_EQ(kx::test::LoggerMethod::WriteWarning, writes[0].method);
+        EXPECT_EQ(L"KXDataServices", writes[0].module);
+        EXPECT_NE(std::wstring::npos, writes[0].message.find(L"'" + path + L"'")) << ToNarrow(writes[0].message);
+        EXPECT_NE(std::wstring::npos, writes[0].message.find(fixture.reason)) << ToNarrow(writes[0].message);
+    }
 }

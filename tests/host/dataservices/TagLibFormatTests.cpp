@@ -78,16 +78,6 @@ void TagWithTagLib(const std::wstring& path)
 
 using Bytes = std::vector<BYTE>;
 
-Bytes FileBytes(const std::wstring& path)
-{
-    const kx::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    Bytes bytes(::GetFileSize(file.Get(), nullptr));
-    DWORD read = 0;
-    EXPECT_TRUE(::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr));
-    return bytes;
-}
-
 void Append(Bytes& bytes, const TagLib::ByteVector& more)
 {
     bytes.insert(bytes.end(), more.data(), more.data() + more.size());
