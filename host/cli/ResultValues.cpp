@@ -297,12 +297,11 @@ std::wstring FormatTickPeriod(LONGLONG first, LONGLONG last)
     const CivilTime& time = start.time;
     const int64_t length = UtcToLocalTicks(last + 1) - TicksOfCivil(time);
     const bool midnight = time.hour == 0 && time.minute == 0 && time.second == 0;
-    const CivilTime nextMonth = time.month == 12 ? CivilTime{time.year + 1} : CivilTime{time.year, time.month + 1};
     if (midnight && time.month == 1 && time.day == 1 &&
         length == TicksOfCivil(CivilTime{time.year + 1}) - TicksOfCivil(time)) {
         return FormatCivil(L"%04lld", time);
     }
-    if (midnight && time.day == 1 && length == TicksOfCivil(nextMonth) - TicksOfCivil(time)) {
+    if (midnight && time.day == 1 && length == TicksOfCivil(NextMonth(time)) - TicksOfCivil(time)) {
         return FormatCivil(L"%04lld-%02lld", time);
     }
     if (midnight && length == kTicksPerDay) return FormatCivil(L"%04lld-%02lld-%02lld", time);

@@ -81,9 +81,7 @@ int64_t PeriodEnd(const CivilTime& time, size_t fieldsRead) noexcept
 {
     static const int64_t kLengths[] = {0, 0, kTicksPerDay, 60 * kTicksPerMinute, kTicksPerMinute, kTicksPerSecond};
     if (fieldsRead == 0) return TicksOfCivil(CivilTime{time.year + 1});
-    if (fieldsRead == 1) {
-        return TicksOfCivil(time.month == 12 ? CivilTime{time.year + 1} : CivilTime{time.year, time.month + 1});
-    }
+    if (fieldsRead == 1) return TicksOfCivil(NextMonth(time));
     return TicksOfCivil(time) + kLengths[fieldsRead];
 }
 

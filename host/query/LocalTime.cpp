@@ -90,6 +90,11 @@ int64_t DaysInMonth(int64_t year, int64_t month) noexcept
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
+CivilTime NextMonth(const CivilTime& time) noexcept
+{
+    return time.month == 12 ? CivilTime{time.year + 1} : CivilTime{time.year, time.month + 1};
+}
+
 #ifdef _WIN32
 int64_t LocalOffsetMinutesAt(int64_t utcTicks) noexcept
 {
@@ -104,7 +109,7 @@ int64_t LocalOffsetMinutesAt(int64_t utcTicks) noexcept
     }
     const int64_t localTicks = static_cast<int64_t>(
         (static_cast<uint64_t>(localFileTime.dwHighDateTime) << 32) | localFileTime.dwLowDateTime);
-    // Both sides to the whole second: SYSTEMTIME keeps milliseconds only.
+    // Both to the millisecond, which is all SYSTEMTIME keeps.
     return (localTicks - FloorDivide(utcTicks, 10000) * 10000) / kTicksPerMinute;
 }
 #else

@@ -26,6 +26,8 @@ int64_t TicksOfCivil(const CivilTime& time) noexcept;
 CivilTime CivilOfTicks(int64_t ticks) noexcept;
 
 int64_t DaysInMonth(int64_t year, int64_t month) noexcept;
+// The first day of the month after time's.
+CivilTime NextMonth(const CivilTime& time) noexcept;
 
 // Minutes east of UTC that the local clock was at the moment utcTicks.
 int64_t LocalOffsetMinutesAt(int64_t utcTicks) noexcept;

@@ -47,7 +47,7 @@ const PropertyEntry g_catalogue[] = {
      "the file's size; written 500 (bytes), 500k, 10MB (1000s) or 1.5GiB (1024s)",
      "size > 10MB"},
     {"KXDS.MetaData.Modified", {"modified"}, PropertyKind::Date, "ticks",
-     "the file's last write, to the second; written as a date",
+     "the file's last write; written as a date, in local time",
      "modified >= 2024-01"},
 };
 

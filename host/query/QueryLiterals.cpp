@@ -7,7 +7,6 @@ namespace {
 // Far beyond any real file or track, and well inside int64_t after rounding.
 constexpr long double MaxQuantity = 1e18L;
 
-
 bool IsDigit(KXCHAR unit) noexcept
 {
     return unit >= '0' && unit <= '9';
@@ -205,8 +204,7 @@ bool ReadDatePeriod(const KXString& text, TickPeriod* period) noexcept
     }
     if (!cursor.Take('-') || !cursor.Digits(2, &first.month) || first.month < 1 || first.month > 12) return false;
     if (cursor.AtEnd()) {
-        const CivilTime end = first.month == 12 ? CivilTime{first.year + 1} : CivilTime{first.year, first.month + 1};
-        *period = LocalPeriod(first, end);
+        *period = LocalPeriod(first, NextMonth(first));
         return true;
     }
     if (!cursor.Take('-') || !cursor.Digits(2, &first.day) || first.day < 1 ||
