@@ -203,11 +203,13 @@ std::wstring FormatCivil(const wchar_t* format, const CivilTime& time, const std
     return text + offset;
 }
 
-// Ticks that no calendar of four-digit years shows are shown as the number they are.
+// Ticks outside the years 0001 to 9999 (a day in from each end, for the zone's offset) are shown as the
+// number they are.
 bool IsShownAsDate(LONGLONG ticks)
 {
-    static const int64_t kLastShown = TicksOfCivil(CivilTime{9999, 12, 31, 23, 59, 59});
-    return ticks >= 0 && ticks <= kLastShown;
+    static const int64_t kFirstShown = TicksOfCivil(CivilTime{1, 1, 2});
+    static const int64_t kLastShown = TicksOfCivil(CivilTime{9999, 12, 31});
+    return ticks >= kFirstShown && ticks <= kLastShown;
 }
 
 } // namespace

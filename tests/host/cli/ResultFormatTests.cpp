@@ -77,7 +77,8 @@ TEST(ResultFormatTest, DatesAreLocalAndAsPreciseAsTheirPeriod)
     };
     EXPECT_EQ(L"1601-01-01T09:00:00+09:00", FormatTicks(0));
     EXPECT_EQ(L"1975-11-21T10:20:30+09:00", FormatTicks(tokyo(1975, 11, 21, 10, 20, 30)));
-    EXPECT_EQ(L"-1", FormatTicks(-1));
+    EXPECT_EQ(L"1601-01-01T08:59:59+09:00", FormatTicks(-1));
+    EXPECT_EQ(L"-9223372036854775807", FormatTicks(-9223372036854775807LL));
     const struct
     {
         LONGLONG first;
