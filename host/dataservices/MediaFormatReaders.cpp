@@ -39,6 +39,13 @@ TagLib::File* OpenWithFrameFactory(TagLib::IOStream* stream)
     return new File(stream, TagLib::ID3v2::FrameFactory::instance(), true, kReadStyle);
 }
 
+// Without a VBR header, TagLib reckons an MP3's length from its last frame.
+bool MpegLengthFromLastFrame(TagLib::File& file)
+{
+    const TagLib::MPEG::Properties* audio = static_cast<TagLib::MPEG::File&>(file).audioProperties();
+    return audio != nullptr && audio->xingHeader() == nullptr;
+}
+
 const wchar_t* const kMpegExtensions[] = {L"MP3", L"MP2", L"MPGA", nullptr};
 const wchar_t* const kVorbisExtensions[] = {L"OGG", L"OGA", nullptr};
 const wchar_t* const kNoExtensions[] = {nullptr};
@@ -84,7 +91,7 @@ const MediaFormat kFormats[] = {
     {L"WAV", kWavExtensions, &TagLib::RIFF::WAV::File::isSupported, &Open<TagLib::RIFF::WAV::File>, &AddRiffInfoTag},
     {L"APE", kApeExtensions, &TagLib::APE::File::isSupported, &Open<TagLib::APE::File>, &AddLeadingId3v2Tag},
     {L"MPEG", kMpegExtensions, &TagLib::MPEG::File::isSupported, &OpenWithFrameFactory<TagLib::MPEG::File>,
-     &AddMpegTrailingTags},
+     &AddMpegTrailingTags, false, &MpegLengthFromLastFrame},
     {L"MOD", kModExtensions, nullptr, &Open<TagLib::Mod::File>, nullptr},
     {L"S3M", kS3mExtensions, nullptr, &Open<TagLib::S3M::File>, nullptr},
     {L"IT", kItExtensions, nullptr, &Open<TagLib::IT::File>, nullptr},
@@ -116,8 +123,10 @@ bool Confirms(const MediaFormat& format, TagLibStreamAdapter& stream)
 
 OpenedMediaFile OpenValid(const MediaFormat& format, TagLibStreamAdapter& stream)
 {
-    // Without the bound, an Ogg of a gigabyte of zeros after its pages took seconds.
-    stream.LimitBackwardReading(format.lengthFromLastPage ? kUnconfirmedReadBudget : ~0ull);
+    // Without the bound, an Ogg of a gigabyte of zeros after its pages took
+    // seconds. Past 2 GiB no search from the end finds the real end anyway.
+    const bool bounded = format.lengthFromLastPage || stream.Truncated();
+    stream.LimitBackwardReading(bounded ? kUnconfirmedReadBudget : ~0ull);
     stream.seek(0, TagLib::IOStream::Beginning);
     OpenedMediaFile opened{std::unique_ptr<TagLib::File>(format.open(&stream)), &format};
     if (!opened.file->isValid() || FAILED(stream.ReadFailure())) return OpenedMediaFile{};
@@ -191,7 +200,10 @@ TagLib::PropertyMap MediaTags(const OpenedMediaFile& opened)
 
 LengthLoss LengthLossOf(const OpenedMediaFile& opened, const TagLibStreamAdapter& stream) noexcept
 {
-    if (!opened.file || !opened.format->lengthFromLastPage) return LengthLoss::None;
-    if (stream.Truncated()) return LengthLoss::BeyondAddressableLength;
-    return stream.BackwardScanCut() ? LengthLoss::LastPageNotFound : LengthLoss::None;
+    if (!opened.file) return LengthLoss::None;
+    const MediaFormat& format = *opened.format;
+    const bool fromEnd =
+        format.lengthFromLastPage || (format.lengthFromEnd != nullptr && format.lengthFromEnd(*opened.file));
+    if (fromEnd && stream.Truncated()) return LengthLoss::BeyondAddressableLength;
+    return format.lengthFromLastPage && stream.BackwardScanCut() ? LengthLoss::LastPageNotFound : LengthLoss::None;
 }

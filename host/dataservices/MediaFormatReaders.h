@@ -23,6 +23,9 @@ struct MediaFormat
     // The reader learns the length from the last page, which it searches from
     // the end backwards (Ogg); that search is bounded like an unconfirmed read.
     bool lengthFromLastPage = false;
+    // Whether the reader took this file's length from the end of the file
+    // (which it cannot reach past 2 GiB) some other way; may be null.
+    bool (*lengthFromEnd)(TagLib::File& file) = nullptr;
 };
 
 // A file that no content check confirms is given up after this much reading.
@@ -46,7 +49,7 @@ struct OpenedMediaFile
 enum class LengthLoss
 {
     None,
-    BeyondAddressableLength,  // a last page past the 2 GiB that TagLib addresses
+    BeyondAddressableLength,  // an end past the 2 GiB that TagLib addresses
     LastPageNotFound,         // no last page within the read budget of the end
 };
 LengthLoss LengthLossOf(const OpenedMediaFile& opened, const TagLibStreamAdapter& stream) noexcept;

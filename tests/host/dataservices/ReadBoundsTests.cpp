@@ -1,9 +1,10 @@
 // A file no content check confirms is given up after a bounded read, an Ogg's
 // search for its last page is bounded alike, a file past the 2 GiB TagLib's
-// offsets reach keeps its tags, and a stopped search stops the read of the
+// offsets reach keeps its tags (and loses a length taken from its end), and a stopped search stops the read of the
 // file it is in; shown by the bytes that went through the stream, over sparse
 // files of gigabytes that cost no disk.
 #include <gtest/gtest.h>
+#include <taglib/id3v2tag.h>
 #include "MediaTestSupport.h"
 #include "host/dataservices/FileStreamReadStop.h"
 #include "host/dataservices/KXDataServicesErrors.h"
@@ -118,36 +119,45 @@ TEST(ReadBounds, StoppingReadsEndsTheReadOfTheFileInHand)
     EXPECT_EQ(1u, read);
 }
 
-// The sample's pages, then zeros: its last page is the sample's, which lies a
-// gigabyte before the end, or past the 2 GiB that TagLib addresses.
-TEST(ReadBounds, OggWhoseLengthCannotBeReadKeepsItsTagsSizeAndTime)
+// A file's start, then zeros: its last page (or frame) lies a gigabyte before
+// the end, or past the 2 GiB that TagLib addresses.
+TEST(ReadBounds, FilesWhoseLengthCannotBeReadKeepTheirTagsSizeAndTime)
 {
     kx::test::RecordingLogger logger;
     ASSERT_EQ(S_OK, logger.Register());
     TemporaryFolder folder;
+    const std::vector<BYTE> copperSky = FileBytes(SampleLibraryFile(L"Rock\\Copper Sky.ogg"));
+    const std::vector<BYTE> eveningRaga = FileBytes(SampleLibraryFile(L"Classical\\Evening Raga.opus"));
+    // An MP3 without a VBR header, whose length TagLib takes from its last frame.
+    std::vector<BYTE> taggedFrames;
+    {
+        TagLib::ID3v2::Tag tag;
+        tag.setTitle(L"Long Book");
+        const TagLib::ByteVector rendered = tag.render();
+        taggedFrames.assign(rendered.data(), rendered.data() + rendered.size());
+        const std::vector<BYTE> frames = TwoMpegFrames();
+        taggedFrames.insert(taggedFrames.end(), frames.begin(), frames.end());
+    }
     const struct
     {
-        const wchar_t* sample;
+        const std::vector<BYTE>& start;
         const wchar_t* name;
         ULONGLONG size;
         const wchar_t* format;
         const wchar_t* title;
         const wchar_t* reason;
     } cases[] = {
-        {L"Rock\\Copper Sky.ogg", L"zeros-after.ogg", kGigabyte, L"Ogg Vorbis", L"Copper Sky",
-         L"no last page within 4 MiB of its end"},
-        {L"Rock\\Copper Sky.ogg", L"past-2-GiB.ogg", 2049ull << 20, L"Ogg Vorbis", L"Copper Sky",
-         L"larger than the 2 GiB"},
-        {L"Classical\\Evening Raga.opus", L"past-2-GiB.opus", 3 * kGigabyte, L"Ogg Opus", L"Evening Raga",
-         L"larger than the 2 GiB"},
+        {copperSky, L"zeros-after.ogg", kGigabyte, L"Ogg Vorbis", L"Copper Sky", L"no last page within 4 MiB of its end"},
+        {copperSky, L"past-2-GiB.ogg", 2049ull << 20, L"Ogg Vorbis", L"Copper Sky", L"larger than the 2 GiB"},
+        {eveningRaga, L"past-2-GiB.opus", 3 * kGigabyte, L"Ogg Opus", L"Evening Raga", L"larger than the 2 GiB"},
+        {taggedFrames, L"past-2-GiB.mp3", 3 * kGigabyte, L"MPEG", L"Long Book", L"larger than the 2 GiB"},
     };
     for (const auto& fixture : cases) {
         SCOPED_TRACE(std::string(fixture.name, fixture.name + wcslen(fixture.name)));
-        const std::vector<BYTE> sample = FileBytes(SampleLibraryFile(fixture.sample));
-        const ReadOutcome whole = ReadMetaDataOfFile(SampleLibraryFile(fixture.sample));
+        const ReadOutcome whole = ReadMetaData(MemoryStream(fixture.start).Get());
         ASSERT_NE(std::nullopt, Int64Property(whole.metaData.Get(), keys::Duration));
         const std::wstring path = folder.Path() + L"\\" + fixture.name;
-        MakeSparseFile(path, sample, fixture.size);
+        MakeSparseFile(path, fixture.start, fixture.size);
         logger.Clear();
 
         const CountedStream counted = CountReads(DataServicesStream(path).Get());
@@ -161,7 +171,7 @@ TEST(ReadBounds, OggWhoseLengthCannotBeReadKeepsItsTagsSizeAndTime)
         EXPECT_EQ(LongProperty(whole.metaData.Get(), keys::SampleRate), LongProperty(metaData, keys::SampleRate));
         EXPECT_EQ(std::nullopt, Int64Property(metaData, keys::Duration));
         EXPECT_EQ(std::nullopt, LongProperty(metaData, keys::Bitrate));
-        EXPECT_LE(*counted.bytesRead, sample.size() + kUnconfirmedReadBudget + kContentCheckBytes);
+        EXPECT_LE(*counted.bytesRead, fixture.start.size() + kUnconfirmedReadBudget + kContentCheckBytes);
 
         const std::vector<kx::test::LoggerCall> writes = logger.Writes();
         ASSERT_EQ(1u, writes.size());
