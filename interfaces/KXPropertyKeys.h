@@ -44,6 +44,8 @@ KX_PROPERTY_KEY(kMetaDataYear, "KXDS.MetaData.Year")               // Long
 KX_PROPERTY_KEY(kMetaDataTrackNumber, "KXDS.MetaData.TrackNumber") // Long
 KX_PROPERTY_KEY(kMetaDataDate, "KXDS.MetaData.Date")               // DateTime (member "Ticks")
 KX_PROPERTY_KEY(kMetaDataDateTicks, "KXDS.MetaData.DateTicks")     // Int64: 100 ns ticks since 1601 UTC
+// The last tick of the period the date names: of the whole year for a tag that says only 1999.
+KX_PROPERTY_KEY(kMetaDataDateLastTicks, "KXDS.MetaData.DateLastTicks") // Int64: 100 ns ticks since 1601 UTC
 KX_PROPERTY_KEY(kMetaDataDuration, "KXDS.MetaData.Duration")       // Int64: milliseconds
 KX_PROPERTY_KEY(kMetaDataBitrate, "KXDS.MetaData.Bitrate")         // Long: kbit/s
 KX_PROPERTY_KEY(kMetaDataSampleRate, "KXDS.MetaData.SampleRate")   // Long: Hz

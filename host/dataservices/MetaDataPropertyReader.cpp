@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 #include "KXPropertyKeys.h"
-#include "TagDateTicks.h"
+#include "TagDate.h"
 
 using Kind = MetaDataPropertyRecord::Kind;
 
@@ -29,13 +29,15 @@ public:
         if (number <= 0 || (kind == Kind::Long && number > LONG_MAX)) return;
         m_records.push_back({key, kind, std::wstring(), number});
     }
-    // The date as a DateTime and, for comparisons with whole numbers, as its ticks.
+    // The date as a DateTime and, for comparisons with whole numbers, as the
+    // ticks of the first and the last moment of the period it names.
     void Date(const std::wstring& text)
     {
-        LONGLONG ticks = 0;
-        if (!ParseTagDateTicks(text.c_str(), &ticks)) return;
-        m_records.push_back({kMetaDataDate, Kind::DateTime, std::wstring(), ticks});
-        m_records.push_back({kMetaDataDateTicks, Kind::Int64, std::wstring(), ticks});
+        TagDatePeriod period;
+        if (!ParseTagDate(text.c_str(), &period)) return;
+        m_records.push_back({kMetaDataDate, Kind::DateTime, std::wstring(), period.first});
+        m_records.push_back({kMetaDataDateTicks, Kind::Int64, std::wstring(), period.first});
+        m_records.push_back({kMetaDataDateLastTicks, Kind::Int64, std::wstring(), period.last});
     }
     // Zero is a size like any other.
     void Size(ULONGLONG size)
@@ -135,23 +137,25 @@ void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, RecordWr
     writer.Number(kMetaDataTrackNumber, Kind::Long, LeadingNumber(FirstOf(tags, names.trackNumber)));
 }
 
-void ReadAudioProperties(const TagLib::AudioProperties* audio, RecordWriter& writer)
+void ReadAudioProperties(const TagLib::AudioProperties* audio, bool lengthKnown, RecordWriter& writer)
 {
     if (audio == nullptr) return;
-    writer.Number(kMetaDataDuration, Kind::Int64, audio->lengthInMilliseconds());
-    writer.Number(kMetaDataBitrate, Kind::Long, audio->bitrate());
+    if (lengthKnown) {
+        writer.Number(kMetaDataDuration, Kind::Int64, audio->lengthInMilliseconds());
+        writer.Number(kMetaDataBitrate, Kind::Long, audio->bitrate());
+    }
     writer.Number(kMetaDataSampleRate, Kind::Long, audio->sampleRate());
     writer.Number(kMetaDataChannels, Kind::Long, audio->channels());
 }
 
 } // namespace
 
-void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioProperties* audio,
+void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioProperties* audio, bool lengthKnown,
                          const wchar_t* fileName, MetaDataPropertyRecords& records)
 {
     RecordWriter writer(records);
     ReadTags(tags, fileName, writer);
-    ReadAudioProperties(audio, writer);
+    ReadAudioProperties(audio, lengthKnown, writer);
 }
 
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records)

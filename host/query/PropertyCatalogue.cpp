@@ -30,10 +30,10 @@ const PropertyEntry g_catalogue[] = {
     {kMetaDataYearA, {"year"}, Number, "", "the year the date tag starts with", "year >= 1990"},
     {kMetaDataTrackNumberA, {"track"}, Number, "", "the track number", "track <= 3"},
     {kMetaDataDateTicksA, {"date"}, PropertyKind::Date, "ticks",
-     "the tag's date as 100 ns ticks since 1601 UTC; written 1975, 1975-11-21, 1975-11-21T10:20",
-     "date >= 1975-11-21"},
+     "the tag's date, as precise as the tag (a year, month, day or time); written 1975, 1975-11-21, 1975-11-21T10:20",
+     "date >= 1975-11-21", kMetaDataDateLastTicksA},
     {kMetaDataDateA, {}, PropertyKind::DateTime, "", "the tag's date as a date-time, which no literal compares with: use date",
-     "date < 2000"},
+     "date < 2000", kMetaDataDateLastTicksA},
     {kMetaDataDurationA, {"duration"}, PropertyKind::Duration, "ms",
      "the length; written 90 (a bare number is seconds), 1m30s, 2:00 or 1h",
      "duration > 2:30"},
@@ -44,7 +44,7 @@ const PropertyEntry g_catalogue[] = {
      "the file's size; written 500 (bytes), 500k, 10MB (1000s) or 1.5GiB (1024s)",
      "size > 10MB"},
     {kMetaDataModifiedA, {"modified"}, PropertyKind::Date, "ticks",
-     "the file's last write as 100 ns ticks since 1601 UTC; written as a date",
+     "the file's last write; written as a date, in local time",
      "modified >= 2024-01"},
 };
 

@@ -71,8 +71,10 @@ TEST(SampleLibraryReading, NumbersDatesAndAudioPropertiesHaveTheirOwnTypes)
     IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
     EXPECT_EQ(L"Rock", StringProperty(metaData, kMetaDataGenre));
     EXPECT_EQ(2003, LongProperty(metaData, kMetaDataYear));
-    // 2003-01-01 in 100 ns ticks since 1601.
-    EXPECT_EQ(126858528000000000LL, DateTimeTicks(metaData, kMetaDataDate));
+    // The tag says only 2003: the whole year.
+    EXPECT_EQ(TokyoTicks(2003), DateTimeTicks(metaData, kMetaDataDate));
+    EXPECT_EQ(TokyoTicks(2003), Int64Property(metaData, kMetaDataDateTicks));
+    EXPECT_EQ(TokyoTicks(2004) - 1, Int64Property(metaData, kMetaDataDateLastTicks));
     EXPECT_EQ(1, LongProperty(metaData, kMetaDataChannels));
     EXPECT_GT(LongProperty(metaData, kMetaDataSampleRate).value_or(0), 0);
     EXPECT_GT(Int64Property(metaData, kMetaDataDuration).value_or(0), 0);
