@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr long StateCompleted = 2;
-constexpr long StateAborted = 3;
-
 std::wstring ToWString(const kx::UniqueBstr& text)
 {
     return text ? std::wstring(text.Get(), ::SysStringLen(text.Get())) : std::wstring();
@@ -128,7 +125,7 @@ STDMETHODIMP CKXSearchCliQuerySink::OnMessage(BSTR) noexcept
 
 STDMETHODIMP CKXSearchCliQuerySink::OnStateChanged(long state) noexcept
 {
-    if (state == StateCompleted || state == StateAborted) ::SetEvent(m_runEnded.Get());
+    if (state == QueryStateCompleted || state == QueryStateAborted) ::SetEvent(m_runEnded.Get());
     return S_OK;
 }
 

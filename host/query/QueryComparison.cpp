@@ -47,25 +47,28 @@ KXString OperatorName(SearchOperatorId id)
     FailLiteral(name, literal, FromAscii(expected));
 }
 
-// A date or a duration names a span [first, end): "=" is inside it, "<" before it, ">" after it.
-size_t AddSpanComparison(QueryTree* tree, const KXString& key, SearchOperatorId id, int64_t first, int64_t end,
-                         const QueryToken& op)
+// A date or a duration literal names a span [first, end), and so may the value: a tag that says only 1999
+// holds the whole year, from its first tick (under key) to its last (under lastKey; the same key for a
+// moment or a duration). "=" is the value's span inside the literal's, "<" all of it before, ">" all of it
+// after; "!=" is every value that "=" does not find. So 1999 is "= 1999" and "< 2000", not "= 1999-01-01".
+size_t AddSpanComparison(QueryTree* tree, const KXString& key, const KXString& lastKey, SearchOperatorId id,
+                         int64_t first, int64_t end, const QueryToken& op)
 {
-    const auto compare = [&](SearchOperatorId symbol, int64_t value) {
-        return AddComparisonNode(tree, OperatorName(symbol), key, Decimal(value));
+    const auto compare = [&](const KXString& of, SearchOperatorId symbol, int64_t value) {
+        return AddComparisonNode(tree, OperatorName(symbol), of, Decimal(value));
     };
     switch (id) {
-    case SearchOperatorId::Less: return compare(SearchOperatorId::Less, first);
-    case SearchOperatorId::LessOrEqual: return compare(SearchOperatorId::Less, end);
-    case SearchOperatorId::Greater: return compare(SearchOperatorId::GreaterOrEqual, end);
-    case SearchOperatorId::GreaterOrEqual: return compare(SearchOperatorId::GreaterOrEqual, first);
+    case SearchOperatorId::Less: return compare(lastKey, SearchOperatorId::Less, first);
+    case SearchOperatorId::LessOrEqual: return compare(lastKey, SearchOperatorId::Less, end);
+    case SearchOperatorId::Greater: return compare(key, SearchOperatorId::GreaterOrEqual, end);
+    case SearchOperatorId::GreaterOrEqual: return compare(key, SearchOperatorId::GreaterOrEqual, first);
     case SearchOperatorId::Equal: {
-        const size_t from = compare(SearchOperatorId::GreaterOrEqual, first);
-        return AddLogicalNode(tree, FromAscii("and"), from, compare(SearchOperatorId::Less, end));
+        const size_t from = compare(key, SearchOperatorId::GreaterOrEqual, first);
+        return AddLogicalNode(tree, FromAscii("and"), from, compare(lastKey, SearchOperatorId::Less, end));
     }
     case SearchOperatorId::NotEqual: {
-        const size_t before = compare(SearchOperatorId::Less, first);
-        return AddLogicalNode(tree, FromAscii("or"), before, compare(SearchOperatorId::GreaterOrEqual, end));
+        const size_t before = compare(key, SearchOperatorId::Less, first);
+        return AddLogicalNode(tree, FromAscii("or"), before, compare(lastKey, SearchOperatorId::GreaterOrEqual, end));
     }
     // The operator checks let none of these reach a span.
     case SearchOperatorId::Contains:
@@ -290,7 +293,7 @@ size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const 
         if (!ReadDuration(literal.text, &span)) {
             FailLiteral(name, literal, "a duration (90 or 90s, 1.5s, 500ms, 1m30s, 2:00, 1:02:03, 1h)");
         }
-        return AddSpanComparison(tree, key, id, span.first, span.end, op);
+        return AddSpanComparison(tree, key, key, id, span.first, span.end, op);
     }
     case PropertyKind::Date: {
         TickPeriod period;
@@ -298,7 +301,8 @@ size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const 
             FailLiteral(name, literal,
                         "a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30)");
         }
-        return AddSpanComparison(tree, key, id, period.first, period.end, op);
+        const KXString lastKey = property.lastTickKey == nullptr ? key : FromAscii(property.lastTickKey);
+        return AddSpanComparison(tree, key, lastKey, id, period.first, period.end, op);
     }
     case PropertyKind::WholeNumber:
     case PropertyKind::Size:

@@ -1,13 +1,11 @@
 #include "QueryLiterals.h"
 #include <cmath>
+#include "LocalTime.h"
 
 namespace {
 
 // Far beyond any real file or track, and well inside int64_t after rounding.
 constexpr long double MaxQuantity = 1e18L;
-
-constexpr int64_t TicksPerSecond = 10000000;
-constexpr int64_t SecondsPerDay = 86400;
 
 bool IsDigit(KXCHAR unit) noexcept
 {
@@ -148,28 +146,16 @@ bool ReadClock(const KXString& text, MillisecondSpan* span) noexcept
     return cursor.AtEnd() && seconds <= MaxQuantity && DurationSpan(seconds * 1000, 1000, scale < 1, span);
 }
 
-// Howard Hinnant's days_from_civil: days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) noexcept
+// A period of local time, as the moments it runs between.
+TickPeriod LocalPeriod(const CivilTime& first, int64_t length) noexcept
 {
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
+    const int64_t start = TicksOfCivil(first);
+    return {LocalToUtcTicks(start), LocalToUtcTicks(start + length)};
 }
 
-int64_t DaysInMonth(int64_t year, int64_t month) noexcept
+TickPeriod LocalPeriod(const CivilTime& first, const CivilTime& end) noexcept
 {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
-int64_t TicksOf(int64_t year, int64_t month, int64_t day, int64_t secondOfDay) noexcept
-{
-    const int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(1601, 1, 1);
-    return (days * SecondsPerDay + secondOfDay) * TicksPerSecond;
+    return {LocalToUtcTicks(TicksOfCivil(first)), LocalToUtcTicks(TicksOfCivil(end))};
 }
 
 } // namespace
@@ -240,40 +226,35 @@ bool ReadSize(const KXString& text, int64_t* bytes) noexcept
 bool ReadDatePeriod(const KXString& text, TickPeriod* period) noexcept
 {
     LiteralCursor cursor(text);
-    int64_t year = 0;
-    if (!cursor.Digits(4, &year) || year == 0) return false;
+    CivilTime first;
+    if (!cursor.Digits(4, &first.year) || first.year == 0) return false;
     if (cursor.AtEnd()) {
-        *period = {TicksOf(year, 1, 1, 0), TicksOf(year + 1, 1, 1, 0)};
+        *period = LocalPeriod(first, CivilTime{first.year + 1});
         return true;
     }
-    int64_t month = 0;
-    if (!cursor.Take('-') || !cursor.Digits(2, &month) || month < 1 || month > 12) return false;
+    if (!cursor.Take('-') || !cursor.Digits(2, &first.month) || first.month < 1 || first.month > 12) return false;
     if (cursor.AtEnd()) {
-        const int64_t end = month == 12 ? TicksOf(year + 1, 1, 1, 0) : TicksOf(year, month + 1, 1, 0);
-        *period = {TicksOf(year, month, 1, 0), end};
+        *period = LocalPeriod(first, NextMonth(first));
         return true;
     }
-    int64_t day = 0;
-    if (!cursor.Take('-') || !cursor.Digits(2, &day) || day < 1 || day > DaysInMonth(year, month)) return false;
-    const int64_t dayStart = TicksOf(year, month, day, 0);
-    if (cursor.AtEnd()) {
-        *period = {dayStart, dayStart + SecondsPerDay * TicksPerSecond};
-        return true;
-    }
-    int64_t hour = 0;
-    int64_t minute = 0;
-    if (!(cursor.Take('T') || cursor.Take('t') || cursor.Take(' '))) return false;
-    if (!cursor.Digits(2, &hour) || hour > 23 || !cursor.Take(':') || !cursor.Digits(2, &minute) || minute > 59) {
+    if (!cursor.Take('-') || !cursor.Digits(2, &first.day) || first.day < 1 ||
+        first.day > DaysInMonth(first.year, first.month)) {
         return false;
     }
-    const int64_t minuteStart = dayStart + (hour * 3600 + minute * 60) * TicksPerSecond;
     if (cursor.AtEnd()) {
-        *period = {minuteStart, minuteStart + 60 * TicksPerSecond};
+        *period = LocalPeriod(first, kTicksPerDay);
         return true;
     }
-    int64_t second = 0;
-    if (!cursor.Take(':') || !cursor.Digits(2, &second) || second > 59 || !cursor.AtEnd()) return false;
-    const int64_t secondStart = minuteStart + second * TicksPerSecond;
-    *period = {secondStart, secondStart + TicksPerSecond};
+    if (!(cursor.Take('T') || cursor.Take('t') || cursor.Take(' '))) return false;
+    if (!cursor.Digits(2, &first.hour) || first.hour > 23 || !cursor.Take(':') || !cursor.Digits(2, &first.minute) ||
+        first.minute > 59) {
+        return false;
+    }
+    if (cursor.AtEnd()) {
+        *period = LocalPeriod(first, kTicksPerMinute);
+        return true;
+    }
+    if (!cursor.Take(':') || !cursor.Digits(2, &first.second) || first.second > 59 || !cursor.AtEnd()) return false;
+    *period = LocalPeriod(first, kTicksPerSecond);
     return true;
 }

@@ -21,8 +21,8 @@ bool ReadDuration(const KXString& text, MillisecondSpan* span) noexcept;
 // Bytes of 500, 500B, 500k or 500kB (1000), 10MB, 2G, 1T, 4KiB (1024), 1.5GiB; units in any letter case.
 bool ReadSize(const KXString& text, int64_t* bytes) noexcept;
 
-// The ticks (100 ns since 1601-01-01 UTC) of the period a date names: from its first tick up to, not
-// including, end. 1975 is the whole year, 1975-11 the month, 1975-11-21 the day, 1975-11-21T10:20 the
+// The ticks (100 ns since 1601-01-01 UTC) of the period a date of the local zone names: from its first
+// tick up to, not including, end. 1975 is the whole year, 1975-11 the month, 1975-11-21 the day, 1975-11-21T10:20 the
 // minute and 1975-11-21T10:20:30 the second (a space may stand for the T).
 struct TickPeriod
 {

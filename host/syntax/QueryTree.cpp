@@ -97,7 +97,7 @@ HRESULT CreateQueryConfigHolder(const wchar_t* query, IKXSearchConfigHolder** ho
     RETURN_IF_FAILED(BuildSyntaxTreeFromQuery(query, &root, error, warnings));
     ComPtr<IKXSearchConfigHolder> made;
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXSearchConfigHolder, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&made)));
-    kx::UniqueBstr id(::SysAllocString(L"idSyntaxTree"));
+    kx::UniqueBstr id(::SysAllocString(kSyntaxTreeId));
     RETURN_IF_NULL_ALLOC(id.Get());
     RETURN_IF_FAILED(made->SetObjectById(id.Get(), root.Get()));
     *holder = made.Detach();

@@ -35,6 +35,7 @@ struct ApartmentClientView
     HRESULT badFlags = S_OK;
     long badFlagsValue = -1;
     HRESULT badRemove = S_OK;
+    HRESULT querySource = S_OK; // asked for IKXSearchQuerySource, which has no proxy/stub
 };
 
 TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProxy)
@@ -66,6 +67,9 @@ TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProx
                 view.badFlags = remote->GetFolderFlags(2, &view.badFlagsValue);
                 view.badRemove = remote->RemoveFolder(2);
             }
+            ComPtr<IKXSearchQuerySource> source;
+            view.querySource = ::CoCreateInstance(CLSID_KXSearchPluginFileSystemSource, nullptr, CLSCTX_INPROC_SERVER,
+                                                  IID_PPV_ARGS(&source));
         }
     });
     client.join();
@@ -80,6 +84,7 @@ TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProx
     EXPECT_EQ(E_INVALIDARG, view.badFlags);
     EXPECT_EQ(0, view.badFlagsValue);
     EXPECT_EQ(E_INVALIDARG, view.badRemove);
+    EXPECT_EQ(E_NOINTERFACE, view.querySource) << "the query interfaces are for the multithreaded apartment only";
 }
 
 } // namespace

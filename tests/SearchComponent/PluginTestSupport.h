@@ -65,8 +65,8 @@ QueryRun MakeQuery(IKXSearchSyntaxNode* root, const std::vector<Folder>& folders
 std::vector<long> RunToEnd(QueryRun& run);
 std::vector<std::wstring> Sorted(std::vector<std::wstring> names);
 
-inline constexpr long kRunning = 1;
-inline constexpr long kCompleted = 2;
-inline constexpr long kAborted = 3;
+inline constexpr long kRunning = QueryStateRunning;
+inline constexpr long kCompleted = QueryStateCompleted;
+inline constexpr long kAborted = QueryStateAborted;
 
 } // namespace kx::test

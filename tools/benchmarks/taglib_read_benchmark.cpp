@@ -102,8 +102,8 @@ HRESULT CreateDataServices(DataServices& services)
 bool ReadWithRegistry(const std::wstring& path, const DataServices& services)
 {
     const kx::UniqueBstr bstrPath(::SysAllocString(path.c_str()));
-    const kx::UniqueBstr kind(::SysAllocString(L"KXDS.Accessor.Stream"));
-    const kx::UniqueBstr titleKey(::SysAllocString(L"KXDS.MetaData.Title"));
+    const kx::UniqueBstr kind(::SysAllocString(kStreamAccessorKind));
+    const kx::UniqueBstr titleKey(::SysAllocString(kMetaDataTitle));
     kx::UniqueVariant accessor;
     ComPtr<IStream> stream;
     if (FAILED(services.uriAccess->GetAccessor(bstrPath.Get(), kind.Get(), &accessor)) || accessor.vt != VT_UNKNOWN ||

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
             {L"-f", L"{lib}", L"--format", L"json", L"--fields", L"title,year,date,KXDS.MetaData.Channels",
              L"title contains \"Rivals\""}, 0,
             L"{\"name\":\"Duet of Rivals.ogg\",\"path\":\"{lib}/Rock/Duet of Rivals.ogg\",\"title\":\"Duet of Rivals\","
-            L"\"year\":2018,\"date\":\"2018-01-01\",\"KXDS.MetaData.Channels\":1}\n", OutMatch::Exact, {}},
+            L"\"year\":2018,\"date\":\"2018\",\"KXDS.MetaData.Channels\":1}\n", OutMatch::Exact, {}},
         // A name query reads no tags; the values are then read once for the display.
         Row{"NameQueryStillShowsValues",
             {L"-f", L"{lib}", L"--format", L"long", L"--fields", L"artist", L"name = \"Duet of Rivals.ogg\""}, 0,

@@ -105,12 +105,13 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("size < 1.5GiB or size <= 500k or size = 7"),
      "(or (or (< KXDS.MetaData.Size \"1610612736\") (<= KXDS.MetaData.Size \"500000\")) "
      "(= KXDS.MetaData.Size \"7\"))"},
-    // A date names a period; each operator becomes comparisons of ticks the plug-in can answer.
+    // A date names a period, and so does a tag's date (from DateTicks to DateLastTicks): "=" is inside,
+    // "<" wholly before, ">" wholly after. A moment (Modified) is its own first and last tick.
     {KX_TEXT("date = 1975"),
-     "(and (>= KXDS.MetaData.DateTicks \"118022400000000000\") (< KXDS.MetaData.DateTicks \"118337760000000000\"))"},
+     "(and (>= KXDS.MetaData.DateTicks \"118022400000000000\") (< KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
     {KX_TEXT("date != 1975"),
-     "(or (< KXDS.MetaData.DateTicks \"118022400000000000\") (>= KXDS.MetaData.DateTicks \"118337760000000000\"))"},
-    {KX_TEXT("date < 2000"), "(< KXDS.MetaData.DateTicks \"125911584000000000\")"},
+     "(or (< KXDS.MetaData.DateTicks \"118022400000000000\") (>= KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
+    {KX_TEXT("date < 2000"), "(< KXDS.MetaData.DateLastTicks \"125911584000000000\")"},
     {KX_TEXT("date >= 1975-11-21"), "(>= KXDS.MetaData.DateTicks \"118302336000000000\")"},
     {KX_TEXT("date > 1975-11-21"), "(>= KXDS.MetaData.DateTicks \"118303200000000000\")"},
     {KX_TEXT("modified <= \"1975-11-21 10:20\""), "(< KXDS.MetaData.Modified \"118302708600000000\")"},
@@ -118,9 +119,9 @@ const AcceptedQuery g_accepted[] = {
      "(and (>= KXDS.MetaData.Modified \"133537247990000000\") (< KXDS.MetaData.Modified \"133537248000000000\"))"},
     // December ends in the next year, a leap day is a day, and years before 1601 have negative ticks.
     {KX_TEXT("date = 1975-12"),
-     "(and (>= KXDS.MetaData.DateTicks \"118310976000000000\") (< KXDS.MetaData.DateTicks \"118337760000000000\"))"},
-    {KX_TEXT("date <= 2000-02-29"), "(< KXDS.MetaData.DateTicks \"125963424000000000\")"},
-    {KX_TEXT("date < 0001"), "(< KXDS.MetaData.DateTicks \"-504911232000000000\")"},
+     "(and (>= KXDS.MetaData.DateTicks \"118310976000000000\") (< KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
+    {KX_TEXT("date <= 2000-02-29"), "(< KXDS.MetaData.DateLastTicks \"125963424000000000\")"},
+    {KX_TEXT("date < 0001"), "(< KXDS.MetaData.DateLastTicks \"-504911232000000000\")"},
     // "not" turns what follows into its opposite: "and" and "or" swap (De Morgan) and each comparison takes
     // its opposite operator, which, like every comparison, is false for a file without the property.
     {KX_TEXT("not genre = rock"), "(!= KXDS.MetaData.Genre \"rock\")"},
@@ -135,7 +136,7 @@ const AcceptedQuery g_accepted[] = {
      "(and (< KXDS.MetaData.Year \"1990\") (= KXDS.MetaData.Album \"x\"))"},
     {KX_TEXT("not not title = x"), "(= KXSEARCH.Property.Title \"x\")"},
     {KX_TEXT("not date = 1975"),
-     "(or (< KXDS.MetaData.DateTicks \"118022400000000000\") (>= KXDS.MetaData.DateTicks \"118337760000000000\"))"},
+     "(or (< KXDS.MetaData.DateTicks \"118022400000000000\") (>= KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
     {KX_TEXT("not duration > 0:04"), "(< KXDS.MetaData.Duration \"5000\")"},
     {KX_TEXT("title contains \"not\" or title contains -x"),
      "(or (contains KXSEARCH.Property.Title \"not\") (contains KXSEARCH.Property.Title \"-x\"))"},
@@ -155,7 +156,7 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("title = night* or name = a*b"),
      "(or (= KXSEARCH.Property.Title \"night*\") (= KXSEARCH.Property.FileName \"a*b\"))"},
     {KX_TEXT("date:2024-02"),
-     "(and (>= KXDS.MetaData.DateTicks \"133512192000000000\") (< KXDS.MetaData.DateTicks \"133537248000000000\"))"},
+     "(and (>= KXDS.MetaData.DateTicks \"133512192000000000\") (< KXDS.MetaData.DateLastTicks \"133537248000000000\"))"},
 };
 
 TEST(QueryParser, AcceptedQueriesGiveTheirTrees)

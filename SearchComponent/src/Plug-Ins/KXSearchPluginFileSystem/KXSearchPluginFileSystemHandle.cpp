@@ -14,7 +14,7 @@ namespace {
 
 bool IsRunningOrCompleted(QueryState state) noexcept
 {
-    return state == QueryState::Running || state == QueryState::Completed;
+    return state == QueryStateRunning || state == QueryStateCompleted;
 }
 
 } // namespace
@@ -29,7 +29,7 @@ CKXSearchPluginFileSystemHandle::~CKXSearchPluginFileSystemHandle()
 {
     if (m_phase == WorkerPhase::Abandoned) {
         // Deleted by its own worker after the run: nothing left to wait for.
-        if (CurrentState() == QueryState::Completed) SetState(static_cast<long>(QueryState::Aborted));
+        if (CurrentState() == QueryStateCompleted) SetState(QueryStateAborted);
     } else {
         StopRun();
         WaitForWorkerEnd();
@@ -248,7 +248,7 @@ HRESULT CKXSearchPluginFileSystemHandle::StopRun() noexcept
         }
         return S_OK;
     }
-    return EndWorker() ? SetState(static_cast<long>(QueryState::Aborted)) : S_OK;
+    return EndWorker() ? SetState(QueryStateAborted) : S_OK;
 }
 
 STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
@@ -267,7 +267,7 @@ STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
     WaitForWorkerEnd();
     // Aborted is announced once the phase refuses a nested Start.
     m_phase = WorkerPhase::Starting;
-    if (announceAborted) SetState(static_cast<long>(QueryState::Aborted));
+    if (announceAborted) SetState(QueryStateAborted);
     {
         kx::CriticalSectionGuard guard(m_resultsLock);
         m_results.clear();
@@ -280,7 +280,7 @@ STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
         m_phase = WorkerPhase::None;
         return E_FAIL;
     }
-    SetState(static_cast<long>(QueryState::Running));
+    SetState(QueryStateRunning);
     MovePhase(WorkerPhase::Starting, WorkerPhase::Working);
     return ::ResumeThread(m_workerThread.Get()) == 1 ? S_OK : E_FAIL;
 }
@@ -303,9 +303,9 @@ HRESULT CKXSearchPluginFileSystemHandle::RunQuery() noexcept
 
 void CKXSearchPluginFileSystemHandle::EndRun(HRESULT runResult) noexcept
 {
-    SetState(static_cast<long>(SUCCEEDED(runResult) ? QueryState::Completed : QueryState::Aborted));
-    if (m_phase == WorkerPhase::StopAskedInSinkCall && CurrentState() == QueryState::Completed) {
-        SetState(static_cast<long>(QueryState::Aborted));
+    SetState(SUCCEEDED(runResult) ? QueryStateCompleted : QueryStateAborted);
+    if (m_phase == WorkerPhase::StopAskedInSinkCall && CurrentState() == QueryStateCompleted) {
+        SetState(QueryStateAborted);
     }
 }
 

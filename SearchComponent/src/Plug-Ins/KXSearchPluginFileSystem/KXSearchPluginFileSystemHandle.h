@@ -20,14 +20,6 @@ class CKXSearchASTEvaluator;
 class WalkedTrees;
 struct TreePlace;
 
-enum class QueryState : long
-{
-    Idle = 0,
-    Running = 1,
-    Completed = 2,
-    Aborted = 3,
-};
-
 // The worker's lifetime, apart from the state the sink hears. One atomic
 // value; each move names the thread that may make it:
 //   None -> Starting           Start (caller), before a restart's Aborted and the suspended
@@ -156,7 +148,7 @@ private:
     ResultList m_earlierResults;
     long m_refinement = 0;
     std::atomic<long> m_tag{0};
-    std::atomic<long> m_state{static_cast<long>(QueryState::Idle)};
+    std::atomic<long> m_state{QueryStateIdle};
     std::atomic<double> m_progress{-1.0};
 
     // Guards m_results: the worker appends while a refinement copies.
