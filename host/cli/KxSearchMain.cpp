@@ -6,6 +6,7 @@
 #include <vector>
 #include "CommandLine.h"
 #include "CountingUriAccessFactory.h"
+#include "HelpText.h"
 #include "OutputStream.h"
 #include "QueryRun.h"
 #include "SearchSession.h"
@@ -72,6 +73,7 @@ int wmain(int argc, wchar_t** argv)
             return ExitError;
         }
         if (options.showHelp) return PrintAnswer(UsageText());
+        if (options.describeOptions) return PrintAnswer(OptionTableDump().c_str());
         if (options.showVersion) return PrintAnswer(kVersionText);
         if (options.listProperties) return PrintAnswer(RenderPropertyCatalogue().c_str());
         const ExitStatus status = RunWithHostComponents(options);

@@ -14,12 +14,6 @@ bool StartsWindowsPath(const std::wstring& text, size_t i) noexcept
            (i == 0 || !std::iswalnum(text[i - 1]));
 }
 
-std::wstring LinuxPathForDisplay(const std::wstring& windowsPath)
-{
-    const std::string bytes = UnixPathFromWindows(windowsPath);
-    return bytes.empty() ? ToUnixPath(windowsPath) : FromUtf8ForDisplay(bytes);
-}
-
 // The plug-in quotes its paths ("..." or '...'); a path runs to the last such
 // quote, since a file name may hold the quote itself, else to the end of the word.
 std::wstring WithLinuxPaths(const wchar_t* message)
@@ -43,6 +37,12 @@ std::wstring WithLinuxPaths(const wchar_t* message)
 }
 
 } // namespace
+
+std::wstring LinuxPathForDisplay(const std::wstring& windowsPath)
+{
+    const std::string bytes = UnixPathFromWindows(windowsPath);
+    return bytes.empty() ? ToUnixPath(windowsPath) : FromUtf8ForDisplay(bytes);
+}
 
 // The logger's state is made on first use, which can run out of memory.
 void ShowLinuxPathsInTraces() noexcept

@@ -1,4 +1,5 @@
 #include "FileStream.h"
+#include "FileOpenFailures.h"
 #include <wrl/client.h>
 #include "FileStreamReadStop.h"
 #include "support/HResult.h"
@@ -130,6 +131,7 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE) {
         (void)file.Release();
+        ReportFileOpenFailure(path, ::GetLastError());
         return kx::HResultFromLastError();
     }
     ComPtr<CFileStream> object;
