@@ -17,8 +17,9 @@
 #include "support/com/ComObject.h"
 
 class CKXSearchASTEvaluator;
+class FolderListing;
 class WalkedTrees;
-struct TreePlace;
+struct ListedEntry;
 
 enum class QueryState : long
 {
@@ -117,10 +118,11 @@ private:
     HRESULT RunQuery() noexcept;
     void EndRun(HRESULT runResult) noexcept;
     HRESULT WalkFolder(CKXSearchASTEvaluator& evaluator, const wchar_t* path, long flags);
-    HRESULT WalkEntries(CKXSearchASTEvaluator& evaluator, const std::wstring& folderPrefix, TreePlace& place,
-                        long flags, WalkedTrees& trees);
-    void EnterFolder(CKXSearchASTEvaluator& evaluator, BSTR fullPath, DWORD attributes,
-                     const std::wstring& folderPrefix, TreePlace& place, long flags, WalkedTrees& trees);
+    // Walks the open folder folderPrefix, whose final path is finalPath (both end in a backslash).
+    HRESULT WalkEntries(CKXSearchASTEvaluator& evaluator, FolderListing& listing, const std::wstring& folderPrefix,
+                        const std::wstring& finalPath, long flags, WalkedTrees& trees);
+    void EnterFolder(CKXSearchASTEvaluator& evaluator, BSTR fullPath, const ListedEntry& entry,
+                     const std::wstring& holderFinalPath, long flags, WalkedTrees& trees);
     HRESULT RefineResult(CKXSearchASTEvaluator& evaluator, IKXSearchQueryResult* result);
     void TestEntry(CKXSearchASTEvaluator& evaluator, const wchar_t* folderPrefix, BSTR name, BSTR fullPath,
                    HRESULT& status);

@@ -1,20 +1,19 @@
 #include "WalkedTrees.h"
-#include <windows.h>
-#include "support/UniqueResource.h"
 
 namespace {
 
-// The final path of the folder that path leads to, ending in a backslash;
-// empty when it cannot be opened (a dangling link, for one).
-std::wstring FinalFolderPath(const std::wstring& path)
+bool StartsWith(const std::wstring& text, const std::wstring& start)
 {
-    // No access asked: opening a folder this way reads nothing and locks nothing.
-    kx::UniqueFileHandle folder(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folder) return {};
+    return text.compare(0, start.size(), start) == 0;
+}
+
+} // namespace
+
+std::wstring FinalFolderPath(HANDLE folder)
+{
     std::wstring finalPath(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(folder.Get(), finalPath.data(),
+        const DWORD length = ::GetFinalPathNameByHandleW(folder, finalPath.data(),
                                                          static_cast<DWORD>(finalPath.size()), 0);
         if (length == 0) return {};
         // Too small a buffer: the answer is the size needed, the NUL included.
@@ -26,38 +25,22 @@ std::wstring FinalFolderPath(const std::wstring& path)
     return finalPath;
 }
 
-std::wstring FinalPathIn(const TreePlace& place, const std::wstring& folderPrefix)
+WalkedTrees::WalkedTrees(std::wstring rootFinalPath)
 {
-    return place.finalPath + folderPrefix.substr(place.walkLength);
+    m_roots.insert(std::move(rootFinalPath));
 }
 
-bool StartsWith(const std::wstring& text, const std::wstring& start)
+bool WalkedTrees::Follow(const std::wstring& target, const std::wstring& holder)
 {
-    return text.compare(0, start.size(), start) == 0;
-}
-
-} // namespace
-
-bool WalkedTrees::Follow(const std::wstring& linkPrefix, const std::wstring& folderPrefix, TreePlace& place,
-                         TreePlace& linked)
-{
-    if (place.finalPath.empty()) {
-        place.finalPath = FinalFolderPath(folderPrefix.substr(0, place.walkLength));
-        if (place.finalPath.empty()) return false;
-        m_roots.insert(place.finalPath);
-    }
-    std::wstring target = FinalFolderPath(linkPrefix);
-    if (target.empty() || StartsWith(FinalPathIn(place, folderPrefix), target) || LiesInATree(target)) return false;
+    if (StartsWith(holder, target) || LiesInATree(target)) return false;
     m_roots.insert(target);
     m_followedALink = true;
-    linked.walkLength = linkPrefix.size();
-    linked.finalPath = std::move(target);
     return true;
 }
 
-bool WalkedTrees::MayEnter(const std::wstring& folderPrefix, const TreePlace& place) const
+bool WalkedTrees::MayEnter(const std::wstring& finalPath) const
 {
-    return !m_followedALink || m_roots.count(FinalPathIn(place, folderPrefix)) == 0;
+    return !m_followedALink || m_roots.count(finalPath) == 0;
 }
 
 bool WalkedTrees::LiesInATree(const std::wstring& finalPath) const

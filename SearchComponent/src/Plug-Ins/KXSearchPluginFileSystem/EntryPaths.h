@@ -1,0 +1,25 @@
+// How the walk spells the paths it opens and hands over, so that each names
+// the entry it was listed as. Under Wine a folder may hold Linux names that
+// no Windows path can hold (\ * ? < > | " and control characters), names that
+// Windows reserves (aux, com1.ogg) and names ending in a dot or a space.
+#pragma once
+#include <string>
+#include "FolderListing.h"
+#include "support/UniqueResource.h"
+
+// The full path of a listed entry in the folder folderPrefix (ending in a
+// backslash): the prefix and the name. A name that no Windows path can hold
+// is spelled by the short name the listing gives, which Wine resolves to the
+// entry; a name that is its own short name (one with a control character
+// and at most eight and three characters) gets Wine's form of its Linux path
+// (\\?\unix\...). Throws kx::ComException(E_OUTOFMEMORY).
+kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry);
+
+// The path that opens the folder folderPrefix: the long form \\?\ of a plain
+// absolute path, which keeps reserved names, trailing dots and spaces and
+// lifts the 260-character limit; any other path as it is.
+std::wstring ListingPath(const std::wstring& folderPrefix);
+
+// The folder as the walk knows it, for messages: the prefix without the
+// backslash the walk added (a drive's root keeps its own).
+std::wstring ShownFolder(const std::wstring& folderPrefix);
