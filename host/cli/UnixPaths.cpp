@@ -1,6 +1,7 @@
 #include "UnixPaths.h"
 #include <windows.h>
 #include <cwchar>
+#include "support/LongPathForm.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ std::wstring WindowsPathFromUnix(const std::string& unixPath)
 std::string UnixPathFromWindows(const std::wstring& windowsPath)
 {
     if (!UnixPathsAvailable() || windowsPath.empty()) return std::string();
-    return TakeHeapString(Conversions().toUnix(windowsPath.c_str()));
+    // The long form: Wine would read aux.flac as a device and drop a trailing dot.
+    return TakeHeapString(Conversions().toUnix(kx::LongPathForm(windowsPath).c_str()));
 }
 
 std::string UnixPathOfEntry(const std::wstring& folder, const std::wstring& name)

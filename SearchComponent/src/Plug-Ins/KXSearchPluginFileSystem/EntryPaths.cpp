@@ -46,11 +46,6 @@ kx::UniqueBstr Join(std::wstring_view prefix, std::wstring_view name)
     return joined;
 }
 
-bool IsDotComponent(std::wstring_view component) noexcept
-{
-    return component == L"." || component == L"..";
-}
-
 } // namespace
 
 kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry)
@@ -59,17 +54,6 @@ kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& en
     if (!entry.shortName.empty()) return Join(folderPrefix, entry.shortName);
     const std::wstring unixForm = WineUnixForm(folderPrefix);
     return Join(unixForm.empty() ? folderPrefix : unixForm, entry.name);
-}
-
-std::wstring ListingPath(const std::wstring& folderPrefix)
-{
-    const bool driveAbsolute = folderPrefix.size() >= 3 && folderPrefix[1] == L':' && folderPrefix[2] == L'\\';
-    if (!driveAbsolute || folderPrefix.find(L'/') != std::wstring::npos) return folderPrefix;
-    // The long form takes every component as it stands: "." and ".." are left to the ordinary rules.
-    for (size_t start = 3, end; (end = folderPrefix.find(L'\\', start)) != std::wstring::npos; start = end + 1) {
-        if (IsDotComponent(std::wstring_view(folderPrefix).substr(start, end - start))) return folderPrefix;
-    }
-    return L"\\\\?\\" + folderPrefix;
 }
 
 std::wstring ShownFolder(const std::wstring& folderPrefix)

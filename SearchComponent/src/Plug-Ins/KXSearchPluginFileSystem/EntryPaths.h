@@ -15,11 +15,6 @@
 // (\\?\unix\...). Throws kx::ComException(E_OUTOFMEMORY).
 kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry);
 
-// The path that opens the folder folderPrefix: the long form \\?\ of a plain
-// absolute path, which keeps reserved names, trailing dots and spaces and
-// lifts the 260-character limit; any other path as it is.
-std::wstring ListingPath(const std::wstring& folderPrefix);
-
 // The folder as the walk knows it, for messages: the prefix without the
 // backslash the walk added (a drive's root keeps its own).
 std::wstring ShownFolder(const std::wstring& folderPrefix);

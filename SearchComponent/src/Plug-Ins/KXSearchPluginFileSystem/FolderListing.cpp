@@ -1,4 +1,5 @@
 #include "FolderListing.h"
+#include <winternl.h>
 #include <new>
 
 namespace {
@@ -49,8 +50,17 @@ bool FolderListing::Next(ListedEntry& entry)
     entry.name = std::wstring_view(info->FileName, info->FileNameLength / sizeof(wchar_t));
     entry.shortName = std::wstring_view(info->ShortName, info->ShortNameLength / sizeof(wchar_t));
     entry.attributes = info->FileAttributes;
+    entry.fileId = info->FileId.QuadPart;
     m_next = info->NextEntryOffset == 0 ? kNone : m_next + info->NextEntryOffset;
     return true;
+}
+
+LONGLONG FolderListing::FileId() const noexcept
+{
+    IO_STATUS_BLOCK io{};
+    FILE_INTERNAL_INFORMATION id{};
+    if (::NtQueryInformationFile(m_folder.Get(), &io, &id, sizeof id, FileInternalInformation) < 0) return 0;
+    return id.IndexNumber.QuadPart;
 }
 
 bool IsQuietListingError(DWORD error) noexcept

@@ -13,6 +13,7 @@ struct ListedEntry
     std::wstring_view name;
     std::wstring_view shortName; // empty when the name is its own short name
     DWORD attributes = 0;
+    LONGLONG fileId = 0; // of the folder or file a link leads to, for a link
 };
 
 class FolderListing
@@ -26,6 +27,9 @@ public:
     // valid until the next call.
     bool Next(ListedEntry& entry);
     HANDLE Folder() const noexcept { return m_folder.Get(); }
+    // The file id of the open folder (what ListedEntry::fileId names); 0 when
+    // it cannot be had. One file-system query, no round trip to a server.
+    LONGLONG FileId() const noexcept;
     DWORD Error() const noexcept { return m_error; }
 
 private:

@@ -11,6 +11,7 @@
 #include "WalkedTrees.h"
 #include "support/BstrAllocation.h"
 #include "support/HResult.h"
+#include "support/LongPathForm.h"
 #include "support/TraceLog.h"
 
 using Microsoft::WRL::ComPtr;
@@ -33,17 +34,13 @@ void TraceNotListed(const std::wstring& folderPrefix, DWORD error)
     TraceStatement(kx::messages::FolderNotListed, ShownFolder(folderPrefix).c_str(), error);
 }
 
-// Opens the folder folderPrefix (ending in a backslash) and its final path.
-// A failure other than "not found" is traced.
-bool OpenFolder(const std::wstring& folderPrefix, FolderListing& listing, std::wstring& finalPath)
+// Opens the folder folderPrefix (ending in a backslash). A failure other
+// than "not found" is traced.
+bool OpenFolder(const std::wstring& folderPrefix, FolderListing& listing)
 {
-    if (!listing.Open(ListingPath(folderPrefix))) {
-        if (!IsQuietListingError(listing.Error())) TraceNotListed(folderPrefix, listing.Error());
-        return false;
-    }
-    finalPath = FinalFolderPath(listing.Folder());
-    if (finalPath.empty()) TraceNotListed(folderPrefix, ::GetLastError());
-    return !finalPath.empty();
+    if (listing.Open(kx::LongPathForm(folderPrefix))) return true;
+    if (!IsQuietListingError(listing.Error())) TraceNotListed(folderPrefix, listing.Error());
+    return false;
 }
 
 } // namespace
@@ -56,15 +53,13 @@ HRESULT CKXSearchPluginFileSystemHandle::WalkFolder(CKXSearchASTEvaluator& evalu
     std::wstring folderPrefix(path);
     if (folderPrefix.back() != L'\\') folderPrefix.push_back(L'\\');
     FolderListing listing;
-    std::wstring finalPath;
-    if (!OpenFolder(folderPrefix, listing, finalPath)) return S_OK;
-    WalkedTrees trees(finalPath);
-    return WalkEntries(evaluator, listing, folderPrefix, finalPath, flags, trees);
+    if (!OpenFolder(folderPrefix, listing)) return S_OK;
+    WalkedTrees trees(listing.Folder());
+    return WalkEntries(evaluator, listing, folderPrefix, flags, trees);
 }
 
 HRESULT CKXSearchPluginFileSystemHandle::WalkEntries(CKXSearchASTEvaluator& evaluator, FolderListing& listing,
-                                                     const std::wstring& folderPrefix, const std::wstring& finalPath,
-                                                     long flags, WalkedTrees& trees)
+                                                     const std::wstring& folderPrefix, long flags, WalkedTrees& trees)
 {
     HRESULT status = S_OK;
     ListedEntry entry;
@@ -78,32 +73,31 @@ HRESULT CKXSearchPluginFileSystemHandle::WalkEntries(CKXSearchASTEvaluator& eval
             TestEntry(evaluator, folderPrefix.c_str(), name.Get(), fullPath.Get(), status);
         }
         if (isFolder && (flags & FolderFlagRecurse) != 0) {
-            EnterFolder(evaluator, fullPath.Get(), entry, finalPath, flags, trees);
+            EnterFolder(evaluator, fullPath.Get(), entry, listing, flags, trees);
         }
     }
     if (!IsQuietListingError(listing.Error())) TraceNotListed(folderPrefix, listing.Error());
     return status;
 }
 
-// The folder entered must be where the listing put it: one that is not (a
-// directory link, listed as one or made one since) is judged as a link, by
-// where it leads; see WalkedTrees.
+// The folder entered must be the one listed: one that is not (a directory
+// link, listed as one or made one since) is judged as a link, by where it
+// leads; see WalkedTrees.
 void CKXSearchPluginFileSystemHandle::EnterFolder(CKXSearchASTEvaluator& evaluator, BSTR fullPath,
-                                                  const ListedEntry& entry, const std::wstring& holderFinalPath,
-                                                  long flags, WalkedTrees& trees)
+                                                  const ListedEntry& entry, const FolderListing& holder, long flags,
+                                                  WalkedTrees& trees)
 {
     const bool skipLinks = (flags & FolderFlagSkipDirectoryLinks) != 0;
-    if (skipLinks && (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return;
+    const bool listedAsLink = (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (skipLinks && listedAsLink) return;
     std::wstring prefix(fullPath, ::SysStringLen(fullPath));
     prefix.push_back(L'\\');
     FolderListing listing;
-    std::wstring finalPath;
-    if (!OpenFolder(prefix, listing, finalPath)) return;
-    const bool inPlace = finalPath.size() == holderFinalPath.size() + entry.name.size() + 1 &&
-                         finalPath.compare(0, holderFinalPath.size(), holderFinalPath) == 0 &&
-                         finalPath.compare(holderFinalPath.size(), entry.name.size(), entry.name) == 0;
-    const bool enter = inPlace ? trees.MayEnter(finalPath) : !skipLinks && trees.Follow(finalPath, holderFinalPath);
-    if (enter) WalkEntries(evaluator, listing, prefix, finalPath, flags, trees);
+    if (!OpenFolder(prefix, listing)) return;
+    const bool asListed = !listedAsLink && entry.fileId != 0 && listing.FileId() == entry.fileId;
+    const bool enter = asListed ? trees.MayEnter(listing.Folder())
+                                : !skipLinks && trees.Follow(listing.Folder(), holder.Folder());
+    if (enter) WalkEntries(evaluator, listing, prefix, flags, trees);
 }
 
 // A match becomes a result, handed to the sink at once; the hand-over's

@@ -118,11 +118,11 @@ private:
     HRESULT RunQuery() noexcept;
     void EndRun(HRESULT runResult) noexcept;
     HRESULT WalkFolder(CKXSearchASTEvaluator& evaluator, const wchar_t* path, long flags);
-    // Walks the open folder folderPrefix, whose final path is finalPath (both end in a backslash).
+    // Walks the open folder folderPrefix (ending in a backslash).
     HRESULT WalkEntries(CKXSearchASTEvaluator& evaluator, FolderListing& listing, const std::wstring& folderPrefix,
-                        const std::wstring& finalPath, long flags, WalkedTrees& trees);
+                        long flags, WalkedTrees& trees);
     void EnterFolder(CKXSearchASTEvaluator& evaluator, BSTR fullPath, const ListedEntry& entry,
-                     const std::wstring& holderFinalPath, long flags, WalkedTrees& trees);
+                     const FolderListing& holder, long flags, WalkedTrees& trees);
     HRESULT RefineResult(CKXSearchASTEvaluator& evaluator, IKXSearchQueryResult* result);
     void TestEntry(CKXSearchASTEvaluator& evaluator, const wchar_t* folderPrefix, BSTR name, BSTR fullPath,
                    HRESULT& status);

@@ -1,6 +1,11 @@
 #include "WalkedTrees.h"
+#include <winternl.h>
+#include <memory>
 
 namespace {
+
+constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005L);
+constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 
 bool StartsWith(const std::wstring& text, const std::wstring& start)
 {
@@ -11,36 +16,52 @@ bool StartsWith(const std::wstring& text, const std::wstring& start)
 
 std::wstring FinalFolderPath(HANDLE folder)
 {
-    std::wstring finalPath(MAX_PATH, L'\0');
+    // The object's name rather than GetFinalPathNameByHandleW, which Wine
+    // caps at 260 characters. Most names fit in the first buffer.
+    ULONG size = 2048;
+    std::unique_ptr<BYTE[]> buffer;
     for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(folder, finalPath.data(),
-                                                         static_cast<DWORD>(finalPath.size()), 0);
-        if (length == 0) return {};
-        // Too small a buffer: the answer is the size needed, the NUL included.
-        const bool fits = length < finalPath.size();
-        finalPath.resize(length);
-        if (fits) break;
+        buffer.reset(new BYTE[size]);
+        ULONG needed = 0;
+        const NTSTATUS status = ::NtQueryObject(folder, ObjectNameInformation, buffer.get(), size, &needed);
+        if (status == kBufferOverflow || status == kInfoLengthMismatch) {
+            if (needed <= size) return {};
+            size = needed;
+            continue;
+        }
+        if (status < 0) {
+            ::SetLastError(::RtlNtStatusToDosError(status));
+            return {};
+        }
+        break;
     }
-    if (finalPath.back() != L'\\') finalPath.push_back(L'\\');
+    const auto* info = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.get());
+    std::wstring finalPath(info->Name.Buffer, info->Name.Length / sizeof(wchar_t));
+    if (finalPath.empty() || finalPath.back() != L'\\') finalPath.push_back(L'\\');
     return finalPath;
 }
 
-WalkedTrees::WalkedTrees(std::wstring rootFinalPath)
+bool WalkedTrees::Follow(HANDLE target, HANDLE holder)
 {
-    m_roots.insert(std::move(rootFinalPath));
-}
-
-bool WalkedTrees::Follow(const std::wstring& target, const std::wstring& holder)
-{
-    if (StartsWith(holder, target) || LiesInATree(target)) return false;
-    m_roots.insert(target);
-    m_followedALink = true;
+    if (m_roots.empty()) {
+        std::wstring root = FinalFolderPath(m_rootFolder);
+        if (root.empty()) return false;
+        m_roots.insert(std::move(root));
+    }
+    std::wstring targetPath = FinalFolderPath(target);
+    const std::wstring holderPath = FinalFolderPath(holder);
+    if (targetPath.empty() || holderPath.empty()) return false;
+    if (StartsWith(holderPath, targetPath) || LiesInATree(targetPath)) return false;
+    m_roots.insert(std::move(targetPath));
     return true;
 }
 
-bool WalkedTrees::MayEnter(const std::wstring& finalPath) const
+bool WalkedTrees::MayEnter(HANDLE folder) const
 {
-    return !m_followedALink || m_roots.count(finalPath) == 0;
+    // The root alone: no link was followed, so nothing can be reached twice.
+    if (m_roots.size() <= 1) return true;
+    const std::wstring finalPath = FinalFolderPath(folder);
+    return !finalPath.empty() && m_roots.count(finalPath) == 0;
 }
 
 bool WalkedTrees::LiesInATree(const std::wstring& finalPath) const

@@ -12,23 +12,27 @@
 class WalkedTrees
 {
 public:
-    explicit WalkedTrees(std::wstring rootFinalPath);
+    // rootFolder: the open folder entry, open for the whole walk. Until the
+    // walk meets a link, ordinary folders cost nothing here: no final path is
+    // asked for and nothing is recorded.
+    explicit WalkedTrees(HANDLE rootFolder) noexcept : m_rootFolder(rootFolder) {}
 
-    // Whether the walk descends into a directory link that leads to target,
-    // found in the folder holder (both final paths).
-    bool Follow(const std::wstring& target, const std::wstring& holder);
-    // Whether the walk descends into the ordinary sub-folder at finalPath: no
-    // when a link already led the walk there, or when it is the root of this
-    // walk, reached again from a followed tree.
-    bool MayEnter(const std::wstring& finalPath) const;
+    // Whether the walk descends into the open folder target, a directory link
+    // found in the open folder holder. Throws std::bad_alloc.
+    bool Follow(HANDLE target, HANDLE holder);
+    // Whether the walk descends into the open ordinary sub-folder: no when a
+    // link already led the walk there, or when it is the root of this walk,
+    // reached again from a followed tree. Throws std::bad_alloc.
+    bool MayEnter(HANDLE folder) const;
 
 private:
     bool LiesInATree(const std::wstring& finalPath) const;
 
-    std::unordered_set<std::wstring> m_roots;
-    bool m_followedALink = false;
+    HANDLE m_rootFolder;
+    std::unordered_set<std::wstring> m_roots; // empty until the walk meets a link, then the root first
 };
 
-// The final path of the open folder, ending in a backslash; empty (with the
-// last error set) when it cannot be had.
+// The final path of the open folder (in the system's own form, \??\X:\...),
+// ending in a backslash; empty (with the last error set) when it cannot be
+// had. Throws std::bad_alloc.
 std::wstring FinalFolderPath(HANDLE folder);
