@@ -13,8 +13,16 @@ bool WindowsPathsCanHold(std::wstring_view name) noexcept
     return true;
 }
 
-// Wine's form of the Linux path of a folder, \\?\unix\ and the Linux path
-// with backslashes; empty outside Wine.
+kx::UniqueBstr Join(std::wstring_view prefix, std::wstring_view name)
+{
+    kx::UniqueBstr joined = kx::AllocateBstrOrThrow(nullptr, prefix.size() + name.size());
+    prefix.copy(joined.Get(), prefix.size());
+    name.copy(joined.Get() + prefix.size(), name.size());
+    return joined;
+}
+
+} // namespace
+
 std::wstring WineUnixForm(const std::wstring& folderPrefix)
 {
     using UnixFromDos = char*(CDECL*)(const wchar_t*);
@@ -37,16 +45,6 @@ std::wstring WineUnixForm(const std::wstring& folderPrefix)
     if (form.back() != L'\\') form.push_back(L'\\');
     return form;
 }
-
-kx::UniqueBstr Join(std::wstring_view prefix, std::wstring_view name)
-{
-    kx::UniqueBstr joined = kx::AllocateBstrOrThrow(nullptr, prefix.size() + name.size());
-    prefix.copy(joined.Get(), prefix.size());
-    name.copy(joined.Get() + prefix.size(), name.size());
-    return joined;
-}
-
-} // namespace
 
 kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry)
 {

@@ -15,6 +15,10 @@
 // (\\?\unix\...). Throws kx::ComException(E_OUTOFMEMORY).
 kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry);
 
+// Wine's form of the Linux path of a folder, \\?\unix\ followed by the Linux
+// path with backslashes, ending in one; empty outside Wine.
+std::wstring WineUnixForm(const std::wstring& folderPrefix);
+
 // The folder as the walk knows it, for messages: the prefix without the
 // backslash the walk added (a drive's root keeps its own).
 std::wstring ShownFolder(const std::wstring& folderPrefix);

@@ -1,6 +1,7 @@
 #include "WalkedTrees.h"
 #include <winternl.h>
 #include <memory>
+#include "EntryPaths.h"
 
 namespace {
 
@@ -38,6 +39,13 @@ std::wstring FinalFolderPath(HANDLE folder)
     const auto* info = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.get());
     std::wstring finalPath(info->Name.Buffer, info->Name.Length / sizeof(wchar_t));
     if (finalPath.empty() || finalPath.back() != L'\\') finalPath.push_back(L'\\');
+    // Wine names a folder by the drive that holds it (C: for the prefix's
+    // drive_c, Z: for the rest): the Linux path puts both in one tree, so
+    // that "/" is seen to hold every folder.
+    if (finalPath.compare(0, 4, L"\\??\\") == 0) {
+        const std::wstring unixForm = WineUnixForm(L"\\\\?\\" + finalPath.substr(4));
+        if (!unixForm.empty()) return unixForm;
+    }
     return finalPath;
 }
 
