@@ -119,6 +119,19 @@ void TempTree::AddLink(const std::wstring& relative, const std::wstring& target)
     ::DeleteFileW(marker.c_str());
 }
 
+void TempTree::RunInRoot(const std::wstring& script)
+{
+    m_hasLinks = true;
+    const std::wstring marker = PathOf(L"script.made");
+    RunUnixShell(L"cd '" + UnixRoot() + L"' && " + script + L" && touch script.made", marker, true);
+    ::DeleteFileW(marker.c_str());
+}
+
+std::wstring TempTree::UnixRoot() const
+{
+    return UnixPathOf(m_root);
+}
+
 void TempTree::AddFile(const std::wstring& relative, DWORD attributes, const std::string& content) const
 {
     const std::wstring path = PathOf(relative);

@@ -131,7 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
         TreeRow{"LinkToRootNotFollowed", "escape", {L"-L", kAnyName}, {"inside.ogg"}},
         // Devices' names, trailing dots and spaces, forbidden characters: each the file itself.
         TreeRow{"OddNamesByName", "names", {kAnyName}, OddNames()},
-        TreeRow{"OddNamesByTags", "names", {kTitle}, OddNames()}),
+        TreeRow{"OddNamesByTags", "names", {kTitle}, OddNames()},
+        // The name is the listed one, whatever spelling the path needs.
+        TreeRow{"ForbiddenCharactersInTheName", "names",
+                {L"name contains \"<\" or name contains \"|\" or name contains \"*\" or name = \"back\\\\x\""},
+                {"lt<x", "pipe|x", "st*r", "back\\x"}}),
     [](const ::testing::TestParamInfo<TreeRow>& info) { return std::string(info.param.name); });
 
 // Wine reads both names as two U+FFFD and an extension: no path tells them

@@ -19,6 +19,6 @@ kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& en
 // path with backslashes, ending in one; empty outside Wine.
 std::wstring WineUnixForm(const std::wstring& folderPrefix);
 
-// The folder as the walk knows it, for messages: the prefix without the
-// backslash the walk added (a drive's root keeps its own).
+// The folder as the walk knows it, for messages and for opening it: the
+// prefix without the backslash the walk added (a drive's root keeps its own).
 std::wstring ShownFolder(const std::wstring& folderPrefix);

@@ -36,6 +36,9 @@ bool FolderListing::ReadMore() noexcept
     m_restart = false;
     if (!::GetFileInformationByHandleEx(m_folder.Get(), kind, m_buffer.get(), kBufferSize)) {
         m_error = ::GetLastError();
+        // A file opened where a folder was named: Wine answers its listing with
+        // "invalid parameter", Windows with "not a folder".
+        if (m_error == ERROR_INVALID_PARAMETER && kind == FileIdBothDirectoryRestartInfo) m_error = ERROR_DIRECTORY;
         return false;
     }
     m_next = 0;

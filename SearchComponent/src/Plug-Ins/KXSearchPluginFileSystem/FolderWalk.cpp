@@ -38,7 +38,7 @@ void TraceNotListed(const std::wstring& folderPrefix, DWORD error)
 // than "not found" is traced.
 bool OpenFolder(const std::wstring& folderPrefix, FolderListing& listing)
 {
-    if (listing.Open(kx::LongPathForm(folderPrefix))) return true;
+    if (listing.Open(kx::LongPathForm(ShownFolder(folderPrefix)))) return true;
     if (!IsQuietListingError(listing.Error())) TraceNotListed(folderPrefix, listing.Error());
     return false;
 }
@@ -108,6 +108,7 @@ void CKXSearchPluginFileSystemHandle::TestEntry(CKXSearchASTEvaluator& evaluator
     TraceStatement(kx::messages::Processing, folderPrefix, static_cast<const wchar_t*>(name));
     FileEvaluationContext context;
     context.path = kx::AllocateBstrOrThrow(fullPath, ::SysStringLen(fullPath));
+    context.name = name;
     VARIANT_BOOL matched = VARIANT_FALSE;
     const HRESULT evaluated = evaluator.Evaluate(m_syntaxTree.Get(), this,
                                                  &CKXSearchPluginFileSystemHandle::ResolvePropertyValue, &context,

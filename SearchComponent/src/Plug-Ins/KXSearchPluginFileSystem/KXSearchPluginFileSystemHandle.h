@@ -56,10 +56,13 @@ enum class WorkerPhase : long
     Ended,
 };
 
-// The entry under test: its full path and its metadata, read lazily.
+// The entry under test: its full path, its name and its metadata, read lazily.
 struct FileEvaluationContext
 {
     kx::UniqueBstr path;
+    // Not owned. The name as listed: a Linux name may hold a backslash, and a
+    // name no Windows path can hold is spelled otherwise in the path.
+    BSTR name = nullptr;
     Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
 };
 
@@ -127,7 +130,7 @@ private:
     void TestEntry(CKXSearchASTEvaluator& evaluator, const wchar_t* folderPrefix, BSTR name, BSTR fullPath,
                    HRESULT& status);
     void KeepResult(IKXSearchQueryResult* result);
-    HRESULT ResolveFileName(const wchar_t* path, IKXValue** value);
+    HRESULT ResolveFileName(const FileEvaluationContext& context, IKXValue** value);
     HRESULT ExtractMetaData(FileEvaluationContext& context);
     HRESULT LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value);
     HRESULT CreateDataServices() noexcept;
