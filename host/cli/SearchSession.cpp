@@ -14,6 +14,7 @@
 #include "TraceDisplay.h"
 #include "TraceLevelSetup.h"
 #include "UnixPaths.h"
+#include "support/LongPathForm.h"
 #include "KXSearchPluginFileSystemSettings.h"
 #include "host/syntax/QueryTree.h"
 #include "support/UniqueResource.h"
@@ -164,7 +165,7 @@ bool SearchSession::AddFolders(IKXSearchQuerySource* source)
     size_t searchable = 0;
     for (const std::wstring& folder : folders) {
         // The walk skips a missing folder silently; a person wants to know.
-        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        const DWORD attributes = ::GetFileAttributesW(kx::LongPathForm(folder).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             const DWORD error = ::GetLastError();
             StandardError().Write(L"kxsearch: cannot search " + ShownPath(folder) + L": " +

@@ -1,5 +1,6 @@
 #include "UnixPaths.h"
 #include <windows.h>
+#include <algorithm>
 #include <cwchar>
 #include "support/LongPathForm.h"
 
@@ -48,6 +49,17 @@ std::string CurrentUnixFolder()
     return UnixPathFromWindows(folder);
 }
 
+bool HasNameEndingInDotOrSpace(const std::string& unixPath)
+{
+    for (size_t start = 0; start <= unixPath.size();) {
+        const size_t end = std::min(unixPath.find('/', start), unixPath.size());
+        const std::string name = unixPath.substr(start, end - start);
+        if (name != "." && name != ".." && !name.empty() && (name.back() == '.' || name.back() == ' ')) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 bool UnixPathsAvailable() noexcept
@@ -64,7 +76,20 @@ std::wstring WindowsPathFromUnix(const std::string& unixPath)
         if (folder.empty()) return std::wstring();
         absolute = folder + (folder.back() == '/' ? "" : "/") + unixPath;
     }
-    return TakeHeapString(Conversions().toDos(absolute.c_str()));
+    std::wstring windowsPath = TakeHeapString(Conversions().toDos(absolute.c_str()));
+    // A name that no Windows path can hold (q?x, a newline) keeps Wine's form of
+    // the Linux path, which Wine opens as it stands.
+    // So does a name ending in a dot or a space, which Wine's conversion drops.
+    const auto forbidden = [](wchar_t c) { return c < 0x20 || std::wcschr(L"*?<>|\"", c) != nullptr; };
+    if ((windowsPath.size() > 2 && std::any_of(windowsPath.begin() + 2, windowsPath.end(), forbidden)) ||
+        HasNameEndingInDotOrSpace(absolute)) {
+        const int length = ::MultiByteToWideChar(CP_UTF8, 0, absolute.data(), static_cast<int>(absolute.size()), nullptr, 0);
+        std::wstring unixPath(static_cast<size_t>(length), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, absolute.data(), static_cast<int>(absolute.size()), unixPath.data(), length);
+        std::replace(unixPath.begin(), unixPath.end(), L'/', L'\\');
+        windowsPath = L"\\\\?\\unix" + unixPath;
+    }
+    return windowsPath;
 }
 
 std::string UnixPathFromWindows(const std::wstring& windowsPath)

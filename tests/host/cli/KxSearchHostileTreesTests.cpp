@@ -132,6 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Devices' names, trailing dots and spaces, forbidden characters: each the file itself.
         TreeRow{"OddNamesByName", "names", {kAnyName}, OddNames()},
         TreeRow{"OddNamesByTags", "names", {kTitle}, OddNames()},
+        // A folder given with such a name is searched as it is.
+        TreeRow{"FolderEndingInADot", "names/dir.", {kTitle}, {"in.ogg"}},
+        TreeRow{"FolderWithAQuestionMark", "names/d?x", {kTitle}, {"in.ogg"}},
+        TreeRow{"FolderWithANewline", "names/dlf\nx", {kTitle}, {"in.ogg"}},
+        TreeRow{"FolderNamedLikeADevice", "names/nul", {kTitle}, {"in.ogg"}},
         // The name is the listed one, whatever spelling the path needs.
         TreeRow{"ForbiddenCharactersInTheName", "names",
                 {L"name contains \"<\" or name contains \"|\" or name contains \"*\" or name = \"back\\\\x\""},
