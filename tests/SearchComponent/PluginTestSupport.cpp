@@ -135,9 +135,9 @@ std::wstring TempTree::UnixRoot() const
 void TempTree::AddFile(const std::wstring& relative, DWORD attributes, const std::string& content) const
 {
     const std::wstring path = PathOf(relative);
-    kx::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(INVALID_HANDLE_VALUE, file.Get()) << "cannot create fixture file";
+    kx::UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file) << "cannot create fixture file";
     DWORD written = 0;
     ::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     file.Reset();

@@ -21,7 +21,7 @@ protected:
         wchar_t temp[MAX_PATH] = {};
         ::GetTempPathW(MAX_PATH, temp);
         m_path = std::wstring(temp) + L"kxuri-" + std::to_wstring(::GetCurrentProcessId()) + L".bin";
-        kx::UniqueHandle file(::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        kx::UniqueFileHandle file(::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
         ASSERT_TRUE(::WriteFile(file.Get(), "0123456789", 10, &written, nullptr));
     }
@@ -82,10 +82,9 @@ TEST_F(UriAccessFactoryTest, OpenStreamLeavesTheFileFreeToWriteRenameAndDelete)
 {
     ComPtr<IStream> stream = OpenStream();
     ASSERT_NE(nullptr, stream.Get());
-    kx::UniqueHandle writer(::CreateFileW(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                          0, nullptr));
-    EXPECT_NE(INVALID_HANDLE_VALUE, writer.Get()) << "a writer that shares only reading still gets in";
-    if (writer.Get() == INVALID_HANDLE_VALUE) (void)writer.Release();
+    kx::UniqueFileHandle writer(::CreateFileW(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                              0, nullptr));
+    EXPECT_TRUE(writer) << "a writer that shares only reading still gets in";
     writer.Reset();
     const std::wstring renamed = m_path + L".renamed";
     EXPECT_TRUE(::MoveFileW(m_path.c_str(), renamed.c_str()));
