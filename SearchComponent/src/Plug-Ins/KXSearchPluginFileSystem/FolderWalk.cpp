@@ -94,7 +94,8 @@ void CKXSearchPluginFileSystemHandle::EnterFolder(CKXSearchASTEvaluator& evaluat
     prefix.push_back(L'\\');
     FolderListing listing;
     if (!OpenFolder(prefix, listing)) return;
-    const bool asListed = !listedAsLink && entry.fileId != 0 && listing.FileId() == entry.fileId;
+    // A file system without file ids (both 0) leaves the listing's word.
+    const bool asListed = !listedAsLink && listing.FileId() == entry.fileId;
     const bool enter = asListed ? trees.MayEnter(listing.Folder())
                                 : !skipLinks && trees.Follow(listing.Folder(), holder.Folder());
     if (enter) WalkEntries(evaluator, listing, prefix, flags, trees);
