@@ -1,5 +1,6 @@
 #include "QueryText.h"
 #include <windows.h>
+#include "UnixPaths.h"
 #include "support/UniqueResource.h"
 
 namespace {
@@ -60,6 +61,12 @@ std::wstring DescribeFileError(unsigned long error, const std::wstring& path)
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
         return L"permission denied";
+    case ERROR_GEN_FAILURE:
+        // Wine's answer to a Linux path past 4,095 bytes.
+        if (UnixPathFromWindows(path).size() > 4095) {
+            return L"path too long (Wine opens no Linux path of more than 4,095 bytes)";
+        }
+        break;
     }
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |

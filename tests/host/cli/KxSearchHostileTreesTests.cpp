@@ -169,4 +169,15 @@ TEST(HostileTreeDeepTest, TheFolderThatCannotBeListedIsNamed)
     EXPECT_NE(std::wstring::npos, run.err.find(L"'" + FromUtf8ForDisplay(folder) + L"'")) << run.err;
 }
 
+// A folder given whose Linux path is too long says so.
+TEST(HostileTreeDeepTest, AFolderTooDeepToOpenIsRefusedWithTheReason)
+{
+    std::string folder = g_rootLinux + "/deep";
+    for (int level = 1; level <= kDeepLevels && folder.size() <= 4095; ++level) folder += "/" + kDeepName;
+    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"-f", FromUtf8ForDisplay(folder), kAnyName});
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_NE(std::wstring::npos, run.err.find(L": path too long (Wine opens no Linux path of more than 4,095 bytes)"))
+        << run.err;
+}
+
 } // namespace
