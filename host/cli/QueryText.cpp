@@ -1,6 +1,7 @@
 #include "QueryText.h"
 #include <windows.h>
 #include "UnixPaths.h"
+#include "support/LongPathForm.h"
 #include "support/UniqueResource.h"
 
 namespace {
@@ -51,7 +52,7 @@ bool Decode(const std::string& bytes, std::wstring* text)
 
 std::wstring DescribeFileError(unsigned long error, const std::wstring& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(kx::LongPathForm(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return L"is a folder";
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -87,10 +88,8 @@ bool ReadQueryText(const std::wstring& path, const std::wstring& shownPath, std:
     HANDLE file = ::GetStdHandle(STD_INPUT_HANDLE);
     if (path != L"-") {
         // The long form keeps a name such as nul.txt from meaning a device.
-        const bool absolute = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
-        const std::wstring name = absolute ? L"\\\\?\\" + path : path;
-        opened.Reset(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        opened.Reset(::CreateFileW(kx::LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (opened.Get() == INVALID_HANDLE_VALUE) {
             const DWORD code = ::GetLastError();
             static_cast<void>(opened.Release());
