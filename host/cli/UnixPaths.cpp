@@ -83,9 +83,10 @@ std::wstring WindowsPathFromUnix(const std::string& unixPath)
     const auto forbidden = [](wchar_t c) { return c < 0x20 || std::wcschr(L"*?<>|\"", c) != nullptr; };
     if ((windowsPath.size() > 2 && std::any_of(windowsPath.begin() + 2, windowsPath.end(), forbidden)) ||
         HasNameEndingInDotOrSpace(absolute)) {
-        const int length = ::MultiByteToWideChar(CP_UTF8, 0, absolute.data(), static_cast<int>(absolute.size()), nullptr, 0);
+        const int bytes = static_cast<int>(absolute.size());
+        const int length = ::MultiByteToWideChar(CP_UTF8, 0, absolute.data(), bytes, nullptr, 0);
         std::wstring unixPath(static_cast<size_t>(length), L'\0');
-        ::MultiByteToWideChar(CP_UTF8, 0, absolute.data(), static_cast<int>(absolute.size()), unixPath.data(), length);
+        ::MultiByteToWideChar(CP_UTF8, 0, absolute.data(), bytes, unixPath.data(), length);
         std::replace(unixPath.begin(), unixPath.end(), L'/', L'\\');
         windowsPath = L"\\\\?\\unix" + unixPath;
     }

@@ -231,7 +231,10 @@ TEST(FolderListingTraceTest, AFolderThatCannotBeListedIsNamedOnce)
     for (int level = 0; level < 24; ++level) chain += L"/" + name;
     tree.RunInRoot(L"mkdir -p " + chain + L" && touch deep/" + name + L"/top.txt");
     std::wstring unlisted = tree.PathOf(L"deep");
-    for (size_t unixLength = tree.UnixRoot().size() + 5; unixLength <= 4095; unixLength += 201) unlisted += L"\\" + name;
+    // The first folder whose Linux path (the root's, "/deep", then "/" and a name per level) passes 4,095 bytes.
+    for (size_t unixLength = tree.UnixRoot().size() + 5; unixLength <= 4095; unixLength += 1 + name.size()) {
+        unlisted += L"\\" + name;
+    }
     Logger().Clear();
     std::vector<long> states;
     const std::vector<std::wstring> names = NamesFound({{tree.PathOf(L"deep"), FolderFlagRecurse}}, &states);

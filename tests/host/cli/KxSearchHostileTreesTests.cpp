@@ -66,8 +66,11 @@ public:
         // mkdir -p goes past 4,096 bytes; cp stops where the walk does.
         std::string chain = "deep";
         for (int level = 1; level <= kDeepLevels; ++level) chain += "/" + kDeepName;
-        script += " && mkdir -p " + chain + " && p=deep && for i in $(seq " + std::to_string(kDeepLevels) + "); do p=$p/" +
-                  kDeepName + "; cp \"$1\" $p/f$i.ogg 2>/dev/null; done; cp \"$1\" \"collide/$(printf '\\300\\257').mp3\" && cp \"$1\" \"collide/$(printf '\\355\\240\\200').mp3\"";
+        script += " && mkdir -p " + chain + " && p=deep && for i in $(seq " + std::to_string(kDeepLevels) +
+                  "); do p=$p/" + kDeepName + "; cp \"$1\" $p/f$i.ogg 2>/dev/null; done";
+        // Two names that are no UTF-8 and that Wine reads alike.
+        script += "; cp \"$1\" \"collide/$(printf '\\300\\257').mp3\" && "
+                  "cp \"$1\" \"collide/$(printf '\\355\\240\\200').mp3\"";
         RunShell(script);
     }
     void TearDown() override { RunCommandLine(L"/bin/rm -rf " + QuoteArgument(LinuxPathOf(g_root))); }
