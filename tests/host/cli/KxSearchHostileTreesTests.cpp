@@ -63,6 +63,8 @@ public:
         for (const char* name : kOddFolders) {
             script += " && mkdir names/" + Quoted(name) + " && cp \"$1\" names/" + Quoted(name) + "/in.ogg";
         }
+        // Inside a folder reached by Wine's Linux form.
+        script += " && cp \"$1\" " + Quoted(std::string("names/dlf\nx/q?x"));
         // mkdir -p goes past 4,096 bytes; cp stops where the walk does.
         std::string chain = "deep";
         for (int level = 1; level <= kDeepLevels; ++level) chain += "/" + kDeepName;
@@ -120,6 +122,7 @@ std::vector<std::string> OddNames()
 {
     std::vector<std::string> names(std::begin(kOddFiles), std::end(kOddFiles));
     for (const char* folder : kOddFolders) names.push_back(std::string(folder) + "/in.ogg");
+    names.push_back("dlf\nx/q?x");
     return names;
 }
 
@@ -138,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A folder given with such a name is searched as it is.
         TreeRow{"FolderEndingInADot", "names/dir.", {kTitle}, {"in.ogg"}},
         TreeRow{"FolderWithAQuestionMark", "names/d?x", {kTitle}, {"in.ogg"}},
-        TreeRow{"FolderWithANewline", "names/dlf\nx", {kTitle}, {"in.ogg"}},
+        TreeRow{"FolderWithANewline", "names/dlf\nx", {kTitle}, {"in.ogg", "q?x"}},
         TreeRow{"FolderNamedLikeADevice", "names/nul", {kTitle}, {"in.ogg"}},
         // The name is the listed one, whatever spelling the path needs.
         TreeRow{"ForbiddenCharactersInTheName", "names",

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr std::wstring_view kUnixFormPrefix = L"\\\\?\\unix\\";
+
 bool WindowsPathsCanHold(std::wstring_view name) noexcept
 {
     for (const wchar_t c : name) {
@@ -32,7 +34,7 @@ std::wstring WineUnixForm(const std::wstring& folderPrefix)
     char* unixPath = toUnix(folderPrefix.c_str());
     if (unixPath == nullptr) return {};
     const int length = ::MultiByteToWideChar(CP_UTF8, 0, unixPath, -1, nullptr, 0);
-    std::wstring form = L"\\\\?\\unix";
+    std::wstring form(kUnixFormPrefix.substr(0, kUnixFormPrefix.size() - 1)); // the Linux path brings the backslash
     const size_t start = form.size();
     if (length > 1) {
         form.resize(start + static_cast<size_t>(length) - 1);
@@ -49,6 +51,9 @@ std::wstring WineUnixForm(const std::wstring& folderPrefix)
 kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry)
 {
     if (WindowsPathsCanHold(entry.name)) return Join(folderPrefix, entry.name);
+    // Wine's Linux form takes every name as it stands but a backslash, and resolves no short name.
+    const bool inUnixForm = folderPrefix.compare(0, kUnixFormPrefix.size(), kUnixFormPrefix) == 0;
+    if (inUnixForm && entry.name.find(L'\\') == std::wstring_view::npos) return Join(folderPrefix, entry.name);
     if (!entry.shortName.empty()) return Join(folderPrefix, entry.shortName);
     const std::wstring unixForm = WineUnixForm(folderPrefix);
     return Join(unixForm.empty() ? folderPrefix : unixForm, entry.name);
