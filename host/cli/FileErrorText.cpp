@@ -1,11 +1,16 @@
 #include "FileErrorText.h"
 #include <windows.h>
+#include "UnixPaths.h"
+#include "support/LongPathForm.h"
 #include "support/UniqueResource.h"
 
 namespace {
 
 // ERROR_NO_SUCH_DEVICE, which mingw's headers lack: Wine's answer to opening a socket.
 constexpr DWORD kNoSuchDevice = 433;
+
+// Wine opens every Linux path whole, and Linux opens none longer than this.
+constexpr size_t kLongestLinuxPath = 4095;
 
 } // namespace
 
@@ -38,7 +43,7 @@ std::wstring SpecialFileKind(const std::wstring& path)
 {
     // No access asked: Wine opens a named pipe without waiting for a writer
     // and a device without touching it.
-    const kx::UniqueFileHandle file(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const kx::UniqueFileHandle file(::CreateFileW(kx::LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file) {
         // Under Wine a socket opens as no device at all.
@@ -53,12 +58,22 @@ std::wstring SpecialFileKind(const std::wstring& path)
 
 std::wstring DescribeFileError(unsigned long error, const std::wstring& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(kx::LongPathForm(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return L"is a folder";
+
     // Wine answers a named pipe, socket or device with "invalid parameter", a socket opened with "no such device".
     if (error == ERROR_INVALID_PARAMETER || error == kNoSuchDevice) {
         const std::wstring kind = SpecialFileKind(path);
         if (!kind.empty()) return kind;
+    }
+    return DescribePathError(error, path);
+}
+
+std::wstring DescribePathError(unsigned long error, const std::wstring& path)
+{
+    // Wine's answer to a Linux path that is too long.
+    if (error == ERROR_GEN_FAILURE && UnixPathFromWindows(path).size() > kLongestLinuxPath) {
+        return L"path too long (Wine opens no Linux path of more than 4,095 bytes)";
     }
     return DescribeWin32Error(error);
 }

@@ -6,7 +6,10 @@
 // denied", "is a link that loops", else the system's text).
 std::wstring DescribeWin32Error(unsigned long error);
 
-// The same for an error met on path: "is a folder" when it is one; for a path
+// The same for an error met on path, which also tells a path too long for Wine.
+std::wstring DescribePathError(unsigned long error, const std::wstring& path);
+
+// The same for an error met opening path as a file: "is a folder" when it is one; for a path
 // that is no file and no folder, what it is ("is a named pipe", "is a
 // device", "is a socket").
 std::wstring DescribeFileError(unsigned long error, const std::wstring& path);

@@ -1,6 +1,7 @@
 #include "QueryText.h"
 #include <windows.h>
 #include "FileErrorText.h"
+#include "support/LongPathForm.h"
 #include "support/UniqueResource.h"
 
 namespace {
@@ -60,10 +61,8 @@ bool ReadQueryText(const std::wstring& path, const std::wstring& shownPath, std:
     HANDLE file = ::GetStdHandle(STD_INPUT_HANDLE);
     if (path != L"-") {
         // The long form keeps a name such as nul.txt from meaning a device.
-        const bool absolute = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
-        const std::wstring name = absolute ? L"\\\\?\\" + path : path;
-        opened.Reset(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        opened.Reset(::CreateFileW(kx::LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!opened) {
             const DWORD code = ::GetLastError();
             *error = L"cannot open the query file '" + shownPath + L"': " + DescribeFileError(code, path);

@@ -17,6 +17,7 @@
 #include "TraceLevelSetup.h"
 #include "UnixPaths.h"
 #include "UnreadableEntries.h"
+#include "support/LongPathForm.h"
 #include "KXSearchPluginFileSystemSettings.h"
 #include "host/syntax/QueryTree.h"
 #include "support/UniqueResource.h"
@@ -183,13 +184,13 @@ bool SearchSession::AddFolders(IKXSearchQuerySource* source)
     size_t searchable = 0;
     for (const std::wstring& folder : folders) {
         // The walk skips a missing folder silently; a person wants to know.
-        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        const DWORD attributes = ::GetFileAttributesW(kx::LongPathForm(folder).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             const DWORD error = ::GetLastError();
             // Wine answers a named pipe, socket or device with "invalid parameter".
             const std::wstring kind = error == ERROR_INVALID_PARAMETER ? SpecialFileKind(folder) : L"";
             StandardError().Write(L"kxsearch: cannot search " + ShownPath(folder) + L": " +
-                                  (kind.empty() ? DescribeWin32Error(error) : kind + L", not a folder") + L"\n");
+                                  (kind.empty() ? DescribePathError(error, folder) : kind + L", not a folder") + L"\n");
             continue;
         }
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {

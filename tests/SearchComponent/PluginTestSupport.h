@@ -32,6 +32,11 @@ public:
     // names), made by ln on the Unix side: Wine makes none itself. A tree with
     // links is removed by rm on the Unix side too, which never follows them.
     void AddLink(const std::wstring& relative, const std::wstring& target);
+    // Runs a Linux shell script in the root, for names and depths that only
+    // Linux can make (single quotes inside are the script's own).
+    void RunInRoot(const std::wstring& script);
+    // The root's Linux path.
+    std::wstring UnixRoot() const;
 
 private:
     std::wstring m_root;

@@ -182,6 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
             {L"-f", L"{unreadable}/locked", L"-f", L"{unreadable}/files", L"name contains a.ogg"}, 2,
             L"{unreadable}/files/a.ogg\n", OutMatch::Exact,
             {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
+        // A sub-folder the walk cannot list is named by the plug-in's warning; the rest is still counted.
+        Row{"SubFolderWithoutReadPermission", {L"-f", L"{unreadable}", L"--count", L"name contains .ogg"}, 2, L"2\n",
+            OutMatch::Exact, {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
         Row{"HelpHasExamples", {L"--help"}, 0, L"\nExamples:\n  kxsearch '", OutMatch::Contains, {}},
         Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.typed); });

@@ -296,7 +296,9 @@ HRESULT CKXSearchPluginFileSystemHandle::RunQuery() noexcept
             }
             return S_OK;
         }
-        for (const FolderEntry& folder : m_folders) RETURN_IF_FAILED(WalkFolder(evaluator, folder.path, folder.flags));
+        for (const FolderEntry& folder : m_folders) {
+            RETURN_IF_FAILED(WalkFolder(evaluator, folder.path.Get(), folder.flags));
+        }
         return S_OK;
     });
 }
