@@ -24,8 +24,9 @@ bool FileExists(const std::wstring& path) noexcept
 // The host comes first: the plug-in's /n /i makes its entry through the host's plug-in registry.
 std::wstring RegisterHint()
 {
-    const std::wstring elsewhere = std::wstring(L"register ") + kHostDll + L", then " + kPluginDll +
-                                   L" with regsvr32 and again with regsvr32 /n /i (scripts/kxsearch does this by itself)";
+    const std::wstring elsewhere =
+        std::wstring(L"register ") + kHostDll + L", then " + kPluginDll +
+        L" with regsvr32 and again with regsvr32 /n /i (scripts/kxsearch does this by itself)";
     std::wstring exe;
     if (FAILED(kx::GetModulePath(nullptr, exe))) return elsewhere;
     const std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/") + 1);
