@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"LinksFollowedOnce", {L"-f", L"{links}/loop", L"-L", L"--count", L"name contains .ogg"}, 0, L"2\n",
             OutMatch::Exact, {}},
         Row{"HelpHasExamples", {L"--help"}, 0, L"\nExamples:\n  kxsearch '", OutMatch::Contains, {}},
-        Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}}),
+        Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}},
+        Row{"HelpSaysDatesAreLocal", {L"--help"}, 0, L"Dates are in the\n  local zone (TZ)", OutMatch::Contains, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.typed); });
 
 TEST(KxSearchOddNamesTest, EveryPrintedPathIsTheRealOne)
