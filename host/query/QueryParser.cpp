@@ -47,6 +47,25 @@ const char* JoinMeant(const QueryToken& token) noexcept
     return nullptr;
 }
 
+// A quoted text that reads as a query of its own ("genre = rock") was most likely meant as one: a shell's
+// quotes around one comparison of a query in several arguments make it one quoted text. It is searched as
+// written all the same, since a name or a tag may hold it.
+void WarnAboutQuotedQuery(QueryTree* tree, const QueryToken& quoted)
+{
+    QueryTree inner;
+    QueryError ignored;
+    if (!ParseQuery(quoted.text, &inner, &ignored)) return;
+    for (const QueryNode& node : inner.nodes) {
+        if (node.kind != QueryNodeKind::Comparison || node.origin == QueryTermOrigin::BareWord) continue;
+        tree->warnings.push_back(QueryError{
+            quoted.position,
+            Quoted(quoted.text) + FromAscii(" is looked for as a text, since it is quoted (as an argument with a space "
+                                            "is, of a query in several): to compare, drop those quotes, or put the "
+                                            "whole query in one pair of shell quotes ('genre = rock and year > 1990')")});
+        return;
+    }
+}
+
 bool IsPlainWord(const QueryToken& token) noexcept
 {
     return token.kind == QueryTokenKind::Word && !IsLogicalWord(token);
@@ -165,6 +184,7 @@ private:
         case QueryTokenKind::OpenParen: return ParseParenthesized(depth);
         case QueryTokenKind::Quoted:
             if (token.text.empty()) FailAt(token.position, FromAscii("expected a text to look for, found the empty text"));
+            WarnAboutQuotedQuery(m_tree, token);
             return AddSearchTerm(m_tree, Take());
         case QueryTokenKind::Word:
             if (IsLogicalWord(token)) break;

@@ -459,6 +459,12 @@ TEST(QueryParser, WildcardsThatStayInTheLiteralAreWarnedAbout)
           "\"ends with\"",
           "position 20: \"*.ogg\" is read as contains \".ogg\", which also finds it before the end: there is no "
           "\"ends with\""}},
+        // A quoted text that reads as a comparison (a shell's quotes around one argument of several) is said to
+        // be a text; a phrase, a property's name or a colon of no property is not.
+        {KX_TEXT("\"genre = rock\" \"Silent Night\" \"title\" \"re:birth\""),
+         {"position 1: \"genre = rock\" is looked for as a text, since it is quoted (as an argument with a space is, "
+          "of a query in several): to compare, drop those quotes, or put the whole query in one pair of shell "
+          "quotes ('genre = rock and year > 1990')"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(ToAscii(row.query));
