@@ -459,6 +459,9 @@ TEST(QueryParser, WildcardsThatStayInTheLiteralAreWarnedAbout)
           "\"ends with\"",
           "position 20: \"*.ogg\" is read as contains \".ogg\", which also finds it before the end: there is no "
           "\"ends with\""}},
+        {KX_TEXT("name doesNotContain *.flac"),
+         {"position 21: \"*.flac\" is read as doesNotContain \".flac\", which also leaves out a value that holds it "
+          "before the end: there is no \"ends with\""}},
         // A quoted text that reads as a comparison (a shell's quotes around one argument of several) is said to
         // be a text; a phrase, a property's name or a colon of no property is not.
         {KX_TEXT("\"genre = rock\" \"Silent Night\" \"title\" \"re:birth\""),
