@@ -210,6 +210,14 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
     WarnAboutWildcards(tree, literal, pattern, rewritten, name.text, negated);
     WarnAboutSingleQuote(tree, literal);
     if (!rewritten || pattern.form == WildcardForm::None) return AddComparisonNode(tree, op.text, key, literal.text);
+    // "title doesNotContain *" would need the opposite of "has title", which no comparison finds.
+    if (negated && pattern.form == WildcardForm::Everything) {
+        FailAt(op.position, Quoted(name.text + FromAscii(" ") + op.text + FromAscii(" ") + literal.text) +
+                                FromAscii(" would ask for the files without a value: a missing value cannot be asked "
+                                          "for, since the plug-in answers every comparison on a missing value false "
+                                          "(has ") +
+                                name.text + FromAscii(" asks for the files with one)"));
+    }
     const size_t positive = contains ? AddContains(tree, key, pattern, literal.text, QueryTermOrigin::Comparison)
                                      : AddNameEquals(tree, key, pattern);
     if (negated) NegateQuery(tree, positive, op.position);

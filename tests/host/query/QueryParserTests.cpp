@@ -329,6 +329,10 @@ const MalformedQuery g_malformed[] = {
     {KX_TEXT("artist: queen"),
      "position 9: expected a value right after \"artist:\", found the word \"queen\""},
     {KX_TEXT("title contains \"\""), "position 16: expected a text to look for after \"contains\", found the empty text"},
+    {KX_TEXT("title doesNotContain *"),
+     "position 7: \"title doesNotContain *\" would ask for the files without a value: a missing value cannot be "
+     "asked for, since the plug-in answers every comparison on a missing value false (has title asks for the files "
+     "with one)"},
     {KX_TEXT("night or \"\""), "position 10: expected a text to look for, found the empty text"},
     {KX_TEXT("size > 10 MB"),
      "position 11: expected the unit right after the number, as in \"10MB\", found \"MB\" apart"},
