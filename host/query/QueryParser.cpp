@@ -244,6 +244,12 @@ private:
         const QueryToken& name = Take();
         const PropertyEntry& property = ResolveProperty(name);
         const QueryToken& op = Take();
+        // "==", "=>", "<>": symbols of other languages, which the lexer reads as two operators.
+        const QueryToken& after = Current();
+        if (op.kind == QueryTokenKind::Symbol && after.attached &&
+            (after.kind == QueryTokenKind::Symbol || after.kind == QueryTokenKind::Bang)) {
+            CheckComparisonOperator(property, name, QueryToken{op.kind, op.text + after.text, op.position, op.attached});
+        }
         CheckComparisonOperator(property, name, op);
         if (op.text == FromAscii("exists")) return ParseExistsLiteral(property, name);
         const QueryToken& literal = Current();

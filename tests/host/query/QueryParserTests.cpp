@@ -329,6 +329,18 @@ const MalformedQuery g_malformed[] = {
     {KX_TEXT("artist: queen"),
      "position 9: expected a value right after \"artist:\", found the word \"queen\""},
     {KX_TEXT("title contains \"\""), "position 16: expected a text to look for after \"contains\", found the empty text"},
+    // Symbols of other languages, read as two operators, name the one to write.
+    {KX_TEXT("genre == rock"),
+     "position 7: unknown operator \"==\": did you mean \"=\"? (genre takes contains, doesNotContain, =, !=, <, <=, >, "
+     ">= or exists)"},
+    {KX_TEXT("year => 1999"),
+     "position 6: unknown operator \"=>\": did you mean \">=\"? (year takes =, !=, <, <=, >, >= or exists)"},
+    {KX_TEXT("year =< 1999"),
+     "position 6: unknown operator \"=<\": did you mean \"<=\"? (year takes =, !=, <, <=, >, >= or exists)"},
+    {KX_TEXT("year <> 1999"),
+     "position 6: unknown operator \"<>\": did you mean \"!=\"? (year takes =, !=, <, <=, >, >= or exists)"},
+    {KX_TEXT("year =! 1999"),
+     "position 6: unknown operator \"=!\": did you mean \"!=\"? (year takes =, !=, <, <=, >, >= or exists)"},
     {KX_TEXT("title doesNotContain *"),
      "position 7: \"title doesNotContain *\" would ask for the files without a value: a missing value cannot be "
      "asked for, since the plug-in answers every comparison on a missing value false (has title asks for the files "
