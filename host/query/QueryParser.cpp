@@ -136,13 +136,40 @@ private:
         size_t left = ParseUnary(depth);
         while (true) {
             KXString word = FromAscii(ImplicitJoin);
-            if (IsWord(Current(), "and")) word = Take().text;
+            const bool written = IsWord(Current(), "and");
+            if (written) word = Take().text;
             else if (!StartsPrimary(Current())) break;
+            const QueryToken& next = Current();
+            const bool continuesEquality =
+                !written && m_textEqualityEnd == m_index && next.kind == QueryTokenKind::Word;
             const size_t right = ParseUnary(depth);
+            if (continuesEquality && IsSearchTerm(right)) WarnAboutLooseWord(next);
             left = AddLogicalNode(m_tree, std::move(word), left, right);
         }
         ExpectJoinOrEnd(depth);
         return left;
+    }
+
+    bool IsSearchTerm(size_t node) const noexcept
+    {
+        const QueryNode& top = m_tree->nodes[node];
+        if (top.kind == QueryNodeKind::Comparison) return top.origin == QueryTermOrigin::BareWord;
+        return m_tree->nodes[top.left].origin == QueryTermOrigin::BareWord &&
+               m_tree->nodes[top.right].origin == QueryTermOrigin::BareWord;
+    }
+
+    // title = Silent Night compares the title with "Silent" and searches "Night" everywhere: what was meant
+    // is most likely the two words together.
+    void WarnAboutLooseWord(const QueryToken& word)
+    {
+        const QueryToken& name = m_tokens[m_textEqualityEnd - 3];
+        const QueryToken& op = m_tokens[m_textEqualityEnd - 2];
+        const QueryToken& literal = m_tokens[m_textEqualityEnd - 1];
+        m_tree->warnings.push_back(QueryError{
+            word.position, Quoted(word.text) + FromAscii(" is a search term of its own, joined with \"and\": to "
+                                                         "compare with the words together, quote them, as in ") +
+                               name.text + FromAscii(" ") + op.text + FromAscii(" \"") + literal.text +
+                               FromAscii(" ") + word.text + FromAscii("\"")});
     }
 
     static bool StartsPrimary(const QueryToken& token) noexcept
@@ -259,6 +286,12 @@ private:
         }
         Take();
         CheckLiteralShape(property, op, literal, Current());
+        const bool equality = op.text == FromAscii("=") || op.text == FromAscii("!=");
+        // A word that starts with a single quote gets its own warning, which says the same.
+        const bool singleQuoted = !literal.text.empty() && literal.text[0] == '\'';
+        if (property.kind == PropertyKind::Text && equality && literal.kind == QueryTokenKind::Word && !singleQuoted) {
+            m_textEqualityEnd = m_index;
+        }
         return AddTypedComparison(m_tree, property, name, op, literal);
     }
 
@@ -331,6 +364,9 @@ private:
     std::vector<QueryToken> m_tokens;
     QueryTree* m_tree;
     size_t m_index = 0;
+    // The index after the last text comparison written PROPERTY = WORD (or !=), whose word a bare word
+    // right after may have been meant to continue.
+    size_t m_textEqualityEnd = 0;
 };
 
 } // namespace

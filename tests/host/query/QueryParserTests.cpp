@@ -478,6 +478,16 @@ TEST(QueryParser, WildcardsThatStayInTheLiteralAreWarnedAbout)
         {KX_TEXT("name doesNotContain *.flac"),
          {"position 21: \"*.flac\" is read as doesNotContain \".flac\", which also leaves out a value that holds it "
           "before the end: there is no \"ends with\""}},
+        {KX_TEXT("title = Silent Night or artist != The Lanterns and genre = rock quinn"),
+         {"position 16: \"Night\" is a search term of its own, joined with \"and\": to compare with the words "
+          "together, quote them, as in title = \"Silent Night\"",
+          "position 39: \"Lanterns\" is a search term of its own, joined with \"and\": to compare with the words "
+          "together, quote them, as in artist != \"The Lanterns\"",
+          "position 65: \"quinn\" is a search term of its own, joined with \"and\": to compare with the words "
+          "together, quote them, as in genre = \"rock quinn\""}},
+        // Not after a written "and", a quoted text, a number or contains.
+        {KX_TEXT("title = Silent and Night or title = Silent \"Night\" or year = 1999 Night or title contains a b"),
+         {}},
         // A quoted text that reads as a comparison (a shell's quotes around one argument of several) is said to
         // be a text; a phrase, a property's name or a colon of no property is not.
         {KX_TEXT("\"genre = rock\" \"Silent Night\" \"title\" \"re:birth\""),
