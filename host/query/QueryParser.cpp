@@ -57,11 +57,12 @@ void WarnAboutQuotedQuery(QueryTree* tree, const QueryToken& quoted)
     if (!ParseQuery(quoted.text, &inner, &ignored)) return;
     for (const QueryNode& node : inner.nodes) {
         if (node.kind != QueryNodeKind::Comparison || node.origin == QueryTermOrigin::BareWord) continue;
-        tree->warnings.push_back(QueryError{
-            quoted.position,
-            Quoted(quoted.text) + FromAscii(" is looked for as a text, since it is quoted (as an argument with a space "
-                                            "is, of a query in several): to compare, drop those quotes, or put the "
-                                            "whole query in one pair of shell quotes ('genre = rock and year > 1990')")});
+        tree->warnings.push_back(
+            QueryError{quoted.position,
+                       Quoted(quoted.text) +
+                           FromAscii(" is looked for as a text, since it is quoted (as an argument with a space "
+                                     "is, of a query in several): to compare, drop those quotes, or put the "
+                                     "whole query in one pair of shell quotes ('genre = rock and year > 1990')")});
         return;
     }
 }
@@ -165,11 +166,12 @@ private:
         const QueryToken& name = m_tokens[m_textEqualityEnd - 3];
         const QueryToken& op = m_tokens[m_textEqualityEnd - 2];
         const QueryToken& literal = m_tokens[m_textEqualityEnd - 1];
-        m_tree->warnings.push_back(QueryError{
-            word.position, Quoted(word.text) + FromAscii(" is a search term of its own, joined with \"and\": to "
-                                                         "compare with the words together, quote them, as in ") +
-                               name.text + FromAscii(" ") + op.text + FromAscii(" \"") + literal.text +
-                               FromAscii(" ") + word.text + FromAscii("\"")});
+        m_tree->warnings.push_back(
+            QueryError{word.position, Quoted(word.text) +
+                                          FromAscii(" is a search term of its own, joined with \"and\": to "
+                                                    "compare with the words together, quote them, as in ") +
+                                          name.text + FromAscii(" ") + op.text + FromAscii(" \"") + literal.text +
+                                          FromAscii(" ") + word.text + FromAscii("\"")});
     }
 
     static bool StartsPrimary(const QueryToken& token) noexcept
