@@ -1,39 +1,42 @@
 #include "FileSystemPlugin.h"
+#include <string>
 #include <wrl/client.h>
 #include "KXPluginRegistry.h"
 #include "KXSearchPluginFileSystemSettings.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
-#include "support/ModulePath.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
-const wchar_t kHostDll[] = L"KXSearchHost.dll";
-const wchar_t kPluginDll[] = L"KXSearchPluginFileSystem.dll";
+const wchar_t kPluginDllName[] = L"KXSearchPluginFileSystem.dll";
+const wchar_t kHostDllName[] = L"KXSearchHost.dll";
 
-bool FileExists(const std::wstring& path) noexcept
-{
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// How to register: the commands with the real paths where the DLLs lie beside kxsearch.exe (the release
-// archive, an install); in a build folder they lie elsewhere, and scripts/kxsearch registers them itself.
-// The host comes first: the plug-in's /n /i makes its entry through the host's plug-in registry.
+// How to register the plug-in: with the DLLs beside this program (an install
+// or the release archive), regsvr32 and their real paths (the plug-in's
+// registry entry is written through the host's DLL, so that comes first);
+// else, in a clone's build, the project's own commands.
 std::wstring RegisterHint()
 {
-    const std::wstring elsewhere =
-        std::wstring(L"register ") + kHostDll + L", then " + kPluginDll +
-        L" with regsvr32 and again with regsvr32 /n /i (scripts/kxsearch does this by itself)";
-    std::wstring exe;
-    if (FAILED(kx::GetModulePath(nullptr, exe))) return elsewhere;
-    const std::wstring folder = exe.substr(0, exe.find_last_of(L"\\/") + 1);
-    if (!FileExists(folder + kHostDll) || !FileExists(folder + kPluginDll)) return elsewhere;
-    const std::wstring plugin = L"\"" + folder + kPluginDll + L"\"";
-    return L"register the DLLs beside kxsearch.exe, in this order: regsvr32 \"" + folder + kHostDll + L"\", regsvr32 " +
-           plugin + L" and regsvr32 /n /i " + plugin;
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, &program[0], static_cast<DWORD>(program.size()));
+        if (length == 0) break;
+        if (length < program.size()) {
+            program.resize(length);
+            const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
+            const std::wstring dll = folder + kPluginDllName;
+            const std::wstring host = folder + kHostDllName;
+            if (::GetFileAttributesW(dll.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+            const bool hostBeside = ::GetFileAttributesW(host.c_str()) != INVALID_FILE_ATTRIBUTES;
+            return L"register it with: " + (hostBeside ? L"regsvr32 /s \"" + host + L"\" && " : std::wstring()) +
+                   L"regsvr32 /s \"" + dll + L"\" && regsvr32 /s /n /i \"" + dll + L"\"";
+        }
+        program.resize(program.size() * 2);
+    }
+    return std::wstring(L"register it with: scripts/wine regsvr32 /s ") + kPluginDllName +
+           L" && scripts/wine regsvr32 /s /n /i " + kPluginDllName + L" (scripts/kxsearch does this by itself)";
 }
 
 // The entry's source, if it keeps a folder list; S_FALSE when it does not.
@@ -75,11 +78,11 @@ HRESULT CreateFileSystemSource(IKXSearchQuerySource** source, std::wstring* erro
             if (CreateSourceOfEntry(entry.Get(), source, &createFailure) == S_OK) return S_OK;
         }
         if (count == 0) {
-            *error = std::wstring(L"no search plug-in is registered; ") + RegisterHint();
+            *error = L"no search plug-in is registered; " + RegisterHint();
             return REGDB_E_CLASSNOTREG;
         }
         if (FAILED(createFailure)) {
-            *error = std::wstring(L"the registered search plug-in cannot be created; ") + RegisterHint();
+            *error = L"the registered search plug-in cannot be created; " + RegisterHint();
             return createFailure;
         }
         *error = L"no registered search plug-in searches folders";

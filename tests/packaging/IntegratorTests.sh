@@ -93,7 +93,7 @@ status=0
 message="$(wine_in_top kxsearch.exe -f "$windows_library" night 2>&1 >/dev/null | tr -d '\r')" || status=$?
 windows_top="Z:${top//\//\\}"
 [ "$status" = 2 ] || fail "kxsearch.exe with nothing registered exited with $status: $message"
-[[ "$message" == *"regsvr32 \"$windows_top\\KXSearchHost.dll\", regsvr32 \"$windows_top\\KXSearchPluginFileSystem.dll\""* &&
+[[ "$message" == *"regsvr32 /s \"$windows_top\\KXSearchHost.dll\" && regsvr32 /s \"$windows_top\\KXSearchPluginFileSystem.dll\""* &&
   "$message" != *scripts/wine* ]] || fail "kxsearch.exe with nothing registered does not name regsvr32 with the DLLs' paths: $message"
 # Every id the interfaces declare, the AppID and its module's name.
 mapfile -t our_ids < <(sed -n 's/.*uuid(\([0-9A-Fa-f-]*\)).*/\1/p' "$top"/interfaces/*.idl | sort -u)

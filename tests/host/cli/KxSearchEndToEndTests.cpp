@@ -188,10 +188,7 @@ TEST(KxSearchTest, PluginMissingFromThePluginRegistrySaysHowToRegisterIt)
     const KxSearchRun run = Search({L"Copper"});
     ASSERT_EQ(0, RunCommandLine(L"regsvr32.exe /s /n /i " + PluginArgument()).exitCode);
     EXPECT_EQ(2, run.exitCode);
-    EXPECT_NE(std::wstring::npos,
-              run.err.find(L"register KXSearchHost.dll, then KXSearchPluginFileSystem.dll with regsvr32 "
-                           L"and again with regsvr32 /n /i"))
-        << run.err;
+    EXPECT_NE(std::wstring::npos, run.err.find(L"regsvr32 /s /n /i KXSearchPluginFileSystem.dll")) << run.err;
 }
 
 TEST(KxSearchTest, QueryFromAFile)
