@@ -46,7 +46,8 @@ struct SearchOperatorDescriptor
     // The operator that is true exactly where this one is false, for a value the file has; the row's own id
     // where there is none.
     SearchOperatorId opposite;
-    // Words people write for it, each followed by a space ("like has "); "" for none.
+    // Words people write for it, each followed by a space ("like has "), and the symbols of other
+    // languages ("=="); "" for none.
     const char* hintWords;
 };
 
@@ -58,12 +59,12 @@ inline constexpr SearchOperatorDescriptor kSearchOperators[] = {
     {SearchOperatorId::DerivedFrom, "derivedfrom", SearchOperatorSupport::NotImplemented, false,
      SearchOperatorId::DerivedFrom, ""},
     {SearchOperatorId::Equal, "=", SearchOperatorSupport::Answered, false, SearchOperatorId::NotEqual,
-     "is equals eq "},
-    {SearchOperatorId::NotEqual, "!=", SearchOperatorSupport::Answered, false, SearchOperatorId::Equal, "ne "},
+     "is equals eq == "},
+    {SearchOperatorId::NotEqual, "!=", SearchOperatorSupport::Answered, false, SearchOperatorId::Equal, "ne <> =! !== "},
     {SearchOperatorId::Less, "<", SearchOperatorSupport::Answered, false, SearchOperatorId::GreaterOrEqual, "lt "},
-    {SearchOperatorId::LessOrEqual, "<=", SearchOperatorSupport::Answered, false, SearchOperatorId::Greater, "le "},
+    {SearchOperatorId::LessOrEqual, "<=", SearchOperatorSupport::Answered, false, SearchOperatorId::Greater, "le =< "},
     {SearchOperatorId::Greater, ">", SearchOperatorSupport::Answered, false, SearchOperatorId::LessOrEqual, "gt "},
-    {SearchOperatorId::GreaterOrEqual, ">=", SearchOperatorSupport::Answered, false, SearchOperatorId::Less, "ge "},
+    {SearchOperatorId::GreaterOrEqual, ">=", SearchOperatorSupport::Answered, false, SearchOperatorId::Less, "ge => "},
     {SearchOperatorId::Exists, "exists", SearchOperatorSupport::Answered, false, SearchOperatorId::Exists,
      "notEmpty "},
     {SearchOperatorId::NotEmpty, "notEmpty", SearchOperatorSupport::Unknown, false, SearchOperatorId::NotEmpty, ""},

@@ -127,9 +127,9 @@ KXString LongestPlainRun(const KXString& text)
 
 // What the person is told about a star or question mark that stays in the literal (with the contains that
 // property, as written, would take instead; a search term has no property), or about an extension that
-// contains finds anywhere.
+// contains (or, negated, doesNotContain) finds anywhere.
 void WarnAboutWildcards(QueryTree* tree, const QueryToken& literal, const WildcardPattern& pattern, bool rewritten,
-                        const KXString& property)
+                        const KXString& property, bool negated)
 {
     if (!rewritten && pattern.form != WildcardForm::None) {
         const KXString instead = pattern.form == WildcardForm::Other ? LongestPlainRun(literal.text) : pattern.text;
@@ -141,8 +141,11 @@ void WarnAboutWildcards(QueryTree* tree, const QueryToken& literal, const Wildca
         return;
     }
     if (pattern.form == WildcardForm::Extension || pattern.form == WildcardForm::Suffix) {
-        Warn(tree, literal, Quoted(literal.text) + FromAscii(" is read as contains ") + Quoted(pattern.text) +
-                                FromAscii(", which also finds it before the end: there is no \"ends with\""));
+        const char* reading = negated ? " is read as doesNotContain " : " is read as contains ";
+        const char* also = negated ? ", which also leaves out a value that holds it before the end: there is no "
+                                     "\"ends with\""
+                                   : ", which also finds it before the end: there is no \"ends with\"";
+        Warn(tree, literal, Quoted(literal.text) + FromAscii(reading) + Quoted(pattern.text) + FromAscii(also));
     }
 }
 
@@ -204,9 +207,17 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
     const bool nameEquals = key == FromAscii(kFileNameKey) &&
                             (descriptor.id == SearchOperatorId::Equal || descriptor.id == SearchOperatorId::NotEqual);
     const bool rewritten = pattern.form != WildcardForm::Other && (contains || nameEquals);
-    WarnAboutWildcards(tree, literal, pattern, rewritten, name.text);
+    WarnAboutWildcards(tree, literal, pattern, rewritten, name.text, negated);
     WarnAboutSingleQuote(tree, literal);
     if (!rewritten || pattern.form == WildcardForm::None) return AddComparisonNode(tree, op.text, key, literal.text);
+    // "title doesNotContain *" would need the opposite of "has title", which no comparison finds.
+    if (negated && pattern.form == WildcardForm::Everything) {
+        FailAt(op.position, Quoted(name.text + FromAscii(" ") + op.text + FromAscii(" ") + literal.text) +
+                                FromAscii(" would ask for the files without a value: a missing value cannot be asked "
+                                          "for, since the plug-in answers every comparison on a missing value false "
+                                          "(has ") +
+                                name.text + FromAscii(" asks for the files with one)"));
+    }
     const size_t positive = contains ? AddContains(tree, key, pattern, literal.text, QueryTermOrigin::Comparison)
                                      : AddNameEquals(tree, key, pattern);
     if (negated) NegateQuery(tree, positive, op.position);
@@ -314,7 +325,7 @@ size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const 
 size_t AddSearchTerm(QueryTree* tree, const QueryToken& literal)
 {
     const WildcardPattern pattern = ReadWildcards(literal.text);
-    WarnAboutWildcards(tree, literal, pattern, pattern.form != WildcardForm::Other, KXString());
+    WarnAboutWildcards(tree, literal, pattern, pattern.form != WildcardForm::Other, KXString(), false);
     WarnAboutSingleQuote(tree, literal);
     // The name first: the plug-in answers it from the path, so a match there reads no tags.
     const size_t name = AddContains(tree, FromAscii(kFileNameKey), pattern, literal.text, QueryTermOrigin::BareWord);

@@ -22,7 +22,10 @@ const char* QueryLanguageHelpText() noexcept
            "  Joins are words: && and || are refused, and so is | in a word.\n"
            "  A duration or a date names a span at the precision written: duration = 0:04 is 4.000 s up\n"
            "  to 5 s, 4.25s is 4.250 s up to 4.251 s, 2m a whole minute, date = 1975 the whole year; < is\n"
-           "  before the span, > after it. long and json show milliseconds (0:04.250).\n"
+           "  before the span, > after it. long and json show milliseconds (0:04.250). Dates are in the\n"
+           "  local zone (TZ): date literals, tag dates without a zone, and shown dates, which long and\n"
+           "  json write with their offset (2024-06-01T02:00:00+09:00); a time written with one, as\n"
+           "  shown, keeps it.\n"
            "  * and ? are no wildcards. contains finds a text anywhere, so a star at either end of its text\n"
            "  is dropped (title contains night* is title contains night); name = \"*text*\" is name contains\n"
            "  text, name = \"text*\" finds the names that start with text, and name = \"*.flac\" is name\n"
@@ -32,5 +35,6 @@ const char* QueryLanguageHelpText() noexcept
            "  not, in double quotes (single quotes quote nothing); inside them \\\" is a quote and \\\\ a\n"
            "  backslash. A query given as several arguments (kxsearch title = \"Silent Night\", which the\n"
            "  shell hands over without its quotes) takes each argument as one token: one that holds white\n"
-           "  space or a quote is a quoted text.\n";
+           "  space or a quote is a quoted text, so kxsearch 'genre = rock' 'year > 1990' looks for two\n"
+           "  texts (with a warning): write kxsearch 'genre = rock and year > 1990'.\n";
 }

@@ -158,6 +158,24 @@ TickPeriod LocalPeriod(const CivilTime& first, const CivilTime& end) noexcept
     return {LocalToUtcTicks(TicksOfCivil(first)), LocalToUtcTicks(TicksOfCivil(end))};
 }
 
+// "Z", "+09:00", "-0500": the minutes east of UTC of a time written with its offset.
+bool ReadUtcOffset(LiteralCursor* cursor, int64_t* minutes) noexcept
+{
+    if (cursor->Take('Z') || cursor->Take('z')) {
+        *minutes = 0;
+        return true;
+    }
+    const bool east = cursor->Take('+');
+    if (!east && !cursor->Take('-')) return false;
+    int64_t hours = 0;
+    int64_t rest = 0;
+    if (!cursor->Digits(2, &hours) || hours > 23) return false;
+    cursor->Take(':');
+    if (!cursor->Digits(2, &rest) || rest > 59) return false;
+    *minutes = (east ? 1 : -1) * (hours * 60 + rest);
+    return true;
+}
+
 } // namespace
 
 bool ReadWholeNumber(const KXString& text, int64_t max, int64_t* value) noexcept
@@ -250,11 +268,19 @@ bool ReadDatePeriod(const KXString& text, TickPeriod* period) noexcept
         first.minute > 59) {
         return false;
     }
+    int64_t length = kTicksPerMinute;
+    if (cursor.Take(':')) {
+        if (!cursor.Digits(2, &first.second) || first.second > 59) return false;
+        length = kTicksPerSecond;
+    }
     if (cursor.AtEnd()) {
-        *period = LocalPeriod(first, kTicksPerMinute);
+        *period = LocalPeriod(first, length);
         return true;
     }
-    if (!cursor.Take(':') || !cursor.Digits(2, &first.second) || first.second > 59 || !cursor.AtEnd()) return false;
-    *period = LocalPeriod(first, kTicksPerSecond);
+    // A moment as long and json show it, with its offset: pasted back, it names the same moment.
+    int64_t offsetMinutes = 0;
+    if (!ReadUtcOffset(&cursor, &offsetMinutes) || !cursor.AtEnd()) return false;
+    const int64_t start = TicksOfCivil(first) - offsetMinutes * kTicksPerMinute;
+    *period = {start, start + length};
     return true;
 }

@@ -47,6 +47,26 @@ const char* JoinMeant(const QueryToken& token) noexcept
     return nullptr;
 }
 
+// A quoted text that reads as a query of its own ("genre = rock") was most likely meant as one: a shell's
+// quotes around one comparison of a query in several arguments make it one quoted text. It is searched as
+// written all the same, since a name or a tag may hold it.
+void WarnAboutQuotedQuery(QueryTree* tree, const QueryToken& quoted)
+{
+    QueryTree inner;
+    QueryError ignored;
+    if (!ParseQuery(quoted.text, &inner, &ignored)) return;
+    for (const QueryNode& node : inner.nodes) {
+        if (node.kind != QueryNodeKind::Comparison || node.origin == QueryTermOrigin::BareWord) continue;
+        tree->warnings.push_back(
+            QueryError{quoted.position,
+                       Quoted(quoted.text) +
+                           FromAscii(" is looked for as a text, since it is quoted (as an argument with a space "
+                                     "is, of a query in several): to compare, drop those quotes, or put the "
+                                     "whole query in one pair of shell quotes ('genre = rock and year > 1990')")});
+        return;
+    }
+}
+
 bool IsPlainWord(const QueryToken& token) noexcept
 {
     return token.kind == QueryTokenKind::Word && !IsLogicalWord(token);
@@ -117,13 +137,41 @@ private:
         size_t left = ParseUnary(depth);
         while (true) {
             KXString word = FromAscii(ImplicitJoin);
-            if (IsWord(Current(), "and")) word = Take().text;
+            const bool written = IsWord(Current(), "and");
+            if (written) word = Take().text;
             else if (!StartsPrimary(Current())) break;
+            const QueryToken& next = Current();
+            const bool continuesEquality =
+                !written && m_textEqualityEnd == m_index && next.kind == QueryTokenKind::Word;
             const size_t right = ParseUnary(depth);
+            if (continuesEquality && IsSearchTerm(right)) WarnAboutLooseWord(next);
             left = AddLogicalNode(m_tree, std::move(word), left, right);
         }
         ExpectJoinOrEnd(depth);
         return left;
+    }
+
+    bool IsSearchTerm(size_t node) const noexcept
+    {
+        const QueryNode& top = m_tree->nodes[node];
+        if (top.kind == QueryNodeKind::Comparison) return top.origin == QueryTermOrigin::BareWord;
+        return m_tree->nodes[top.left].origin == QueryTermOrigin::BareWord &&
+               m_tree->nodes[top.right].origin == QueryTermOrigin::BareWord;
+    }
+
+    // title = Silent Night compares the title with "Silent" and searches "Night" everywhere: what was meant
+    // is most likely the two words together.
+    void WarnAboutLooseWord(const QueryToken& word)
+    {
+        const QueryToken& name = m_tokens[m_textEqualityEnd - 3];
+        const QueryToken& op = m_tokens[m_textEqualityEnd - 2];
+        const QueryToken& literal = m_tokens[m_textEqualityEnd - 1];
+        m_tree->warnings.push_back(
+            QueryError{word.position, Quoted(word.text) +
+                                          FromAscii(" is a search term of its own, joined with \"and\": to "
+                                                    "compare with the words together, quote them, as in ") +
+                                          name.text + FromAscii(" ") + op.text + FromAscii(" \"") + literal.text +
+                                          FromAscii(" ") + word.text + FromAscii("\"")});
     }
 
     static bool StartsPrimary(const QueryToken& token) noexcept
@@ -165,6 +213,7 @@ private:
         case QueryTokenKind::OpenParen: return ParseParenthesized(depth);
         case QueryTokenKind::Quoted:
             if (token.text.empty()) FailAt(token.position, FromAscii("expected a text to look for, found the empty text"));
+            WarnAboutQuotedQuery(m_tree, token);
             return AddSearchTerm(m_tree, Take());
         case QueryTokenKind::Word:
             if (IsLogicalWord(token)) break;
@@ -224,6 +273,12 @@ private:
         const QueryToken& name = Take();
         const PropertyEntry& property = ResolveProperty(name);
         const QueryToken& op = Take();
+        // "==", "=>", "<>": symbols of other languages, which the lexer reads as two operators.
+        const QueryToken& after = Current();
+        if (op.kind == QueryTokenKind::Symbol && after.attached &&
+            (after.kind == QueryTokenKind::Symbol || after.kind == QueryTokenKind::Bang)) {
+            CheckComparisonOperator(property, name, QueryToken{op.kind, op.text + after.text, op.position, op.attached});
+        }
         CheckComparisonOperator(property, name, op);
         if (op.text == FromAscii("exists")) return ParseExistsLiteral(property, name);
         const QueryToken& literal = Current();
@@ -233,6 +288,12 @@ private:
         }
         Take();
         CheckLiteralShape(property, op, literal, Current());
+        const bool equality = op.text == FromAscii("=") || op.text == FromAscii("!=");
+        // A word that starts with a single quote gets its own warning, which says the same.
+        const bool singleQuoted = !literal.text.empty() && literal.text[0] == '\'';
+        if (property.kind == PropertyKind::Text && equality && literal.kind == QueryTokenKind::Word && !singleQuoted) {
+            m_textEqualityEnd = m_index;
+        }
         return AddTypedComparison(m_tree, property, name, op, literal);
     }
 
@@ -305,6 +366,9 @@ private:
     std::vector<QueryToken> m_tokens;
     QueryTree* m_tree;
     size_t m_index = 0;
+    // The index after the last text comparison written PROPERTY = WORD (or !=), whose word a bare word
+    // right after may have been meant to continue.
+    size_t m_textEqualityEnd = 0;
 };
 
 } // namespace

@@ -87,6 +87,14 @@ step "a fresh Wine prefix"
 "$root/scripts/wine" --ensure-prefix || { fail "no Wine prefix"; exit 1; }
 
 wine_in_top() { (cd "$top" && "$root/scripts/wine" "$@" </dev/null); }
+
+step "kxsearch.exe before registration names the commands"
+status=0
+message="$(wine_in_top kxsearch.exe -f "$windows_library" night 2>&1 >/dev/null | tr -d '\r')" || status=$?
+windows_top="Z:${top//\//\\}"
+[ "$status" = 2 ] || fail "kxsearch.exe with nothing registered exited with $status: $message"
+[[ "$message" == *"regsvr32 /s \"$windows_top\\KXSearchHost.dll\" && regsvr32 /s \"$windows_top\\KXSearchPluginFileSystem.dll\""* &&
+  "$message" != *scripts/wine* ]] || fail "kxsearch.exe with nothing registered does not name regsvr32 with the DLLs' paths: $message"
 # Every id the interfaces declare, the AppID and its module's name.
 mapfile -t our_ids < <(sed -n 's/.*uuid(\([0-9A-Fa-f-]*\)).*/\1/p' "$top"/interfaces/*.idl | sort -u)
 [ "${#our_ids[@]}" -gt 10 ] || fail "found only ${#our_ids[@]} ids in the archive's interfaces"

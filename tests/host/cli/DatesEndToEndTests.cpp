@@ -138,6 +138,10 @@ TEST(DatesEndToEnd, ComparisonsUseTheDatesOwnPrecisionAndTheLocalZone)
         {L"modified = 2024-06-01", {L"night.flac"}},
         {L"modified = 2024-05-31", {}},
         {L"modified >= \"2024-06-01 02:00\" and modified < \"2024-06-01 02:01\"", {L"night.flac"}},
+        // A moment as long and json show it, offset and all, or in another zone.
+        {L"modified = 2024-06-01T02:00:00+09:00", {L"night.flac"}},
+        {L"modified = 2024-05-31T17:00Z", {L"night.flac"}},
+        {L"modified = 2024-05-31T19:00-0500", {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.query);

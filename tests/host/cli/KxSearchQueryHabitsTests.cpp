@@ -139,6 +139,13 @@ TEST_F(KxSearchQueryHabits, EachWayOfTypingGivesTheMeantFilesOrARefusal)
         {{L"title", L"=", L"Even Four"}, {L"even.wav"}, 0, nullptr},
         {{L"not", L"genre", L"=", L"rock"}, {L"Track 1.wav", L"even.wav"}, 0, nullptr},
         {{L"artist:quinn", L"Four Winds"}, {L"four.wav"}, 0, nullptr},
+        // Words left unquoted after = are a comparison with the first and search terms: said, and searched.
+        {{L"title", L"=", L"Even", L"Four"}, {}, 1,
+         L"\"Four\" is a search term of its own, joined with \"and\": to compare with the words together, quote "
+         L"them, as in title = \"Even Four\""},
+        // One comparison in shell quotes among several arguments is one text, so it is said what it became.
+        {{L"genre = rock", L"artist:quinn"}, {}, 1,
+         L"\"genre = rock\" is looked for as a text, since it is quoted"},
         // A duration names a span at its own precision: both files show as 0:04.
         {{L"duration = 0:04"}, {L"even.wav", L"four.wav"}, 0, nullptr},
         {{L"duration = 4"}, {L"even.wav", L"four.wav"}, 0, nullptr},

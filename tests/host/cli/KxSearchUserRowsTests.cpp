@@ -186,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"SubFolderWithoutReadPermission", {L"-f", L"{unreadable}", L"--count", L"name contains .ogg"}, 2, L"2\n",
             OutMatch::Exact, {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
         Row{"HelpHasExamples", {L"--help"}, 0, L"\nExamples:\n  kxsearch '", OutMatch::Contains, {}},
-        Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}}),
+        Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}},
+        Row{"HelpSaysDatesAreLocal", {L"--help"}, 0, L"Dates are in the\n  local zone (TZ)", OutMatch::Contains, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.typed); });
 
 // Whether text erases the line between from and to: a carriage return over

@@ -40,12 +40,24 @@ TEST(LocalTime, DateLiteralsNameLocalDaysOfEveryLength)
         {KX_TEXT("2024-03-31"), Utc(2024, 3, 30, 23), Utc(2024, 3, 31, 22)},
         {KX_TEXT("2024-10-27"), Utc(2024, 10, 26, 22), Utc(2024, 10, 27, 23)},
         {KX_TEXT("2024"), Utc(2023, 12, 31, 23), Utc(2024, 12, 31, 23)},
+        // A time with its offset, as long and json show a moment, names that moment in any zone.
+        {KX_TEXT("2024-07-14T10:20+09:00"), Utc(2024, 7, 14, 1, 20), Utc(2024, 7, 14, 1, 21)},
+        {KX_TEXT("2024-07-14T10:20:00-0500"), Utc(2024, 7, 14, 15, 20),
+         Utc(2024, 7, 14, 15, 20) + kTicksPerSecond},
+        {KX_TEXT("2024-01-15 10:20Z"), Utc(2024, 1, 15, 10, 20), Utc(2024, 1, 15, 10, 21)},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(ToAscii(c.literal));
         TickPeriod period;
         ASSERT_TRUE(ReadDatePeriod(c.literal, &period));
         EXPECT_EQ(c.first, period.first);
         EXPECT_EQ(c.end, period.end);
+    }
+    // An offset goes with a time of day only, in whole minutes.
+    for (const KXCHAR* wrong : {KX_TEXT("2024-07-14+09:00"), KX_TEXT("2024-07-14T10:20+9"),
+                                KX_TEXT("2024-07-14T10:20+24:00"), KX_TEXT("2024-07-14T10:20Z+01:00")}) {
+        TickPeriod period;
+        EXPECT_FALSE(ReadDatePeriod(wrong, &period)) << ToAscii(wrong);
     }
 }
 

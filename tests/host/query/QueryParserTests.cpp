@@ -329,6 +329,22 @@ const MalformedQuery g_malformed[] = {
     {KX_TEXT("artist: queen"),
      "position 9: expected a value right after \"artist:\", found the word \"queen\""},
     {KX_TEXT("title contains \"\""), "position 16: expected a text to look for after \"contains\", found the empty text"},
+    // Symbols of other languages, read as two operators, name the one to write.
+    {KX_TEXT("genre == rock"),
+     "position 7: unknown operator \"==\": did you mean \"=\"? (genre takes contains, doesNotContain, =, !=, <, <=, >, "
+     ">= or exists)"},
+    {KX_TEXT("year => 1999"),
+     "position 6: unknown operator \"=>\": did you mean \">=\"? (year takes =, !=, <, <=, >, >= or exists)"},
+    {KX_TEXT("year =< 1999"),
+     "position 6: unknown operator \"=<\": did you mean \"<=\"? (year takes =, !=, <, <=, >, >= or exists)"},
+    {KX_TEXT("year <> 1999"),
+     "position 6: unknown operator \"<>\": did you mean \"!=\"? (year takes =, !=, <, <=, >, >= or exists)"},
+    {KX_TEXT("year =! 1999"),
+     "position 6: unknown operator \"=!\": did you mean \"!=\"? (year takes =, !=, <, <=, >, >= or exists)"},
+    {KX_TEXT("title doesNotContain *"),
+     "position 7: \"title doesNotContain *\" would ask for the files without a value: a missing value cannot be "
+     "asked for, since the plug-in answers every comparison on a missing value false (has title asks for the files "
+     "with one)"},
     {KX_TEXT("night or \"\""), "position 10: expected a text to look for, found the empty text"},
     {KX_TEXT("size > 10 MB"),
      "position 11: expected the unit right after the number, as in \"10MB\", found \"MB\" apart"},
@@ -459,6 +475,25 @@ TEST(QueryParser, WildcardsThatStayInTheLiteralAreWarnedAbout)
           "\"ends with\"",
           "position 20: \"*.ogg\" is read as contains \".ogg\", which also finds it before the end: there is no "
           "\"ends with\""}},
+        {KX_TEXT("name doesNotContain *.flac"),
+         {"position 21: \"*.flac\" is read as doesNotContain \".flac\", which also leaves out a value that holds it "
+          "before the end: there is no \"ends with\""}},
+        {KX_TEXT("title = Silent Night or artist != The Lanterns and genre = rock quinn"),
+         {"position 16: \"Night\" is a search term of its own, joined with \"and\": to compare with the words "
+          "together, quote them, as in title = \"Silent Night\"",
+          "position 39: \"Lanterns\" is a search term of its own, joined with \"and\": to compare with the words "
+          "together, quote them, as in artist != \"The Lanterns\"",
+          "position 65: \"quinn\" is a search term of its own, joined with \"and\": to compare with the words "
+          "together, quote them, as in genre = \"rock quinn\""}},
+        // Not after a written "and", a quoted text, a number or contains.
+        {KX_TEXT("title = Silent and Night or title = Silent \"Night\" or year = 1999 Night or title contains a b"),
+         {}},
+        // A quoted text that reads as a comparison (a shell's quotes around one argument of several) is said to
+        // be a text; a phrase, a property's name or a colon of no property is not.
+        {KX_TEXT("\"genre = rock\" \"Silent Night\" \"title\" \"re:birth\""),
+         {"position 1: \"genre = rock\" is looked for as a text, since it is quoted (as an argument with a space is, "
+          "of a query in several): to compare, drop those quotes, or put the whole query in one pair of shell "
+          "quotes ('genre = rock and year > 1990')"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(ToAscii(row.query));
