@@ -137,7 +137,9 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions*
         for (size_t k = 1; k < arg.size(); ++k) {
             const OptionRow* row = FindShort(arg[k]);
             if (row == nullptr) {
-                *error = std::wstring(L"unknown option '-") + arg[k] + L"' (see --help)";
+                // -genre=rock or -live is likelier a negated query term than a typo of an option.
+                *error = std::wstring(L"unknown option '-") + arg[k] + L"' in '" + arg +
+                         L"' (see --help; a query that starts with - goes after --: kxsearch -- " + arg + L")";
                 return false;
             }
             std::wstring value;

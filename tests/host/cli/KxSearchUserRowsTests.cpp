@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
             {L"-R cannot go with --flags"}},
         Row{"FlagsAndHidden", {L"--flags=0x10", L"--hidden", kCopper}, 2, L"", OutMatch::Exact,
             {L"--hidden cannot go with --flags"}},
+        // A negated term typed first looks like options: the refusal says where it goes.
+        Row{"NegatedTermFirst", {L"-genre=rock"}, 2, L"", OutMatch::Exact,
+            {L"unknown option '-g' in '-genre=rock' (see --help; a query that starts with - goes after --: "
+             L"kxsearch -- -genre=rock)"}},
         Row{"FlagsTwiceHex", {L"--flags", L"0x0x5", kCopper}, 2, L"", OutMatch::Exact,
             {L"--flags expects a decimal or 0x number, not '0x0x5'"}},
         Row{"FieldsWithoutAFormat", {L"-f", L"{lib}", L"--fields", L"title", kCopper}, 2, L"", OutMatch::Exact,
