@@ -8,6 +8,7 @@
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
 #include "TagLibStreamAdapter.h"
+#include "host/server/ThreadBlockCache.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/UniqueResource.h"
@@ -110,6 +111,8 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream, I
 {
     RETURN_HR_IF_NULL(E_POINTER, stream);
     RETURN_HR_IF_NULL(E_POINTER, metaData);
+    // This thread reads media: its blocks are kept for the next file.
+    UseThreadBlockCache();
     return kx::GuardedCall([&]() -> HRESULT {
         const StreamFacts facts = StatStream(stream);
         const std::wstring fileName = LastPathComponent(facts.name);
