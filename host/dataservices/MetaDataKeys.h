@@ -27,4 +27,10 @@ inline constexpr wchar_t Channels[] = L"KXDS.MetaData.Channels";
 inline constexpr wchar_t Size[] = L"KXDS.MetaData.Size";
 inline constexpr wchar_t Modified[] = L"KXDS.MetaData.Modified";
 
+// Every key above: a metadata object keeps a record's key as its place here.
+inline constexpr const wchar_t* kRecordKeys[] = {
+    Title,   TitleOrFileName, Creator,  Album,    Summary,    Keywords, Comment,  Genre,  AlbumArtist, Composer, Year,
+    TrackNumber, Copyright,   Date,     DateTicks, Duration,  Bitrate,  SampleRate, Channels, Size,      Modified,
+};
+
 } // namespace kx::metadata
