@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <wrl/client.h>
+#include "BlockReadStream.h"
 #include "KXDataServicesErrors.h"
 #include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
@@ -117,7 +118,9 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream, I
         const StreamFacts facts = StatStream(stream);
         const std::wstring fileName = LastPathComponent(facts.name);
         const std::optional<ULONGLONG> size = facts.known ? std::optional<ULONGLONG>(facts.size) : std::nullopt;
-        TagLibStreamAdapter adapter(stream, fileName, size);
+        ComPtr<IStream> blocks;
+        RETURN_IF_FAILED(OpenBlockReadStream(stream, &blocks));
+        TagLibStreamAdapter adapter(blocks.Get(), fileName, size);
         const OpenedMediaFile opened = OpenMediaFile(adapter, fileName.c_str());
         // A stopped search, or a file that fails mid-way: what was read is not trusted.
         RETURN_IF_FAILED(adapter.ReadFailure());
