@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 #include <wrl/client.h>
+#include "DataServicesRead.h"
 #include "FileTreeWalk.h"
-#include "KXDataServices.h"
 #include "host/logger/KXHostTraceLogger.h"
 #include "host/server/HostRegistration.h"
 #include "support/HResult.h"
@@ -107,39 +107,14 @@ std::vector<ByteRange> Union(std::vector<ByteRange> reads)
     return joined;
 }
 
-struct DataServices
-{
-    ComPtr<IKXDSUriAccessFactory> uriAccess;
-    ComPtr<IKXDSMetaDataFactoryRegistry> registry;
-    ComPtr<IKXCFMediaObjectMetaDataFactory> factory;
-};
-
-HRESULT CreateDataServices(DataServices& services)
-{
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&services.registry)));
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&services.uriAccess)));
-    return ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL,
-                              IID_PPV_ARGS(&services.factory));
-}
-
 // What the host's reading of one file reads; nothing when the file cannot be opened.
 std::vector<ByteRange> RecordReads(const DataServices& services, const std::wstring& path)
 {
     std::vector<ByteRange> reads;
-    const kx::UniqueBstr bstrPath(::SysAllocString(path.c_str()));
-    const kx::UniqueBstr kind(::SysAllocString(L"KXDS.Accessor.Stream"));
-    kx::UniqueVariant accessor;
-    ComPtr<IStream> file;
-    if (FAILED(services.uriAccess->GetAccessor(bstrPath.Get(), kind.Get(), &accessor)) || accessor.vt != VT_UNKNOWN ||
-        accessor.punkVal == nullptr || FAILED(accessor.punkVal->QueryInterface(IID_PPV_ARGS(&file)))) {
-        return reads;
-    }
+    const ComPtr<IStream> file = OpenDataServicesStream(services, path);
     ComPtr<CRecordingStream> recording;
-    ComPtr<IKXCFMediaObjectMetaData> metaData;
-    if (FAILED(MakeObject(recording, file, &reads)) || FAILED(services.factory->CreateMetaData(&metaData))) return reads;
-    services.registry->ReadMetaData(0, recording.Get(), metaData.Get());
+    if (!file || FAILED(MakeObject(recording, file, &reads))) return reads;
+    ReadDataServicesMetaData(services, recording.Get());
     return reads;
 }
 

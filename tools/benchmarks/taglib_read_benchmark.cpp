@@ -21,6 +21,7 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include "AllocationCounter.h"
+#include "DataServicesRead.h"
 #include "FileTreeWalk.h"
 #include "KXDataServices.h"
 #include "server/HostRegistration.h"
@@ -51,42 +52,15 @@ bool ReadWithTagLib(const std::wstring& path, bool tagsOnly)
     return true;
 }
 
-struct DataServices
-{
-    ComPtr<IKXDSUriAccessFactory> uriAccess;
-    ComPtr<IKXDSMetaDataFactoryRegistry> registry;
-    ComPtr<IKXCFMediaObjectMetaDataFactory> factory;
-};
-
-HRESULT CreateDataServices(DataServices& services)
-{
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&services.registry)));
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&services.uriAccess)));
-    return ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL,
-                              IID_PPV_ARGS(&services.factory));
-}
-
 bool ReadWithRegistry(const std::wstring& path, const DataServices& services)
 {
-    const kx::UniqueBstr bstrPath(::SysAllocString(path.c_str()));
-    const kx::UniqueBstr kind(::SysAllocString(L"KXDS.Accessor.Stream"));
-    const kx::UniqueBstr titleKey(::SysAllocString(L"KXDS.MetaData.Title"));
-    kx::UniqueVariant accessor;
-    ComPtr<IStream> stream;
-    if (FAILED(services.uriAccess->GetAccessor(bstrPath.Get(), kind.Get(), &accessor)) || accessor.vt != VT_UNKNOWN ||
-        accessor.punkVal == nullptr || FAILED(accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream)))) {
-        return false;
-    }
-    ComPtr<IKXCFMediaObjectMetaData> metaData;
+    const Microsoft::WRL::ComPtr<IStream> stream = OpenDataServicesStream(services, path);
+    if (!stream) return false;
+    const ComPtr<IKXCFMediaObjectMetaData> metaData = ReadDataServicesMetaData(services, stream.Get());
     ComPtr<IKXCFPropertyCollection> properties;
+    if (!metaData || FAILED(metaData->GetProperties(&properties))) return false;
+    const kx::UniqueBstr titleKey(::SysAllocString(L"KXDS.MetaData.Title"));
     ComPtr<IKXValue> title;
-    if (FAILED(services.factory->CreateMetaData(&metaData)) ||
-        FAILED(services.registry->ReadMetaData(0, stream.Get(), metaData.Get())) ||
-        FAILED(metaData->GetProperties(&properties))) {
-        return false;
-    }
     properties->GetProperty(titleKey.Get(), &title);
     return true;
 }
