@@ -1,31 +1,41 @@
 #include "SearchOperators.h"
 #include <cwchar>
+#include "SearchOperatorTable.h"
 #include "TextFolding.h"
 #include "ValueComparison.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 
+// A new operator must be handled by every switch over the operators before it builds.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace {
 
-struct NamedOperator
+// The evaluator's function of each row; a name it does not answer has none.
+SearchOperator OperatorFunction(SearchOperatorId id) noexcept
 {
-    const wchar_t* name;
-    SearchOperator apply;
-};
-
-// Matched in this order.
-const NamedOperator kOperators[] = {
-    {L"contains", ContainsOperator},
-    {L"doesNotContain", DoesNotContainOperator},
-    {L"derivedfrom", DerivedFromOperator},
-    {L"=", EqualOperator},
-    {L"!=", NotEqualOperator},
-    {L"<", LessOperator},
-    {L"<=", LessOrEqualOperator},
-    {L">", GreaterOperator},
-    {L">=", GreaterOrEqualOperator},
-    {L"exists", ExistsOperator},
-};
+    switch (id) {
+    case SearchOperatorId::Contains: return ContainsOperator;
+    case SearchOperatorId::DoesNotContain: return DoesNotContainOperator;
+    case SearchOperatorId::DerivedFrom: return DerivedFromOperator;
+    case SearchOperatorId::Equal: return EqualOperator;
+    case SearchOperatorId::NotEqual: return NotEqualOperator;
+    case SearchOperatorId::Less: return LessOperator;
+    case SearchOperatorId::LessOrEqual: return LessOrEqualOperator;
+    case SearchOperatorId::Greater: return GreaterOperator;
+    case SearchOperatorId::GreaterOrEqual: return GreaterOrEqualOperator;
+    case SearchOperatorId::Exists: return ExistsOperator;
+    case SearchOperatorId::NotEmpty:
+    case SearchOperatorId::Not:
+    case SearchOperatorId::MatchFull:
+    case SearchOperatorId::MatchFullPrefix:
+    case SearchOperatorId::MatchToken:
+    case SearchOperatorId::MatchTokenPrefix:
+    case SearchOperatorId::MatchPhrase:
+    case SearchOperatorId::MatchPhrasePrefix: return nullptr;
+    }
+    return nullptr;
+}
 
 VARIANT_BOOL ToVariantBool(bool value) noexcept
 {
@@ -60,10 +70,8 @@ HRESULT CompareForOrEqual(const KXValueReference& p, const KXValueReference& l, 
 SearchOperator FindSearchOperator(const wchar_t* name) noexcept
 {
     if (name == nullptr) return nullptr;
-    for (const NamedOperator& entry : kOperators) {
-        if (::wcscmp(entry.name, name) == 0) return entry.apply;
-    }
-    return nullptr;
+    const SearchOperatorDescriptor* op = FindOperatorNamed(name, ::wcslen(name));
+    return op == nullptr ? nullptr : OperatorFunction(op->id);
 }
 
 HRESULT ContainsOperator(const KXValueReference& p, const KXValueReference& l, VARIANT_BOOL* result) noexcept

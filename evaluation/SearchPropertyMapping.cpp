@@ -10,27 +10,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-
-// Tried in field order by the short circuit of "or".
-const wchar_t* const kDefaultFieldKeys[] = {
-    L"KXDS.MetaData.Title",   L"KXDS.MetaData.TitleOrFileName", L"KXDS.MetaData.Creator",
-    L"KXDS.MetaData.Album",   L"KXDS.MetaData.Summary",         L"KXDS.MetaData.Keywords",
-    L"KXDS.MetaData.Comment",
-};
-
-struct SearchPropertyMapping
-{
-    const wchar_t* searchProperty;
-    const wchar_t* metadataKey; // null: the "or" over every default field
-};
-
-// Tested in this order.
-const SearchPropertyMapping kMappings[] = {
-    {L"KXSEARCH.DefaultFields", nullptr},
-    {L"KXSEARCH.Property.Title", L"KXDS.MetaData.Title"},
-    {L"KXSEARCH.Property.Creator", L"KXDS.MetaData.Creator"},
-};
-
 // Case-sensitive, as the engine writes its property names.
 HRESULT NameEquals(BSTR name, const wchar_t* searchProperty, bool* equal) noexcept
 {
@@ -187,7 +166,7 @@ HRESULT ExpandSearchProperty(IClassFactory* builderFactory, IKXSearchSyntaxNode*
     ComPtr<IKXSearchSyntaxNode> literal;
     RETURN_IF_FAILED(node->GetChild(1, &literal));
 
-    for (const SearchPropertyMapping& mapping : kMappings) {
+    for (const SearchPropertyMapping& mapping : kSearchPropertyMappings) {
         bool equal = false;
         RETURN_IF_FAILED(NameEquals(name.Get(), mapping.searchProperty, &equal));
         if (!equal) continue;

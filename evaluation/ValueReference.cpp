@@ -68,7 +68,7 @@ bool KXValueReference::ReadDateTimeTicks(LONGLONG* ticks) const noexcept
     *ticks = 0;
     ComPtr<IKXDateTimeValue> dateTime;
     if (m_value == nullptr || FAILED(m_value.As(&dateTime))) return false;
-    static constexpr kx::InlineBstr<8> kTicks(L"Ticks");
+    static constexpr kx::InlineBstr<8> kTicks(kDateTimeTicksMember);
     KXValueReference member;
     if (FAILED(dateTime->GetMember(kTicks.Get(), member.Receive()))) return false;
     *ticks = member.ReadInt64();

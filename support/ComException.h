@@ -16,11 +16,6 @@ struct ComException
     throw ComException{hr};
 }
 
-inline void ThrowIfFailed(HRESULT hr)
-{
-    if (FAILED(hr)) ThrowHResult(hr);
-}
-
 // Runs body (which returns an HRESULT) so that no exception leaves it.
 template <class Body>
 HRESULT GuardedCall(Body&& body) noexcept

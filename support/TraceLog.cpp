@@ -67,17 +67,12 @@ HRESULT FormatIntoBuffer(wchar_t* buffer, size_t capacity, const wchar_t* format
 
 CTraceLog::CTraceLog(const wchar_t* moduleName)
 {
-    m_module = kx::CopyToBstrOrThrow(moduleName).Release();
+    m_module = kx::CopyToBstrOrThrow(moduleName);
     // Without a logger component every statement simply does nothing.
-    ::CoCreateInstance(CLSID_KXTraceLogger, nullptr, CLSCTX_ALL, IID_IKXTraceLogger,
-                       reinterpret_cast<void**>(&m_logger));
+    ::CoCreateInstance(CLSID_KXTraceLogger, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&m_logger));
 }
 
-CTraceLog::~CTraceLog()
-{
-    ::SysFreeString(m_module);
-    if (m_logger != nullptr) m_logger->Release();
-}
+CTraceLog::~CTraceLog() = default;
 
 bool CTraceLog::IsEnabled(TraceLevel level) const noexcept
 {
@@ -86,13 +81,13 @@ bool CTraceLog::IsEnabled(TraceLevel level) const noexcept
     VARIANT_BOOL enabled = VARIANT_FALSE;
     switch (level) {
     case TraceLevel::Trace:
-        m_logger->IsTraceEnabled(m_module, &enabled);
+        m_logger->IsTraceEnabled(m_module.Get(), &enabled);
         break;
     case TraceLevel::Warning:
-        m_logger->IsWarningEnabled(m_module, &enabled);
+        m_logger->IsWarningEnabled(m_module.Get(), &enabled);
         break;
     case TraceLevel::Error:
-        m_logger->IsErrorEnabled(m_module, &enabled);
+        m_logger->IsErrorEnabled(m_module.Get(), &enabled);
         break;
     }
     return enabled != VARIANT_FALSE;
@@ -134,7 +129,7 @@ void CTraceLog::Forward(LoggerWrite write, const wchar_t* message, const wchar_t
     const SourcePathParts parts(sourcePath);
     kx::UniqueBstr text = kx::CopyToBstrOrThrow(message);
     kx::UniqueBstr sourceFile(parts.FileNameOrThrow());
-    (m_logger->*write)(m_module, text.Get(), sourceFile.Get(), line);
+    (m_logger.Get()->*write)(m_module.Get(), text.Get(), sourceFile.Get(), line);
 }
 
 BSTR FormatBstr(const wchar_t* format, ...)

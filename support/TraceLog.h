@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <oleauto.h>
 #include <type_traits>
+#include <wrl/client.h>
 #include "KXTraceLogger.h"
 #include "TraceMessages.h"
 #include "UniqueResource.h"
@@ -29,9 +30,13 @@ private:
     // Passes one record to the logger: the message copied, the source path cut to name and extension.
     void Forward(LoggerWrite write, const wchar_t* message, const wchar_t* sourcePath, long line);
 
-    IKXTraceLogger* m_logger = nullptr;
-    BSTR m_module = nullptr;
+    // Destroyed in reverse order: the module's name is freed, then the logger released.
+    Microsoft::WRL::ComPtr<IKXTraceLogger> m_logger;
+    kx::UniqueBstr m_module;
 };
+static_assert(sizeof(Microsoft::WRL::ComPtr<IKXTraceLogger>) == sizeof(IKXTraceLogger*) &&
+                  sizeof(kx::UniqueBstr) == sizeof(BSTR),
+              "the holder's fields keep the size of a pointer and a BSTR");
 
 // A new BSTR formatted printf-style (%s takes a UTF-16 string); measured first,
 // allocated once. Throws kx::ComException(E_OUTOFMEMORY) when it cannot be allocated.

@@ -2,15 +2,13 @@
 #include <string>
 #include "OutputStream.h"
 #include "ResultFormat.h"
+#include "StatusLine.h"
 #include "TraceDisplay.h"
 #include "UnixPaths.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 
 namespace {
-
-constexpr long StateCompleted = 2;
-constexpr long StateAborted = 3;
 
 std::wstring ToWString(const kx::UniqueBstr& text)
 {
@@ -38,7 +36,6 @@ HRESULT CKXSearchCliQuerySink::Initialize(const ResultPrinting* printing, bool s
     m_showProgress = showProgress;
     m_showEntries = showEntries;
     m_traceQueriesAtStart = TraceLevelQueries();
-    RETURN_IF_FAILED(m_progressLock.Init());
     m_runEnded.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     RETURN_LAST_ERROR_IF(!m_runEnded);
     m_stopWanted.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -87,7 +84,7 @@ HRESULT CKXSearchCliQuerySink::PrintResult(IKXSearchQueryResult* result) noexcep
                                                                                : ToUtf8(ToWString(name));
             RETURN_IF_FAILED(ReadResultValues(result, m_printing->fields, &fields.values));
         }
-        ClearProgress();
+        LiveStatusLine().BeforeResult();
         StandardOutput().WriteBytes(FormatResultLine(m_printing->format, fields, m_printing->nulTerminated));
         return S_OK;
     });
@@ -103,27 +100,17 @@ long CKXSearchCliQuerySink::EntriesSeen() const noexcept
 void CKXSearchCliQuerySink::ShowProgress() noexcept
 {
     if (!m_showProgress) return;
-    kx::CriticalSectionGuard guard(m_progressLock);
     kx::GuardedCall([&]() -> HRESULT {
-        StandardOutput().Flush();
-        std::wstring line = L"\r" + std::to_wstring(m_resultCount) + L" results";
+        std::wstring line = std::to_wstring(m_resultCount) + L" results";
         if (m_showEntries) line += L", " + std::to_wstring(EntriesSeen()) + L" entries seen";
-        StandardError().Write(line + L"   ");
-        m_progressShown = true;
+        LiveStatusLine().Show(line);
         return S_OK;
     });
 }
 
 void CKXSearchCliQuerySink::ClearProgress() noexcept
 {
-    if (!m_showProgress) return;
-    kx::CriticalSectionGuard guard(m_progressLock);
-    if (!m_progressShown) return;
-    m_progressShown = false;
-    kx::GuardedCall([]() -> HRESULT {
-        StandardError().Write(L"\r" + std::wstring(60, L' ') + L"\r");
-        return S_OK;
-    });
+    if (m_showProgress) LiveStatusLine().Clear();
 }
 
 STDMETHODIMP CKXSearchCliQuerySink::OnError(HRESULT, BSTR) noexcept
@@ -138,7 +125,7 @@ STDMETHODIMP CKXSearchCliQuerySink::OnMessage(BSTR) noexcept
 
 STDMETHODIMP CKXSearchCliQuerySink::OnStateChanged(long state) noexcept
 {
-    if (state == StateCompleted || state == StateAborted) ::SetEvent(m_runEnded.Get());
+    if (state == QueryStateCompleted || state == QueryStateAborted) ::SetEvent(m_runEnded.Get());
     return S_OK;
 }
 

@@ -8,7 +8,6 @@
 #include "KXSearchQuery.h"
 #include "CommandLine.h"
 #include "ResultValues.h"
-#include "support/CriticalSection.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
@@ -44,8 +43,7 @@ public:
     HANDLE StopWantedEvent() const noexcept { return m_stopWanted.Get(); }
     StopReason StopWanted() const noexcept { return m_stopReason; }
     long ResultCount() const noexcept { return m_resultCount; }
-    // The live count on a terminal, refreshed by the waiting thread; a
-    // printed result clears it first (both under the progress lock).
+    // The live count (StatusLine.h), refreshed by the waiting thread.
     void ShowProgress() noexcept;
     void ClearProgress() noexcept;
 
@@ -68,6 +66,4 @@ private:
     kx::UniqueHandle m_stopWanted;
     volatile StopReason m_stopReason = StopReason::None;
     volatile LONG m_resultCount = 0;
-    kx::CriticalSection m_progressLock;
-    bool m_progressShown = false;
 };

@@ -30,14 +30,14 @@ struct CommandLineOptions
     bool showVersion = false;
     bool listProperties = false;
     bool showHelp = false;
+    bool describeOptions = false;  // the option table for packaging/cli-docs
 
     // The walk flags every folder is searched with.
     long WalkFlags() const noexcept;
 };
 
-// Fills options from the arguments after the program name; false with a
-// one-line message in error when they are malformed. A missing query is not
-// an error here (--help and --version need none).
+// Fills options from the arguments after the program name (the options of
+// OptionTable.h); false with a one-line message in error when they are
+// malformed or go against each other. A missing query is not an error here
+// (--help and --version need none).
 bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions* options, std::wstring* error);
-
-const wchar_t* UsageText() noexcept;

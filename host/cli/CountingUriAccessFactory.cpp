@@ -6,8 +6,6 @@ namespace {
 
 volatile LONG g_streamOpens = 0;
 
-const wchar_t kStreamAccessor[] = L"KXDS.Accessor.Stream";
-
 } // namespace
 
 HRESULT CKXSearchCliCountingUriAccessFactory::FinalConstruct() noexcept
@@ -22,7 +20,7 @@ HRESULT CKXSearchCliCountingUriAccessFactory::FinalConstruct() noexcept
 STDMETHODIMP CKXSearchCliCountingUriAccessFactory::GetAccessor(BSTR path, BSTR kind, VARIANT* accessor) noexcept
 {
     const HRESULT hr = m_inner->GetAccessor(path, kind, accessor);
-    if (SUCCEEDED(hr) && kind != nullptr && ::wcscmp(kind, kStreamAccessor) == 0) {
+    if (SUCCEEDED(hr) && kind != nullptr && ::wcscmp(kind, kStreamAccessorKind) == 0) {
         ::InterlockedIncrement(&g_streamOpens);
     }
     return hr;

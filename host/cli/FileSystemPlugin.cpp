@@ -1,4 +1,5 @@
 #include "FileSystemPlugin.h"
+#include <string>
 #include <wrl/client.h>
 #include "KXPluginRegistry.h"
 #include "KXSearchPluginFileSystemSettings.h"
@@ -9,9 +10,34 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-const wchar_t kRegisterHint[] =
-    L"register it with: scripts/wine regsvr32 /s KXSearchPluginFileSystem.dll && "
-    L"scripts/wine regsvr32 /s /n /i KXSearchPluginFileSystem.dll (scripts/kxsearch does this by itself)";
+const wchar_t kPluginDllName[] = L"KXSearchPluginFileSystem.dll";
+const wchar_t kHostDllName[] = L"KXSearchHost.dll";
+
+// How to register the plug-in: with the DLLs beside this program (an install
+// or the release archive), regsvr32 and their real paths (the plug-in's
+// registry entry is written through the host's DLL, so that comes first);
+// else, in a clone's build, the project's own commands.
+std::wstring RegisterHint()
+{
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, &program[0], static_cast<DWORD>(program.size()));
+        if (length == 0) break;
+        if (length < program.size()) {
+            program.resize(length);
+            const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
+            const std::wstring dll = folder + kPluginDllName;
+            const std::wstring host = folder + kHostDllName;
+            if (::GetFileAttributesW(dll.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+            const bool hostBeside = ::GetFileAttributesW(host.c_str()) != INVALID_FILE_ATTRIBUTES;
+            return L"register it with: " + (hostBeside ? L"regsvr32 /s \"" + host + L"\" && " : std::wstring()) +
+                   L"regsvr32 /s \"" + dll + L"\" && regsvr32 /s /n /i \"" + dll + L"\"";
+        }
+        program.resize(program.size() * 2);
+    }
+    return std::wstring(L"register it with: scripts/wine regsvr32 /s ") + kPluginDllName +
+           L" && scripts/wine regsvr32 /s /n /i " + kPluginDllName + L" (scripts/kxsearch does this by itself)";
+}
 
 // The entry's source, if it keeps a folder list; S_FALSE when it does not.
 HRESULT CreateSourceOfEntry(IKXPluginRegistryEntry* entry, IKXSearchQuerySource** source, HRESULT* createFailure)
@@ -52,11 +78,11 @@ HRESULT CreateFileSystemSource(IKXSearchQuerySource** source, std::wstring* erro
             if (CreateSourceOfEntry(entry.Get(), source, &createFailure) == S_OK) return S_OK;
         }
         if (count == 0) {
-            *error = std::wstring(L"no search plug-in is registered; ") + kRegisterHint;
+            *error = L"no search plug-in is registered; " + RegisterHint();
             return REGDB_E_CLASSNOTREG;
         }
         if (FAILED(createFailure)) {
-            *error = std::wstring(L"the registered search plug-in cannot be created; ") + kRegisterHint;
+            *error = L"the registered search plug-in cannot be created; " + RegisterHint();
             return createFailure;
         }
         *error = L"no registered search plug-in searches folders";

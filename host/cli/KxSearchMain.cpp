@@ -6,6 +6,7 @@
 #include <vector>
 #include "CommandLine.h"
 #include "CountingUriAccessFactory.h"
+#include "HelpText.h"
 #include "OutputStream.h"
 #include "QueryRun.h"
 #include "SearchSession.h"
@@ -13,6 +14,7 @@
 #include "host/query/PropertyCatalogueText.h"
 #include "KXVersion.h"
 #include "host/server/HostRegistration.h"
+#include "support/ScopedComApartment.h"
 #include "support/com/AtlModule.h"
 
 namespace {
@@ -20,22 +22,6 @@ namespace {
 CAtlModule g_module;
 
 const wchar_t kVersionText[] = L"kxsearch " KX_VERSION_WIDE_TEXT L"\n";
-
-// COM for the process: the multithreaded apartment, because the plug-in's
-// objects are free-threaded and would otherwise be reached through proxies.
-class ComApartment
-{
-public:
-    ComApartment() noexcept : m_hr(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ~ComApartment()
-    {
-        if (SUCCEEDED(m_hr)) ::CoUninitialize();
-    }
-    HRESULT Result() const noexcept { return m_hr; }
-
-private:
-    HRESULT m_hr;
-};
 
 // Text that is all the answer (--help, --version) must reach its reader too.
 ExitStatus PrintAnswer(const wchar_t* text)
@@ -49,7 +35,9 @@ ExitStatus PrintAnswer(const wchar_t* text)
 
 ExitStatus RunWithHostComponents(const CommandLineOptions& options)
 {
-    ComApartment apartment;
+    // The multithreaded apartment, because the plug-in's objects are
+    // free-threaded and would otherwise be reached through proxies.
+    const kx::ScopedComApartment apartment;
     if (FAILED(apartment.Result())) {
         StandardError().Write(L"kxsearch: COM cannot be initialised\n");
         return ExitError;
@@ -85,6 +73,7 @@ int wmain(int argc, wchar_t** argv)
             return ExitError;
         }
         if (options.showHelp) return PrintAnswer(UsageText());
+        if (options.describeOptions) return PrintAnswer(OptionTableDump().c_str());
         if (options.showVersion) return PrintAnswer(kVersionText);
         if (options.listProperties) return PrintAnswer(RenderPropertyCatalogue().c_str());
         const ExitStatus status = RunWithHostComponents(options);

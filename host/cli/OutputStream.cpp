@@ -36,7 +36,9 @@ OutputStream::OutputStream(DWORD standardHandle, bool buffered) noexcept
     const bool valid = m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE;
     DWORD mode = 0;
     m_console = valid && ::GetConsoleMode(m_handle, &mode);
-    m_terminal = m_console || (valid && ::GetFileType(m_handle) == FILE_TYPE_CHAR);
+    const DWORD type = valid ? ::GetFileType(m_handle) : FILE_TYPE_UNKNOWN;
+    m_terminal = m_console || type == FILE_TYPE_CHAR;
+    m_diskFile = type == FILE_TYPE_DISK;
     // Without its lock the stream writes nothing rather than race.
     if (FAILED(m_lock.Init())) m_handle = nullptr;
 }

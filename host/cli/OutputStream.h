@@ -22,6 +22,8 @@ public:
 
     // A console or a character device: somewhere a person watches.
     bool IsTerminal() const noexcept { return m_terminal; }
+    // A file on disk, which only its later reader sees.
+    bool IsDiskFile() const noexcept { return m_diskFile; }
     // Thread-safe; may throw std::bad_alloc.
     void Write(const std::wstring& text);
     void WriteBytes(const std::string& bytes);
@@ -36,6 +38,7 @@ private:
     HANDLE m_handle;
     bool m_console;
     bool m_terminal;
+    bool m_diskFile;
     bool m_buffered;
     volatile Status m_status = Status::Open;
     DWORD m_failureCode = ERROR_SUCCESS;

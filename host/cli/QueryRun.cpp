@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr long StateCompleted = 2;
 // How often the live count on a terminal is brought up to date.
 constexpr DWORD kProgressIntervalMs = 100;
 
@@ -38,11 +37,6 @@ HRESULT InstallInterruptHandler() noexcept
     return S_OK;
 }
 
-HANDLE InterruptEvent() noexcept
-{
-    return g_interrupt;
-}
-
 HRESULT StopQuery(IKXSearchQueryHandle* handle) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, handle);
@@ -70,6 +64,6 @@ HRESULT RunToEnd(IKXSearchQueryHandle* handle, CKXSearchCliQuerySink* sink, RunO
     }
     long state = 0;
     RETURN_IF_FAILED(handle->GetState(&state));
-    *outcome = state == StateCompleted ? RunOutcome::Completed : RunOutcome::Aborted;
+    *outcome = state == QueryStateCompleted ? RunOutcome::Completed : RunOutcome::Aborted;
     return S_OK;
 }

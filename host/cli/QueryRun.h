@@ -9,9 +9,8 @@
 enum class RunOutcome { Completed, Aborted, Interrupted, EnoughResults, OutputGone, OutputFailed };
 
 // Installs the console control handler; Ctrl-C, Ctrl-Break and a close then
-// signal InterruptEvent() instead of ending the process.
+// stop the running search instead of ending the process.
 HRESULT InstallInterruptHandler() noexcept;
-HANDLE InterruptEvent() noexcept;
 
 // Starts the handle and waits until its sink hears Completed or Aborted, or
 // until an interrupt or the sink's wish, which stop the handle.

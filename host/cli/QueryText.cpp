@@ -1,10 +1,15 @@
 #include "QueryText.h"
 #include <windows.h>
+#include "FileErrorText.h"
+#include "support/LongPathForm.h"
 #include "support/UniqueResource.h"
 
 namespace {
 
-bool ReadAll(HANDLE file, std::string* bytes, DWORD* error)
+enum class ReadEnd { Complete, Failed, TooLong };
+
+// Reads to the end, or until more than kMaxQueryFileBytes came (-Q /dev/zero must not grow).
+ReadEnd ReadAll(HANDLE file, std::string* bytes, DWORD* error)
 {
     char chunk[64 * 1024];
     for (;;) {
@@ -12,9 +17,10 @@ bool ReadAll(HANDLE file, std::string* bytes, DWORD* error)
         if (!::ReadFile(file, chunk, sizeof chunk, &read, nullptr)) {
             *error = ::GetLastError();
             // A pipe whose writer has closed ends with ERROR_BROKEN_PIPE, not with zero bytes.
-            return *error == ERROR_BROKEN_PIPE;
+            return *error == ERROR_BROKEN_PIPE ? ReadEnd::Complete : ReadEnd::Failed;
         }
-        if (read == 0) return true;
+        if (read == 0) return ReadEnd::Complete;
+        if (bytes->size() + read > kMaxQueryFileBytes) return ReadEnd::TooLong;
         bytes->append(chunk, read);
     }
 }
@@ -48,54 +54,39 @@ bool Decode(const std::string& bytes, std::wstring* text)
 
 } // namespace
 
-std::wstring DescribeFileError(unsigned long error, const std::wstring& path)
-{
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return L"is a folder";
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return L"no such file or folder";
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-        return L"permission denied";
-    }
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                              FORMAT_MESSAGE_IGNORE_INSERTS,
-                                          nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-    ::LocalFree(text);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.')) {
-        reason.pop_back();
-    }
-    return reason;
-}
-
 bool ReadQueryText(const std::wstring& path, const std::wstring& shownPath, std::wstring* query,
                    std::wstring* error)
 {
-    kx::UniqueHandle opened;
+    kx::UniqueFileHandle opened;
     HANDLE file = ::GetStdHandle(STD_INPUT_HANDLE);
     if (path != L"-") {
         // The long form keeps a name such as nul.txt from meaning a device.
-        const bool absolute = path.size() >= 3 && path[1] == L':' && path[2] == L'\\';
-        const std::wstring name = absolute ? L"\\\\?\\" + path : path;
-        opened.Reset(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (opened.Get() == INVALID_HANDLE_VALUE) {
+        opened.Reset(::CreateFileW(kx::LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!opened) {
             const DWORD code = ::GetLastError();
-            static_cast<void>(opened.Release());
             *error = L"cannot open the query file '" + shownPath + L"': " + DescribeFileError(code, path);
+            return false;
+        }
+        // Under Wine a named pipe reads as empty at once and a device never ends; standard input takes either.
+        const DWORD type = ::GetFileType(opened.Get());
+        if (type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR) {
+            *error = L"the query file '" + shownPath + L"' " +
+                     (type == FILE_TYPE_PIPE ? L"is a named pipe" : L"is a device") +
+                     L", not a file (give it on standard input: -Q - < " + shownPath + L")";
             return false;
         }
         file = opened.Get();
     }
     std::string bytes;
     DWORD code = ERROR_SUCCESS;
-    if (!ReadAll(file, &bytes, &code)) {
+    const ReadEnd end = ReadAll(file, &bytes, &code);
+    if (end == ReadEnd::Failed) {
         *error = L"cannot read the query from '" + shownPath + L"': " + DescribeFileError(code, path);
+        return false;
+    }
+    if (end == ReadEnd::TooLong) {
+        *error = L"the query in '" + shownPath + L"' is longer than 1 MiB";
         return false;
     }
     if (!Decode(bytes, query)) {

@@ -1,13 +1,13 @@
 #include "ResultValues.h"
-#include <cstring>
 #include <cwchar>
 #include <wrl/client.h>
 #include "KXDataServices.h"
 #include "KXValues.h"
 #include "OutputStream.h"
 #include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/KXSearchPluginFileSystemResult.h"
-#include "host/dataservices/MetaDataKeys.h"
+#include "evaluation/SearchPropertyMapping.h"
 #include "host/query/AsciiText.h"
+#include "host/query/LocalTime.h"
 #include "host/query/PropertyCatalogue.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
@@ -16,18 +16,6 @@
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-// The engine's search properties that stand for one metadata key, as the
-// plug-in maps them; the others (the file name, the default fields) are no
-// stored value.
-const struct
-{
-    const char* searchProperty;
-    const wchar_t* metaDataKey;
-} kSearchPropertyKeys[] = {
-    {"KXSEARCH.Property.Title", kx::metadata::Title},
-    {"KXSEARCH.Property.Creator", kx::metadata::Creator},
-};
 
 ValueKind KindOfProperty(PropertyKind kind)
 {
@@ -53,8 +41,6 @@ std::wstring ShownName(const PropertyEntry& entry, const std::wstring& written)
 
 const wchar_t* const kDefaultFields[] = {L"title", L"artist", L"album", L"albumartist", L"year",
                                          L"track", L"genre", L"duration"};
-
-constexpr wchar_t kStreamAccessor[] = L"KXDS.Accessor.Stream";
 
 std::wstring TypeName(IKXValue* value)
 {
@@ -83,7 +69,7 @@ bool ReadTicks(IKXValue* value, LONGLONG* ticks)
 {
     ComPtr<IKXDateTimeValue> date;
     if (FAILED(value->QueryInterface(IID_PPV_ARGS(&date)))) return ReadInt64(value, ticks);
-    kx::UniqueBstr member(::SysAllocString(L"Ticks"));
+    kx::UniqueBstr member(::SysAllocString(kDateTimeTicksMember));
     ComPtr<IKXValue> ticksValue;
     if (!member || FAILED(date->GetMember(member.Get(), &ticksValue)) || ticksValue == nullptr) return false;
     return ReadInt64(ticksValue.Get(), ticks);
@@ -91,15 +77,17 @@ bool ReadTicks(IKXValue* value, LONGLONG* ticks)
 
 ValueKind KindOfType(const std::wstring& typeName)
 {
-    if (typeName == L"KXCF.PVT.Long" || typeName == L"KXCF.PVT.Int64" || typeName == L"KXCF.PVT.Double") {
+    if (typeName == kValueTypeNames[ValueTypeLong] || typeName == kValueTypeNames[ValueTypeInt64] ||
+        typeName == kValueTypeNames[ValueTypeDouble]) {
         return ValueKind::Number;
     }
-    if (typeName == L"KXCF.PVT.DateTime") return ValueKind::DateTime;
+    if (typeName == kValueTypeNames[ValueTypeDateTime]) return ValueKind::DateTime;
     return ValueKind::Text;
 }
 
-// The one place that turns a value into what the user sees.
-ResultValue DisplayValue(const DisplayField& field, IKXValue* value)
+// The one place that turns a value into what the user sees; lastValue is the
+// last tick of a date's period, when the field has one.
+ResultValue DisplayValue(const DisplayField& field, IKXValue* value, IKXValue* lastValue)
 {
     ResultValue shown;
     shown.field = ToUtf8(field.name);
@@ -110,9 +98,13 @@ ResultValue DisplayValue(const DisplayField& field, IKXValue* value)
     case ValueKind::DurationMilliseconds:
         if (ReadInt64(value, &number)) shown.text = ToUtf8(FormatDuration(number));
         return shown;
-    case ValueKind::DateTime:
-        if (ReadTicks(value, &number)) shown.text = ToUtf8(FormatTicks(number));
+    case ValueKind::DateTime: {
+        LONGLONG last = 0;
+        if (!ReadTicks(value, &number)) return shown;
+        const bool period = lastValue != nullptr && ReadInt64(lastValue, &last);
+        shown.text = ToUtf8(period ? FormatTickPeriod(number, last) : FormatTicks(number));
         return shown;
+    }
     case ValueKind::Number:
     case ValueKind::Bytes:
         shown.isNumber = true;
@@ -148,16 +140,15 @@ HRESULT ReadMetaDataOfFile(BSTR path, ComPtr<IKXCFMediaObjectMetaData>* metaData
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&files)));
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&maker)));
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&readers)));
-    kx::UniqueBstr kind(::SysAllocString(kStreamAccessor));
+    kx::UniqueBstr kind(::SysAllocString(kStreamAccessorKind));
     RETURN_IF_NULL_ALLOC(kind.Get());
-    VARIANT accessor;
-    ::VariantInit(&accessor);
+    kx::UniqueVariant accessor;
     const HRESULT opened = files->GetAccessor(path, kind.Get(), &accessor);
     ComPtr<IStream> stream;
     if (SUCCEEDED(opened) && accessor.vt == VT_UNKNOWN && accessor.punkVal != nullptr) {
         accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream));
     }
-    ::VariantClear(&accessor);
+    accessor.Clear();
     // A folder or an unreadable file simply has no values.
     if (stream == nullptr) return S_FALSE;
     ComPtr<IKXCFMediaObjectMetaData> fresh;
@@ -165,6 +156,45 @@ HRESULT ReadMetaDataOfFile(BSTR path, ComPtr<IKXCFMediaObjectMetaData>* metaData
     if (FAILED(readers->ReadMetaData(0, stream.Get(), fresh.Get()))) return S_FALSE;
     *metaData = fresh;
     return S_OK;
+}
+
+HRESULT GetPropertyValue(IKXCFPropertyCollection* properties, const std::wstring& name, ComPtr<IKXValue>* value)
+{
+    kx::UniqueBstr key(::SysAllocStringLen(name.data(), static_cast<UINT>(name.size())));
+    RETURN_IF_NULL_ALLOC(key.Get());
+    return properties->GetProperty(key.Get(), value->ReleaseAndGetAddressOf());
+}
+
+// The local time of a moment, with the offset it was shown with: +09:00, -05:30.
+struct LocalMoment
+{
+    CivilTime time;
+    std::wstring offset;
+};
+
+LocalMoment LocalMomentOf(LONGLONG ticks)
+{
+    const int64_t minutesEast = LocalOffsetMinutesAt(ticks);
+    const int64_t magnitude = minutesEast < 0 ? -minutesEast : minutesEast;
+    wchar_t digits[16] = {};
+    std::swprintf(digits, 16, L"%02lld:%02lld", magnitude / 60, magnitude % 60);
+    return {CivilOfTicks(ticks + minutesEast * kTicksPerMinute), (minutesEast < 0 ? L"-" : L"+") + std::wstring(digits)};
+}
+
+std::wstring FormatCivil(const wchar_t* format, const CivilTime& time, const std::wstring& offset = std::wstring())
+{
+    wchar_t text[64] = {};
+    std::swprintf(text, 64, format, time.year, time.month, time.day, time.hour, time.minute, time.second);
+    return text + offset;
+}
+
+// Ticks outside the years 0001 to 9999 (a day in from each end, for the zone's offset) are shown as the
+// number they are.
+bool IsShownAsDate(LONGLONG ticks)
+{
+    static const int64_t kFirstShown = TicksOfCivil(CivilTime{1, 1, 2});
+    static const int64_t kLastShown = TicksOfCivil(CivilTime{9999, 12, 31});
+    return ticks >= kFirstShown && ticks <= kLastShown;
 }
 
 } // namespace
@@ -175,15 +205,18 @@ bool FindDisplayField(const std::wstring& name, DisplayField* field)
     if (entry == nullptr) {
         // Any other dotted key of the data services, shown as its value's type says.
         if (name.find(L'.') == std::wstring::npos || name.front() == L'.' || name.back() == L'.') return false;
-        *field = DisplayField{name, name, ValueKind::ByType};
+        *field = DisplayField{name, name, ValueKind::ByType, {}};
         return true;
     }
     std::wstring key = FromAscii(entry->key);
-    for (const auto& mapped : kSearchPropertyKeys) {
-        if (std::strcmp(entry->key, mapped.searchProperty) == 0) key = mapped.metaDataKey;
+    // A search property that the plug-in maps onto one metadata key shows that
+    // key's value; the others (the file name, the default fields) are no stored value.
+    for (const SearchPropertyMapping& mapped : kSearchPropertyMappings) {
+        if (mapped.metadataKey != nullptr && key == mapped.searchProperty) key = mapped.metadataKey;
     }
     if (key.compare(0, 9, L"KXSEARCH.") == 0) return false;
-    *field = DisplayField{ShownName(*entry, name), key, KindOfProperty(entry->kind)};
+    const std::wstring lastKey = entry->lastTickKey == nullptr ? std::wstring() : FromAscii(entry->lastTickKey);
+    *field = DisplayField{ShownName(*entry, name), key, KindOfProperty(entry->kind), lastKey};
     return true;
 }
 
@@ -216,12 +249,12 @@ HRESULT ReadResultValues(IKXSearchQueryResult* result, const std::vector<Display
         if (metaData != nullptr) RETURN_IF_FAILED(metaData->GetProperties(&properties));
         for (const DisplayField& field : fields) {
             ComPtr<IKXValue> value;
+            ComPtr<IKXValue> lastValue;
             if (properties != nullptr) {
-                kx::UniqueBstr key(::SysAllocStringLen(field.key.data(), static_cast<UINT>(field.key.size())));
-                RETURN_IF_NULL_ALLOC(key.Get());
-                RETURN_IF_FAILED(properties->GetProperty(key.Get(), &value));
+                RETURN_IF_FAILED(GetPropertyValue(properties.Get(), field.key, &value));
+                if (!field.lastKey.empty()) RETURN_IF_FAILED(GetPropertyValue(properties.Get(), field.lastKey, &lastValue));
             }
-            values->push_back(DisplayValue(field, value.Get()));
+            values->push_back(DisplayValue(field, value.Get(), lastValue.Get()));
         }
         return S_OK;
     });
@@ -229,29 +262,47 @@ HRESULT ReadResultValues(IKXSearchQueryResult* result, const std::vector<Display
 
 std::wstring FormatDuration(LONGLONG milliseconds)
 {
-    const LONGLONG seconds = milliseconds < 0 ? 0 : milliseconds / 1000;
-    wchar_t text[32] = {};
+    const LONGLONG clamped = milliseconds < 0 ? 0 : milliseconds;
+    const LONGLONG seconds = clamped / 1000;
+    wchar_t text[40] = {};
+    int length = 0;
     if (seconds >= 3600) {
-        std::swprintf(text, 32, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        length = std::swprintf(text, 40, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
     } else {
-        std::swprintf(text, 32, L"%lld:%02lld", seconds / 60, seconds % 60);
+        length = std::swprintf(text, 40, L"%lld:%02lld", seconds / 60, seconds % 60);
     }
+    // A query compares a duration at the precision it is written in, so the display shows what to write.
+    if (clamped % 1000 != 0 && length > 0) std::swprintf(text + length, 40 - length, L".%03lld", clamped % 1000);
     return text;
 }
 
 std::wstring FormatTicks(LONGLONG ticks)
 {
-    FILETIME time;
-    time.dwLowDateTime = static_cast<DWORD>(static_cast<ULONGLONG>(ticks) & 0xFFFFFFFFu);
-    time.dwHighDateTime = static_cast<DWORD>(static_cast<ULONGLONG>(ticks) >> 32);
-    SYSTEMTIME parts;
-    if (ticks < 0 || !::FileTimeToSystemTime(&time, &parts)) return std::to_wstring(ticks);
-    wchar_t text[32] = {};
-    if (parts.wHour == 0 && parts.wMinute == 0 && parts.wSecond == 0) {
-        std::swprintf(text, 32, L"%04u-%02u-%02u", parts.wYear, parts.wMonth, parts.wDay);
-    } else {
-        std::swprintf(text, 32, L"%04u-%02u-%02uT%02u:%02u:%02u", parts.wYear, parts.wMonth, parts.wDay, parts.wHour,
-                      parts.wMinute, parts.wSecond);
+    if (!IsShownAsDate(ticks)) return std::to_wstring(ticks);
+    const LocalMoment moment = LocalMomentOf(ticks);
+    return FormatCivil(L"%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", moment.time, moment.offset);
+}
+
+std::wstring FormatTickPeriod(LONGLONG first, LONGLONG last)
+{
+    if (!IsShownAsDate(first) || !IsShownAsDate(last) || last < first) return FormatTicks(first);
+    const LocalMoment start = LocalMomentOf(first);
+    const CivilTime& time = start.time;
+    const int64_t length = UtcToLocalTicks(last + 1) - TicksOfCivil(time);
+    const bool midnight = time.hour == 0 && time.minute == 0 && time.second == 0;
+    if (midnight && time.month == 1 && time.day == 1 &&
+        length == TicksOfCivil(CivilTime{time.year + 1}) - TicksOfCivil(time)) {
+        return FormatCivil(L"%04lld", time);
     }
-    return text;
+    if (midnight && time.day == 1 && length == TicksOfCivil(NextMonth(time)) - TicksOfCivil(time)) {
+        return FormatCivil(L"%04lld-%02lld", time);
+    }
+    if (midnight && length == kTicksPerDay) return FormatCivil(L"%04lld-%02lld-%02lld", time);
+    if (time.minute == 0 && time.second == 0 && length == 60 * kTicksPerMinute) {
+        return FormatCivil(L"%04lld-%02lld-%02lldT%02lld", time, start.offset);
+    }
+    if (time.second == 0 && length == kTicksPerMinute) {
+        return FormatCivil(L"%04lld-%02lld-%02lldT%02lld:%02lld", time, start.offset);
+    }
+    return FormatCivil(L"%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", time, start.offset);
 }

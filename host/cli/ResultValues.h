@@ -15,6 +15,8 @@ struct DisplayField
     std::wstring name;  // as the user wrote it, also the JSON member's name
     std::wstring key;   // the metadata key
     ValueKind kind = ValueKind::ByType;
+    // For a date that names a period: the key of its last tick (empty for a moment).
+    std::wstring lastKey;
 };
 
 // A property alias of the query language (title, artist, duration, ...) or a
@@ -33,6 +35,10 @@ HRESULT ReadResultValues(IKXSearchQueryResult* result, const std::vector<Display
 
 // A length in milliseconds as m:ss, or h:mm:ss from an hour on.
 std::wstring FormatDuration(LONGLONG milliseconds);
-// FILETIME ticks (100 ns since 1601-01-01 UTC) as an ISO date, with the time
-// of day when it is not midnight.
+// A moment (FILETIME ticks, 100 ns since 1601-01-01 UTC) in ISO 8601 in the
+// local zone, with the zone's offset: 2024-06-01T02:00:00+09:00.
 std::wstring FormatTicks(LONGLONG ticks);
+// The period from the tick first to the tick last as precise as it is: 1999,
+// 1999-07, 1999-07-14, 1999-07-14T10+09:00, 1999-07-14T10:20+09:00, else the
+// moment first as FormatTicks shows it.
+std::wstring FormatTickPeriod(LONGLONG first, LONGLONG last);

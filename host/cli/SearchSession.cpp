@@ -5,15 +5,19 @@
 #include <psapi.h>
 #include "CliQuerySink.h"
 #include "CountingUriAccessFactory.h"
+#include "FileErrorText.h"
 #include "FileSystemPlugin.h"
 #include "OutputStream.h"
 #include "QueryRun.h"
 #include "QueryText.h"
 #include "ResultFormat.h"
 #include "ResultValues.h"
+#include "StatusLine.h"
 #include "TraceDisplay.h"
 #include "TraceLevelSetup.h"
 #include "UnixPaths.h"
+#include "UnreadableEntries.h"
+#include "support/LongPathForm.h"
 #include "KXSearchPluginFileSystemSettings.h"
 #include "host/syntax/QueryTree.h"
 #include "support/UniqueResource.h"
@@ -22,14 +26,28 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// Without -f: the folder the installed launcher names (the current one, as it
-// installs no sample library), else the bundled sample library. A Linux path.
+// Without -f: the Linux path the launcher names (the clone's names the bundled
+// sample library), else the current folder. The program itself names no
+// folder of the machine it was built on: it ships in the release archive.
 std::wstring DefaultFolder()
 {
     const wchar_t* named = ::_wgetenv(L"KXSEARCH_DEFAULT_FOLDER");
-    const std::wstring folder = named != nullptr && *named != L'\0' ? named : KXSEARCH_SAMPLE_LIBRARY;
+    if (named == nullptr || *named == L'\0') return CurrentFolder();
+    const std::wstring folder = named;
     const std::wstring windowsPath = UnixPathsAvailable() ? WindowsPathFromUnix(ToUtf8(folder)) : L"";
     return windowsPath.empty() ? FromUnixPath(folder) : windowsPath;
+}
+
+// Whether the folder's listing can be read; the error when it cannot.
+bool CanList(const std::wstring& folder, DWORD* error)
+{
+    const std::wstring pattern = folder + (!folder.empty() && folder.back() == L'\\' ? L"*" : L"\\*");
+    WIN32_FIND_DATAW entry;
+    const kx::UniqueFindHandle listing(
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0));
+    if (listing) return true;
+    *error = ::GetLastError();
+    return *error == ERROR_FILE_NOT_FOUND || *error == ERROR_NO_MORE_FILES;
 }
 
 class SearchSession
@@ -102,9 +120,7 @@ bool SearchSession::ArgumentPath(const std::wstring& typed, std::wstring* path)
 
 std::wstring SearchSession::ShownPath(const std::wstring& path) const
 {
-    if (!m_options.unixPaths) return path;
-    const std::string bytes = UnixPathFromWindows(path);
-    return bytes.empty() ? ToUnixPath(path) : FromUtf8ForDisplay(bytes);
+    return m_options.unixPaths ? LinuxPathForDisplay(path) : path;
 }
 
 bool SearchSession::ChooseFields()
@@ -138,9 +154,13 @@ bool SearchSession::ParseQueries()
     for (size_t i = 0; i < texts.size(); ++i) {
         ComPtr<IKXSearchConfigHolder> holder;
         error.clear();
-        const HRESULT hr = CreateQueryConfigHolder(texts[i].c_str(), &holder, &error);
+        std::vector<std::wstring> warnings;
+        const HRESULT hr = CreateQueryConfigHolder(texts[i].c_str(), &holder, &error, &warnings);
+        const std::wstring which = i == 0 ? L"query" : L"refinement " + std::to_wstring(i);
+        for (const std::wstring& warning : warnings) {
+            StandardError().Write(L"kxsearch: warning: " + which + L": " + warning + L"\n");
+        }
         if (FAILED(hr)) {
-            const std::wstring which = i == 0 ? L"query" : L"refinement " + std::to_wstring(i);
             return Fail(error.empty() ? L"cannot parse the " + which : L"malformed " + which + L": " + error,
                         error.empty() ? hr : S_OK);
         }
@@ -164,16 +184,24 @@ bool SearchSession::AddFolders(IKXSearchQuerySource* source)
     size_t searchable = 0;
     for (const std::wstring& folder : folders) {
         // The walk skips a missing folder silently; a person wants to know.
-        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        const DWORD attributes = ::GetFileAttributesW(kx::LongPathForm(folder).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             const DWORD error = ::GetLastError();
+            // Wine answers a named pipe, socket or device with "invalid parameter".
+            const std::wstring kind = error == ERROR_INVALID_PARAMETER ? SpecialFileKind(folder) : L"";
             StandardError().Write(L"kxsearch: cannot search " + ShownPath(folder) + L": " +
-                                  DescribeFileError(error, folder) + L"\n");
+                                  (kind.empty() ? DescribePathError(error, folder) : kind + L", not a folder") + L"\n");
             continue;
         }
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
             return Fail(ShownPath(folder) + L" is a file, not a folder (search its folder, e.g. with -R and a "
                                             L"name condition)");
+        }
+        // A folder that cannot be listed would give no results and no word.
+        DWORD listingError = ERROR_SUCCESS;
+        if (!CanList(folder, &listingError)) {
+            ReportUnreadable(folder, listingError);
+            continue;
         }
         ++searchable;
         kx::UniqueBstr path(::SysAllocStringLen(folder.data(), static_cast<UINT>(folder.size())));
@@ -181,14 +209,13 @@ bool SearchSession::AddFolders(IKXSearchQuerySource* source)
         hr = settings->AddFolder(path.Get(), m_options.WalkFlags());
         if (FAILED(hr)) return Fail(L"cannot add the folder " + ShownPath(folder), hr);
     }
-    return searchable > 0 || Fail(L"nothing could be searched: no folder given exists");
+    return searchable > 0 || Fail(L"nothing could be searched: no folder given can be searched");
 }
 
 bool SearchSession::MakeSink(size_t step, CKXSearchCliQuerySink** sink)
 {
     const bool lastStep = step + 1 == m_holders.size();
-    // Trace records go to standard error too; a live count would break their lines.
-    const bool showProgress = StandardError().IsTerminal() && !m_options.traceLevel;
+    const bool showProgress = StatusLine::Possible(m_options.traceLevel.has_value());
     // Only the walk of the first step tests entries; a refinement re-tests results.
     Microsoft::WRL::ComPtr<CKXSearchCliQuerySink> object;
     const HRESULT hr = MakeObject(object, lastStep ? &m_printing : nullptr, showProgress, step == 0);
@@ -221,7 +248,7 @@ ExitStatus SearchSession::StatusOfOutcome()
     case RunOutcome::OutputGone: return ExitFound;  // a reader that had enough
     case RunOutcome::EnoughResults: return m_lastResultCount > 0 ? ExitFound : ExitNothingFound;
     case RunOutcome::OutputFailed: {
-        const std::wstring reason = DescribeFileError(StandardOutput().FailureCode(), std::wstring());
+        const std::wstring reason = DescribeWin32Error(StandardOutput().FailureCode());
         return Error(L"cannot write the results: " + reason);
     }
     case RunOutcome::Completed:
@@ -253,6 +280,7 @@ ExitStatus SearchSession::Run()
     std::wstring error;
     HRESULT hr = CreateFileSystemSource(&source, &error);
     if (FAILED(hr)) return Error(error, hr);
+    WatchUnreadableEntries(m_options.unixPaths);
     if (!AddFolders(source.Get())) return ExitError;
 
     ComPtr<IKXSearchQueryHandle> handle;
@@ -280,6 +308,8 @@ ExitStatus SearchSession::Run()
             return StatusOfOutcome();
         }
     }
+    // What could not be read was named as it happened; like rg, the status says so.
+    if (AnythingUnreadable()) return ExitError;
     return m_lastResultCount > 0 ? ExitFound : ExitNothingFound;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include "OutputStream.h"
 #include "UnixPaths.h"
+#include "support/ComException.h"
 #include "host/logger/TraceLoggerState.h"
 
 namespace {
@@ -11,12 +12,6 @@ bool StartsWindowsPath(const std::wstring& text, size_t i) noexcept
 {
     return i + 2 < text.size() && std::iswalpha(text[i]) && text[i + 1] == L':' && text[i + 2] == L'\\' &&
            (i == 0 || !std::iswalnum(text[i - 1]));
-}
-
-std::wstring LinuxPathForDisplay(const std::wstring& windowsPath)
-{
-    const std::string bytes = UnixPathFromWindows(windowsPath);
-    return bytes.empty() ? ToUnixPath(windowsPath) : FromUtf8ForDisplay(bytes);
 }
 
 // The plug-in quotes its paths ("..." or '...'); a path runs to the last such
@@ -43,20 +38,27 @@ std::wstring WithLinuxPaths(const wchar_t* message)
 
 } // namespace
 
+std::wstring LinuxPathForDisplay(const std::wstring& windowsPath)
+{
+    const std::string bytes = UnixPathFromWindows(windowsPath);
+    return bytes.empty() ? ToUnixPath(windowsPath) : FromUtf8ForDisplay(bytes);
+}
+
 // The logger's state is made on first use, which can run out of memory.
 void ShowLinuxPathsInTraces() noexcept
 {
-    try {
+    (void)kx::GuardedCall([] {
         TraceLoggerState::Process().SetMessageDisplay(WithLinuxPaths);
-    } catch (...) {
-    }
+        return S_OK;
+    });
 }
 
 long TraceLevelQueries() noexcept
 {
-    try {
-        return TraceLoggerState::Process().TraceLevelQueries();
-    } catch (...) {
-        return 0;
-    }
+    long queries = 0;
+    (void)kx::GuardedCall([&] {
+        queries = TraceLoggerState::Process().TraceLevelQueries();
+        return S_OK;
+    });
+    return queries;
 }

@@ -1,6 +1,8 @@
 #include "UnixPaths.h"
 #include <windows.h>
+#include <algorithm>
 #include <cwchar>
+#include "support/LongPathForm.h"
 
 namespace {
 
@@ -40,14 +42,31 @@ std::basic_string<Char> TakeHeapString(Char* text)
 
 std::string CurrentUnixFolder()
 {
-    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
-    if (size == 0) return std::string();
-    std::wstring folder(size, L'\0');
-    folder.resize(::GetCurrentDirectoryW(size, &folder[0]));
-    return UnixPathFromWindows(folder);
+    const std::wstring folder = CurrentFolder();
+    return folder.empty() ? std::string() : UnixPathFromWindows(folder);
+}
+
+bool HasNameEndingInDotOrSpace(const std::string& unixPath)
+{
+    for (size_t start = 0; start <= unixPath.size();) {
+        const size_t end = std::min(unixPath.find('/', start), unixPath.size());
+        const std::string name = unixPath.substr(start, end - start);
+        if (name != "." && name != ".." && !name.empty() && (name.back() == '.' || name.back() == ' ')) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace
+
+std::wstring CurrentFolder()
+{
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring folder(size, L'\0');
+    folder.resize(::GetCurrentDirectoryW(size, &folder[0]));
+    return folder;
+}
 
 bool UnixPathsAvailable() noexcept
 {
@@ -63,13 +82,28 @@ std::wstring WindowsPathFromUnix(const std::string& unixPath)
         if (folder.empty()) return std::wstring();
         absolute = folder + (folder.back() == '/' ? "" : "/") + unixPath;
     }
-    return TakeHeapString(Conversions().toDos(absolute.c_str()));
+    std::wstring windowsPath = TakeHeapString(Conversions().toDos(absolute.c_str()));
+    // A name that no Windows path can hold (q?x, a newline) keeps Wine's form of
+    // the Linux path, which Wine opens as it stands.
+    // So does a name ending in a dot or a space, which Wine's conversion drops.
+    const auto forbidden = [](wchar_t c) { return c < 0x20 || std::wcschr(L"*?<>|\"", c) != nullptr; };
+    if ((windowsPath.size() > 2 && std::any_of(windowsPath.begin() + 2, windowsPath.end(), forbidden)) ||
+        HasNameEndingInDotOrSpace(absolute)) {
+        const int bytes = static_cast<int>(absolute.size());
+        const int length = ::MultiByteToWideChar(CP_UTF8, 0, absolute.data(), bytes, nullptr, 0);
+        std::wstring unixPath(static_cast<size_t>(length), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, absolute.data(), bytes, unixPath.data(), length);
+        std::replace(unixPath.begin(), unixPath.end(), L'/', L'\\');
+        windowsPath = L"\\\\?\\unix" + unixPath;
+    }
+    return windowsPath;
 }
 
 std::string UnixPathFromWindows(const std::wstring& windowsPath)
 {
     if (!UnixPathsAvailable() || windowsPath.empty()) return std::string();
-    return TakeHeapString(Conversions().toUnix(windowsPath.c_str()));
+    // The long form: Wine would read aux.flac as a device and drop a trailing dot.
+    return TakeHeapString(Conversions().toUnix(kx::LongPathForm(windowsPath).c_str()));
 }
 
 std::string UnixPathOfEntry(const std::wstring& folder, const std::wstring& name)

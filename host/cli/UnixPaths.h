@@ -8,7 +8,10 @@
 bool UnixPathsAvailable() noexcept;
 
 // The Windows path of a Linux path (its bytes, UTF-8 as typed); a relative
-// path is taken from the current folder. Empty when Wine cannot map it.
+// path is taken from the current folder. A path with a name that no Windows
+// path can hold (q?x, a newline) or that ends in a dot or a space comes in
+// Wine's own form, \\?\unix\...
+// Empty when Wine cannot map it.
 std::wstring WindowsPathFromUnix(const std::string& unixPath);
 
 // The Linux path of a Windows path, as the file system's own bytes (a
@@ -29,3 +32,6 @@ std::wstring ToUnixPath(const std::wstring& windowsPath);
 
 // A Linux absolute path as the Windows path Wine maps it to (Z:\...).
 std::wstring FromUnixPath(const std::wstring& unixPath);
+
+// The current folder's Windows path; empty when it cannot be read.
+std::wstring CurrentFolder();

@@ -1,14 +1,11 @@
 #include "FileStream.h"
+#include "FileOpenFailures.h"
 #include <wrl/client.h>
 #include "FileStreamReadStop.h"
 #include "support/HResult.h"
+#include "support/LongPathForm.h"
 
 using Microsoft::WRL::ComPtr;
-
-CFileStream::~CFileStream()
-{
-    ::SysFreeString(m_path);
-}
 
 STDMETHODIMP CFileStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
 {
@@ -95,10 +92,10 @@ STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
     RETURN_LAST_ERROR_IF(!::GetFileSizeEx(m_file.Get(), &size));
     RETURN_LAST_ERROR_IF(!::GetFileTime(m_file.Get(), &stat->ctime, &stat->atime, &stat->mtime));
     if ((flags & STATFLAG_NONAME) == 0) {
-        const size_t bytes = (::SysStringLen(m_path) + 1) * sizeof(wchar_t);
+        const size_t bytes = (::SysStringLen(m_path.Get()) + 1) * sizeof(wchar_t);
         stat->pwcsName = static_cast<LPOLESTR>(::CoTaskMemAlloc(bytes));
         RETURN_HR_IF_NULL(STG_E_INSUFFICIENTMEMORY, stat->pwcsName);
-        ::CopyMemory(stat->pwcsName, m_path, bytes);
+        ::CopyMemory(stat->pwcsName, m_path.Get(), bytes);
     }
     stat->type = STGTY_STREAM;
     stat->cbSize.QuadPart = static_cast<ULONGLONG>(size.QuadPart);
@@ -111,7 +108,7 @@ STDMETHODIMP CFileStream::Clone(IStream** clone) noexcept
     RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, clone);
     *clone = nullptr;
     ComPtr<IStream> copy;
-    RETURN_IF_FAILED(OpenFileStream(m_path, &copy));
+    RETURN_IF_FAILED(OpenFileStream(m_path.Get(), &copy));
     ULARGE_INTEGER position{};
     RETURN_IF_FAILED(Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position));
     LARGE_INTEGER move{};
@@ -126,16 +123,18 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
     RETURN_HR_IF_NULL(E_POINTER, stream);
     *stream = nullptr;
     RETURN_HR_IF_NULL(E_INVALIDARG, path);
-    kx::UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) {
-        (void)file.Release();
-        return kx::HResultFromLastError();
+    kx::UniqueFileHandle file(::CreateFileW(kx::LongPathForm(path).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        ReportFileOpenFailure(path, error);
+        return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
     }
     ComPtr<CFileStream> object;
     RETURN_IF_FAILED(MakeObject(object));
-    object->m_path = ::SysAllocString(path);
-    RETURN_IF_NULL_ALLOC(object->m_path);
+    object->m_path.Reset(::SysAllocString(path));
+    RETURN_IF_NULL_ALLOC(object->m_path.Get());
     object->m_file = std::move(file);
     *stream = object.Detach();
     return S_OK;

@@ -17,7 +17,7 @@ public:
     END_COM_MAP()
 
     CFileStream() noexcept = default;
-    virtual ~CFileStream();
+    virtual ~CFileStream() = default;
 
     STDMETHOD(Read)(void* buffer, ULONG size, ULONG* read) noexcept override;
     STDMETHOD(Write)(const void* buffer, ULONG size, ULONG* written) noexcept override;
@@ -35,9 +35,11 @@ public:
 private:
     friend HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;
 
-    kx::UniqueHandle m_file;
-    BSTR m_path = nullptr;
+    kx::UniqueFileHandle m_file;
+    kx::UniqueBstr m_path; // as the caller named the file
 };
 
-// Opens path for reading; the failure of the open as an HRESULT.
+// Opens path for reading, in the long form where it is a plain absolute path
+// (so that aux.flac is the file, not a device); the failure of the open as an
+// HRESULT.
 HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;

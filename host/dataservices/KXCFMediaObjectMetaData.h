@@ -37,7 +37,11 @@ public:
     // Every result of a query keeps its object, made on the reading thread and
     // released on the engine's: plain heap blocks, without the header of the
     // reading thread's block cache.
-    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size); }
+    static void* operator new(std::size_t size)
+    {
+        if (void* object = std::malloc(size)) return object;
+        throw std::bad_alloc();
+    }
     static void operator delete(void* object) noexcept { std::free(object); }
 
     // A new, empty metadata object with a reference count of one.

@@ -4,6 +4,7 @@
 #include <string>
 #include <wrl/client.h>
 #include "BlockReadStream.h"
+#include "DataServicesTrace.h"
 #include "KXDataServicesErrors.h"
 #include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
@@ -18,8 +19,8 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// Every tag key, the date twice, and the file's size and time.
-constexpr size_t kMostRecordsPerFile = 21;
+// Every tag key, the date three times, and the file's size and time.
+constexpr size_t kMostRecordsPerFile = 22;
 
 struct CoTaskMemDeleter
 {
@@ -127,8 +128,11 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream, I
 
         MetaDataPropertyRecords records;
         records.reserve(kMostRecordsPerFile);
+        // A length that cannot be read costs the length, not the file.
+        const LengthLoss lengthLoss = LengthLossOf(opened, adapter);
+        if (lengthLoss != LengthLoss::None) TraceLengthNotRead(facts.name.c_str(), lengthLoss);
         if (opened.file) {
-            ReadMediaProperties(MediaTags(opened), opened.file->audioProperties(),
+            ReadMediaProperties(MediaTags(opened), opened.file->audioProperties(), lengthLoss == LengthLoss::None,
                                 fileName.empty() ? nullptr : fileName.c_str(), records);
         }
         if (facts.known) ReadFileProperties(facts.size, facts.modified, records);

@@ -11,7 +11,7 @@ STDMETHODIMP CKXDSUriAccessFactory::GetAccessor(BSTR path, BSTR kind, VARIANT* a
     RETURN_HR_IF_NULL(E_POINTER, accessor);
     ::VariantInit(accessor);
     RETURN_HR_IF(E_INVALIDARG, path == nullptr || kind == nullptr);
-    RETURN_HR_IF(E_INVALIDARG, std::wcscmp(kind, L"KXDS.Accessor.Stream") != 0);
+    RETURN_HR_IF(E_INVALIDARG, std::wcscmp(kind, kStreamAccessorKind) != 0);
     ComPtr<IStream> stream;
     RETURN_IF_FAILED(OpenFileStream(path, &stream));
     accessor->vt = VT_UNKNOWN;

@@ -39,6 +39,13 @@ TagLib::File* OpenWithFrameFactory(TagLib::IOStream* stream)
     return new File(stream, TagLib::ID3v2::FrameFactory::instance(), true, kReadStyle);
 }
 
+// Without a VBR header, TagLib reckons an MP3's length from its last frame.
+bool MpegLengthFromLastFrame(TagLib::File& file)
+{
+    const TagLib::MPEG::Properties* audio = static_cast<TagLib::MPEG::File&>(file).audioProperties();
+    return audio != nullptr && audio->xingHeader() == nullptr;
+}
+
 const wchar_t* const kMpegExtensions[] = {L"MP3", L"MP2", L"MPGA", nullptr};
 const wchar_t* const kVorbisExtensions[] = {L"OGG", L"OGA", nullptr};
 const wchar_t* const kNoExtensions[] = {nullptr};
@@ -65,23 +72,26 @@ const wchar_t* const kId3v2Extensions[] = {L"ID3", nullptr};
 // known by its extension only: every MP3 with a tag starts like one.
 const MediaFormat kFormats[] = {
     {L"Ogg Vorbis", kVorbisExtensions, &TagLib::Ogg::Vorbis::File::isSupported, &Open<TagLib::Ogg::Vorbis::File>,
-     nullptr},
-    {L"Ogg FLAC", kNoExtensions, &TagLib::Ogg::FLAC::File::isSupported, &Open<TagLib::Ogg::FLAC::File>, nullptr},
+     nullptr, true},
+    {L"Ogg FLAC", kNoExtensions, &TagLib::Ogg::FLAC::File::isSupported, &Open<TagLib::Ogg::FLAC::File>, nullptr,
+     true},
     {L"FLAC", kFlacExtensions, &TagLib::FLAC::File::isSupported, &OpenWithFrameFactory<TagLib::FLAC::File>, nullptr},
     {L"Musepack", kMpcExtensions, &TagLib::MPC::File::isSupported, &Open<TagLib::MPC::File>, nullptr},
     {L"WavPack", kWavPackExtensions, &TagLib::WavPack::File::isSupported, &Open<TagLib::WavPack::File>, nullptr},
-    {L"Ogg Speex", kSpeexExtensions, &TagLib::Ogg::Speex::File::isSupported, &Open<TagLib::Ogg::Speex::File>, nullptr},
-    {L"Ogg Opus", kOpusExtensions, &TagLib::Ogg::Opus::File::isSupported, &Open<TagLib::Ogg::Opus::File>, nullptr},
+    {L"Ogg Speex", kSpeexExtensions, &TagLib::Ogg::Speex::File::isSupported, &Open<TagLib::Ogg::Speex::File>, nullptr,
+     true},
+    {L"Ogg Opus", kOpusExtensions, &TagLib::Ogg::Opus::File::isSupported, &Open<TagLib::Ogg::Opus::File>, nullptr,
+     true},
     {L"TrueAudio", kTrueAudioExtensions, &TagLib::TrueAudio::File::isSupported,
      &OpenWithFrameFactory<TagLib::TrueAudio::File>, nullptr},
     {L"MP4", kMp4Extensions, &TagLib::MP4::File::isSupported, &Open<TagLib::MP4::File>, nullptr},
-    {L"ASF", kAsfExtensions, &TagLib::ASF::File::isSupported, &Open<TagLib::ASF::File>, nullptr},
+    {L"ASF", kAsfExtensions, &TagLib::ASF::File::isSupported, &Open<TagLib::ASF::File>, &AddAsfDateAttributes},
     {L"AIFF", kAiffExtensions, &TagLib::RIFF::AIFF::File::isSupported, &OpenAiffWithTextChunks,
      &AddAiffTextChunks},
-    {L"WAV", kWavExtensions, &TagLib::RIFF::WAV::File::isSupported, &Open<TagLib::RIFF::WAV::File>, nullptr},
+    {L"WAV", kWavExtensions, &TagLib::RIFF::WAV::File::isSupported, &Open<TagLib::RIFF::WAV::File>, &AddRiffInfoTag},
     {L"APE", kApeExtensions, &TagLib::APE::File::isSupported, &Open<TagLib::APE::File>, &AddLeadingId3v2Tag},
     {L"MPEG", kMpegExtensions, &TagLib::MPEG::File::isSupported, &OpenWithFrameFactory<TagLib::MPEG::File>,
-     nullptr},
+     &AddMpegTrailingTags, false, &MpegLengthFromLastFrame},
     {L"MOD", kModExtensions, nullptr, &Open<TagLib::Mod::File>, nullptr},
     {L"S3M", kS3mExtensions, nullptr, &Open<TagLib::S3M::File>, nullptr},
     {L"IT", kItExtensions, nullptr, &Open<TagLib::IT::File>, nullptr},
@@ -113,6 +123,10 @@ bool Confirms(const MediaFormat& format, TagLibStreamAdapter& stream)
 
 OpenedMediaFile OpenValid(const MediaFormat& format, TagLibStreamAdapter& stream)
 {
+    // Without the bound, an Ogg of a gigabyte of zeros after its pages took
+    // seconds. Past 2 GiB no search from the end finds the real end anyway.
+    const bool bounded = format.lengthFromLastPage || stream.Truncated();
+    stream.LimitBackwardReading(bounded ? kUnconfirmedReadBudget : ~0ull);
     stream.seek(0, TagLib::IOStream::Beginning);
     OpenedMediaFile opened{std::unique_ptr<TagLib::File>(format.open(&stream)), &format};
     if (!opened.file->isValid() || FAILED(stream.ReadFailure())) return OpenedMediaFile{};
@@ -182,4 +196,14 @@ TagLib::PropertyMap MediaTags(const OpenedMediaFile& opened)
     TagLib::PropertyMap tags = opened.file->properties();
     if (opened.format->addOverlookedTags != nullptr) opened.format->addOverlookedTags(*opened.file, tags);
     return tags;
+}
+
+LengthLoss LengthLossOf(const OpenedMediaFile& opened, const TagLibStreamAdapter& stream) noexcept
+{
+    if (!opened.file) return LengthLoss::None;
+    const MediaFormat& format = *opened.format;
+    const bool fromEnd =
+        format.lengthFromLastPage || (format.lengthFromEnd != nullptr && format.lengthFromEnd(*opened.file));
+    if (fromEnd && stream.Truncated()) return LengthLoss::BeyondAddressableLength;
+    return format.lengthFromLastPage && stream.BackwardScanCut() ? LengthLoss::LastPageNotFound : LengthLoss::None;
 }

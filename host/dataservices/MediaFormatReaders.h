@@ -20,6 +20,12 @@ struct MediaFormat
     // Completes what File::properties() gives: tags the reader above leaves
     // out, or every value of a tag it gives only in part; may be null.
     void (*addOverlookedTags)(TagLib::File& file, TagLib::PropertyMap& tags);
+    // The reader learns the length from the last page, which it searches from
+    // the end backwards (Ogg); that search is bounded like an unconfirmed read.
+    bool lengthFromLastPage = false;
+    // Whether the reader took this file's length from the end of the file
+    // (which it cannot reach past 2 GiB) some other way; may be null.
+    bool (*lengthFromEnd)(TagLib::File& file) = nullptr;
 };
 
 // A file that no content check confirms is given up after this much reading.
@@ -37,6 +43,16 @@ struct OpenedMediaFile
     std::unique_ptr<TagLib::File> file;
     const MediaFormat* format = nullptr;
 };
+
+// Why the file's length (and the bit rate reckoned from it) is not known
+// although its other audio properties are.
+enum class LengthLoss
+{
+    None,
+    BeyondAddressableLength,  // an end past the 2 GiB that TagLib addresses
+    LastPageNotFound,         // no last page within the read budget of the end
+};
+LengthLoss LengthLossOf(const OpenedMediaFile& opened, const TagLibStreamAdapter& stream) noexcept;
 
 // The stream parsed by the first reader that finds it valid; file is null when
 // none does, or when the stream failed a read.

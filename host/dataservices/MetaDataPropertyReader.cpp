@@ -3,10 +3,9 @@
 #include <cwchar>
 #include <iterator>
 #include <string>
-#include "MetaDataKeys.h"
-#include "TagDateTicks.h"
+#include "KXPropertyKeys.h"
+#include "TagDate.h"
 
-namespace keys = kx::metadata;
 using Kind = MetaDataPropertyRecord::Kind;
 
 namespace {
@@ -30,19 +29,21 @@ public:
         if (number <= 0 || (kind == Kind::Long && number > LONG_MAX)) return;
         m_records.push_back({key, kind, std::wstring(), number});
     }
-    // The date as a DateTime and, for comparisons with whole numbers, as its ticks.
+    // The date as a DateTime and, for comparisons with whole numbers, as the
+    // ticks of the first and the last moment of the period it names.
     void Date(const std::wstring& text)
     {
-        LONGLONG ticks = 0;
-        if (!ParseTagDateTicks(text.c_str(), &ticks)) return;
-        m_records.push_back({keys::Date, Kind::DateTime, std::wstring(), ticks});
-        m_records.push_back({keys::DateTicks, Kind::Int64, std::wstring(), ticks});
+        TagDatePeriod period;
+        if (!ParseTagDate(text.c_str(), &period)) return;
+        m_records.push_back({kMetaDataDate, Kind::DateTime, std::wstring(), period.first});
+        m_records.push_back({kMetaDataDateTicks, Kind::Int64, std::wstring(), period.first});
+        m_records.push_back({kMetaDataDateLastTicks, Kind::Int64, std::wstring(), period.last});
     }
     // Zero is a size like any other.
     void Size(ULONGLONG size)
     {
         if (size > static_cast<ULONGLONG>(LLONG_MAX)) return;
-        m_records.push_back({keys::Size, Kind::Int64, std::wstring(), static_cast<LONGLONG>(size)});
+        m_records.push_back({kMetaDataSize, Kind::Int64, std::wstring(), static_cast<LONGLONG>(size)});
     }
 
 private:
@@ -119,40 +120,42 @@ void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, RecordWr
 {
     const TagNames& names = Names();
     std::wstring title = Joined(tags, names.title);
-    writer.String(keys::Title, title);
-    writer.String(keys::TitleOrFileName, title.empty() && fileName != nullptr ? std::wstring(fileName) : std::move(title));
-    writer.String(keys::Creator, Joined(tags, names.artist));
-    writer.String(keys::Album, Joined(tags, names.album));
-    writer.String(keys::Summary, Joined(tags, names.subtitle));
-    writer.String(keys::Keywords, Joined(tags, names.keywords));
-    writer.String(keys::Comment, CommentOf(tags));
-    writer.String(keys::Genre, Joined(tags, names.genre));
-    writer.String(keys::AlbumArtist, Joined(tags, names.albumArtist));
-    writer.String(keys::Composer, Joined(tags, names.composer));
-    writer.String(keys::Copyright, Joined(tags, names.copyright));
+    writer.String(kMetaDataTitle, title);
+    writer.String(kMetaDataTitleOrFileName, title.empty() && fileName != nullptr ? std::wstring(fileName) : std::move(title));
+    writer.String(kMetaDataCreator, Joined(tags, names.artist));
+    writer.String(kMetaDataAlbum, Joined(tags, names.album));
+    writer.String(kMetaDataSummary, Joined(tags, names.subtitle));
+    writer.String(kMetaDataKeywords, Joined(tags, names.keywords));
+    writer.String(kMetaDataComment, CommentOf(tags));
+    writer.String(kMetaDataGenre, Joined(tags, names.genre));
+    writer.String(kMetaDataAlbumArtist, Joined(tags, names.albumArtist));
+    writer.String(kMetaDataComposer, Joined(tags, names.composer));
+    writer.String(kMetaDataCopyright, Joined(tags, names.copyright));
     const std::wstring date = FirstOf(tags, names.date);
     writer.Date(date);
-    writer.Number(keys::Year, Kind::Long, LeadingNumber(date));
-    writer.Number(keys::TrackNumber, Kind::Long, LeadingNumber(FirstOf(tags, names.trackNumber)));
+    writer.Number(kMetaDataYear, Kind::Long, LeadingNumber(date));
+    writer.Number(kMetaDataTrackNumber, Kind::Long, LeadingNumber(FirstOf(tags, names.trackNumber)));
 }
 
-void ReadAudioProperties(const TagLib::AudioProperties* audio, RecordWriter& writer)
+void ReadAudioProperties(const TagLib::AudioProperties* audio, bool lengthKnown, RecordWriter& writer)
 {
     if (audio == nullptr) return;
-    writer.Number(keys::Duration, Kind::Int64, audio->lengthInMilliseconds());
-    writer.Number(keys::Bitrate, Kind::Long, audio->bitrate());
-    writer.Number(keys::SampleRate, Kind::Long, audio->sampleRate());
-    writer.Number(keys::Channels, Kind::Long, audio->channels());
+    if (lengthKnown) {
+        writer.Number(kMetaDataDuration, Kind::Int64, audio->lengthInMilliseconds());
+        writer.Number(kMetaDataBitrate, Kind::Long, audio->bitrate());
+    }
+    writer.Number(kMetaDataSampleRate, Kind::Long, audio->sampleRate());
+    writer.Number(kMetaDataChannels, Kind::Long, audio->channels());
 }
 
 } // namespace
 
-void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioProperties* audio,
+void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioProperties* audio, bool lengthKnown,
                          const wchar_t* fileName, MetaDataPropertyRecords& records)
 {
     RecordWriter writer(records);
     ReadTags(tags, fileName, writer);
-    ReadAudioProperties(audio, writer);
+    ReadAudioProperties(audio, lengthKnown, writer);
 }
 
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records)
@@ -160,5 +163,5 @@ void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataProper
     RecordWriter writer(records);
     writer.Size(size);
     const ULONGLONG ticks = (static_cast<ULONGLONG>(modified.dwHighDateTime) << 32) | modified.dwLowDateTime;
-    writer.Number(keys::Modified, Kind::Int64, static_cast<LONGLONG>(ticks));
+    writer.Number(kMetaDataModified, Kind::Int64, static_cast<LONGLONG>(ticks));
 }

@@ -11,7 +11,7 @@ struct MetaDataPropertyRecord
 {
     enum class Kind { String, Long, Int64, DateTime };
 
-    const wchar_t* key;  // one of kx::metadata's constants
+    const wchar_t* key;  // one of the kMetaData keys of KXPropertyKeys.h
     Kind kind;
     std::wstring text;   // String
     LONGLONG number;     // Long, Int64, DateTime ticks

@@ -4,21 +4,28 @@
 #include <iterator>
 #include <new>
 #include <stdexcept>
-#include "MetaDataKeys.h"
+#include "KXPropertyKeys.h"
 #include "host/values/HostValues.h"
 #include "support/HResult.h"
 
-namespace keys = kx::metadata;
-
 namespace {
+
+// Every key a record may have: an entry keeps its key as its place here.
+constexpr const wchar_t* kRecordKeys[] = {
+    kMetaDataTitle,       kMetaDataTitleOrFileName, kMetaDataCreator,    kMetaDataAlbum,     kMetaDataSummary,
+    kMetaDataKeywords,    kMetaDataComment,         kMetaDataGenre,      kMetaDataAlbumArtist, kMetaDataComposer,
+    kMetaDataCopyright,   kMetaDataYear,            kMetaDataTrackNumber, kMetaDataDate,     kMetaDataDateTicks,
+    kMetaDataDateLastTicks, kMetaDataDuration,      kMetaDataBitrate,    kMetaDataSampleRate, kMetaDataChannels,
+    kMetaDataSize,        kMetaDataModified,
+};
 
 uint8_t RecordKeyIndex(const wchar_t* key)
 {
-    for (size_t i = 0; i < std::size(keys::kRecordKeys); ++i) {
-        if (keys::kRecordKeys[i] == key) return static_cast<uint8_t>(i);
+    for (size_t i = 0; i < std::size(kRecordKeys); ++i) {
+        if (kRecordKeys[i] == key) return static_cast<uint8_t>(i);
     }
-    for (size_t i = 0; i < std::size(keys::kRecordKeys); ++i) {
-        if (std::wcscmp(keys::kRecordKeys[i], key) == 0) return static_cast<uint8_t>(i);
+    for (size_t i = 0; i < std::size(kRecordKeys); ++i) {
+        if (std::wcscmp(kRecordKeys[i], key) == 0) return static_cast<uint8_t>(i);
     }
     throw std::invalid_argument("a record's key is not a metadata key");
 }
@@ -49,7 +56,7 @@ void MetaDataPropertyStore::Pack(const Unpacked& unpacked)
 
 const wchar_t* MetaDataPropertyStore::KeyOf(const Entry& entry) const noexcept
 {
-    return entry.kind == Kind::Value ? m_setValues[entry.low].key.Get() : keys::kRecordKeys[entry.keyIndex];
+    return entry.kind == Kind::Value ? m_setValues[entry.low].key.Get() : kRecordKeys[entry.keyIndex];
 }
 
 size_t MetaDataPropertyStore::KeyLength(const Entry& entry) const noexcept
@@ -115,7 +122,7 @@ void MetaDataPropertyStore::StoreRecords(MetaDataPropertyRecords& records)
     unpacked.entries.reserve(unpacked.entries.size() + records.size());
     for (const MetaDataPropertyRecord& record : records) {
         const uint8_t keyIndex = RecordKeyIndex(record.key);
-        const wchar_t* const key = keys::kRecordKeys[keyIndex];
+        const wchar_t* const key = kRecordKeys[keyIndex];
         Entry* entry = Find(unpacked.entries.data(), unpacked.entries.size(), key, std::wcslen(key));
         if (entry == nullptr) {
             unpacked.entries.push_back(Entry{keyIndex, Kind::Long, 0, 0, 0});

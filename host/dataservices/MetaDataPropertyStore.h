@@ -19,7 +19,7 @@ class MetaDataPropertyStore
 {
 public:
     // Takes the records over; a key stored before is replaced. The keys of
-    // records are kx::metadata's constants. Throws std::bad_alloc.
+    // records are the kMetaData constants of KXPropertyKeys.h. Throws std::bad_alloc.
     void StoreRecords(MetaDataPropertyRecords& records);
     // Stores value under a copy of key (a BSTR); a null value removes the key.
     // Throws std::bad_alloc.
@@ -40,7 +40,7 @@ private:
     enum class Kind : uint8_t { String, Long, Int64, DateTime, Value };
     struct Entry
     {
-        uint8_t keyIndex;  // in kx::metadata::kRecordKeys; a Value's key is its slot's
+        uint8_t keyIndex;  // in the table of record keys; a Value's key is its slot's
         Kind kind;
         uint16_t unused;
         // String: offset and length of the NUL-terminated text; Value: the

@@ -1,9 +1,15 @@
 #include "OverlookedTags.h"
 #include <memory>
 #include <taglib/aifffile.h>
+#include <taglib/apetag.h>
+#include <taglib/asffile.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/wavfile.h>
 
 namespace {
 
@@ -19,10 +25,30 @@ bool StartsWithId3v2Header(TagLib::File& file)
            static_cast<unsigned char>(header[3]) != 0xFF && static_cast<unsigned char>(header[4]) != 0xFF;
 }
 
+const TagLib::String& DateName()
+{
+    static const TagLib::String name("DATE");
+    return name;
+}
+
+// TagLib's generic tags (ID3v1, RIFF INFO) know a date only as its year.
+void AddDate(TagLib::PropertyMap& tags, const TagLib::String& date)
+{
+    if (date.isEmpty()) return;
+    const auto known = tags.find(DateName());
+    if (known == tags.end() || known->second.isEmpty()) {
+        tags.replace(DateName(), TagLib::StringList(date));
+        return;
+    }
+    const TagLib::String& said = known->second.front();
+    if (date.size() > said.size() && date.startsWith(said)) known->second.front() = date;
+}
+
 void AddMissing(TagLib::PropertyMap& tags, const TagLib::PropertyMap& more)
 {
     for (const auto& entry : more) {
         if (!tags.contains(entry.first)) tags.insert(entry.first, entry.second);
+        else if (entry.first == DateName() && !entry.second.isEmpty()) AddDate(tags, entry.second.front());
     }
 }
 
@@ -89,6 +115,35 @@ void AddLeadingId3v2Tag(TagLib::File& apeFile, TagLib::PropertyMap& tags)
     if (!StartsWithId3v2Header(apeFile)) return;
     const TagLib::ID3v2::Tag leading(&apeFile, 0, TagLib::ID3v2::FrameFactory::instance());
     AddMissing(tags, leading.properties());
+}
+
+void AddMpegTrailingTags(TagLib::File& mpegFile, TagLib::PropertyMap& tags)
+{
+    // File::properties() gives the first tag that holds anything: ID3v2, else APE, else ID3v1.
+    auto& file = static_cast<TagLib::MPEG::File&>(mpegFile);
+    if (file.hasAPETag()) AddMissing(tags, file.APETag()->properties());
+    if (file.hasID3v1Tag()) AddMissing(tags, file.ID3v1Tag()->properties());
+}
+
+void AddRiffInfoTag(TagLib::File& wavFile, TagLib::PropertyMap& tags)
+{
+    auto& file = static_cast<TagLib::RIFF::WAV::File&>(wavFile);
+    if (!file.hasInfoTag()) return;
+    AddMissing(tags, file.InfoTag()->properties());
+    // ICRD holds the whole date ("1999-07-14"), of which the INFO tag gives the year.
+    AddDate(tags, file.InfoTag()->fieldText("ICRD"));
+}
+
+void AddAsfDateAttributes(TagLib::File& asfFile, TagLib::PropertyMap& tags)
+{
+    // WM/Year often holds the year alone, and these the whole date of the same release.
+    static const char* const kDateAttributes[] = {"WM/OriginalReleaseTime", "WM/MediaOriginalBroadcastDateTime"};
+    const TagLib::ASF::Tag* tag = static_cast<TagLib::ASF::File&>(asfFile).tag();
+    if (tag == nullptr) return;
+    for (const char* name : kDateAttributes) {
+        const TagLib::ASF::AttributeList values = tag->attribute(name);
+        if (!values.isEmpty() && tags.contains(DateName())) AddDate(tags, values.front().toString());
+    }
 }
 
 void AddAiffTextChunks(TagLib::File& file, TagLib::PropertyMap& tags)

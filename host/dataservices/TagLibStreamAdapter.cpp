@@ -4,20 +4,28 @@
 
 namespace {
 
-// TagLib addresses files with a signed long; longer streams are read up to LONG_MAX.
-long StreamLength(IStream* stream, std::optional<ULONGLONG> size) noexcept
+// TagLib addresses files with a signed 32-bit long and adds to offsets near
+// the end (a search from the end starts at the length plus the pattern's
+// size): a longer stream is shown up to a mebibyte below LONG_MAX, where no
+// such sum overflows.
+constexpr ULONGLONG kAddressableLength = LONG_MAX - (1ul << 20);
+
+ULONGLONG StreamLength(IStream* stream, std::optional<ULONGLONG> size) noexcept
 {
     ULARGE_INTEGER end{};
     if (size) end.QuadPart = *size;
     else if (FAILED(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_END, &end))) return 0;
-    return static_cast<long>(std::min<ULONGLONG>(end.QuadPart, LONG_MAX));
+    return end.QuadPart;
 }
 
 } // namespace
 
 TagLibStreamAdapter::TagLibStreamAdapter(IStream* stream, std::wstring fileName, std::optional<ULONGLONG> size)
-    : m_stream(stream), m_fileName(std::move(fileName)), m_length(StreamLength(stream, size))
+    : m_stream(stream), m_fileName(std::move(fileName))
 {
+    const ULONGLONG length = StreamLength(stream, size);
+    m_truncated = length > kAddressableLength;
+    m_length = static_cast<long>(std::min(length, kAddressableLength));
 }
 
 TagLib::FileName TagLibStreamAdapter::name() const
@@ -35,6 +43,11 @@ TagLib::ByteVector TagLibStreamAdapter::readBlock(unsigned long length)
     if (length > allowed) {
         m_budgetSpent = true;
         length = static_cast<unsigned long>(allowed);
+    }
+    const bool backward = m_position < m_lastReadStart;
+    if (backward && length > m_backwardBytesLeft) {
+        m_backwardScanCut = true;
+        length = static_cast<unsigned long>(m_backwardBytesLeft);
     }
     if (length == 0) return TagLib::ByteVector();
 
@@ -59,6 +72,8 @@ TagLib::ByteVector TagLibStreamAdapter::readBlock(unsigned long length)
         if (FAILED(hr) || read == 0) break;
     }
     block.resize(static_cast<unsigned int>(filled));
+    m_lastReadStart = m_position;
+    if (backward) m_backwardBytesLeft -= filled;
     m_position += static_cast<long>(filled);
     m_streamPosition = m_position;
     m_bytesRead += filled;
@@ -68,6 +83,12 @@ TagLib::ByteVector TagLibStreamAdapter::readBlock(unsigned long length)
 void TagLibStreamAdapter::LimitReading(unsigned long long bytes) noexcept
 {
     m_readLimit = m_bytesRead + bytes;
+}
+
+void TagLibStreamAdapter::LimitBackwardReading(unsigned long long bytes) noexcept
+{
+    m_backwardBytesLeft = bytes;
+    m_backwardScanCut = false;
 }
 
 void TagLibStreamAdapter::writeBlock(const TagLib::ByteVector&) {}

@@ -38,6 +38,14 @@ public:
     // and BudgetSpent() is true. Reading is unbounded until this is called.
     void LimitReading(unsigned long long bytes) noexcept;
     bool BudgetSpent() const noexcept { return m_budgetSpent; }
+    // From here on reads that start before the read ahead of them (a search
+    // backwards from the end) hand out at most bytes in all; then they give
+    // nothing and BackwardScanCut() is true. Forward reads go on. Unbounded
+    // (~0ull) until this is called.
+    void LimitBackwardReading(unsigned long long bytes) noexcept;
+    bool BackwardScanCut() const noexcept { return m_backwardScanCut; }
+    // The stream is longer than TagLib's offsets reach: it sees the start only.
+    bool Truncated() const noexcept { return m_truncated; }
     // The failure of the first read or seek of the IStream that failed; S_OK while none has.
     HRESULT ReadFailure() const noexcept { return m_readFailure; }
     unsigned long long BytesRead() const noexcept { return m_bytesRead; }
@@ -53,5 +61,9 @@ private:
     unsigned long long m_bytesRead = 0;
     unsigned long long m_readLimit = ~0ull;
     bool m_budgetSpent = false;
+    long m_lastReadStart = 0;
+    unsigned long long m_backwardBytesLeft = ~0ull;
+    bool m_backwardScanCut = false;
+    bool m_truncated = false;
     HRESULT m_readFailure = S_OK;
 };

@@ -49,6 +49,7 @@ TraceLoggerState& TraceLoggerState::Process()
 
 bool TraceLoggerState::IsEnabled(TraceLevel level, const wchar_t* module) noexcept
 {
+    if (m_watch != nullptr && level >= m_lowestWatched) return true;
     kx::CriticalSectionGuard guard(m_lock);
     return m_levels.IsEnabled(level, module);
 }
@@ -78,10 +79,21 @@ void TraceLoggerState::SetMessageDisplay(TraceMessageDisplay display) noexcept
     m_display = display;
 }
 
+void TraceLoggerState::SetRecordWatch(TraceLevel lowestWatched, TraceRecordWatch watch) noexcept
+{
+    m_lowestWatched = lowestWatched;
+    m_watch = watch;
+}
+
 HRESULT TraceLoggerState::Write(TraceLevel level, const wchar_t* module, const wchar_t* message,
                                 const wchar_t* sourceFile, long line) noexcept
 {
-    if (!IsEnabled(level, module)) return S_FALSE;
+    const TraceRecordWatch watch = m_watch;
+    if (watch != nullptr && level >= m_lowestWatched && message != nullptr) watch(level, message);
+    {
+        kx::CriticalSectionGuard guard(m_lock);
+        if (!m_levels.IsEnabled(level, module)) return S_FALSE;
+    }
     return kx::GuardedCall([&]() -> HRESULT {
         SYSTEMTIME now{};
         ::GetLocalTime(&now);

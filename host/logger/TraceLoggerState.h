@@ -22,6 +22,10 @@ TraceLoggerConfiguration ReadTraceConfigurationFromEnvironment();
 // person can open; it runs outside the state's lock and may throw std::bad_alloc.
 using TraceMessageDisplay = std::wstring (*)(const wchar_t* message);
 
+// Sees a record as it comes, before it is written or dropped by its level:
+// an engine in this process acts on what the plug-in reports.
+using TraceRecordWatch = void (*)(TraceLevel level, const wchar_t* message) noexcept;
+
 class TraceLoggerState
 {
 public:
@@ -33,11 +37,14 @@ public:
     // The process's state; the first call reads the environment and opens the file.
     static TraceLoggerState& Process();
 
+    // Whether a record of the level is wanted: written, or seen by the watch.
     bool IsEnabled(TraceLevel level, const wchar_t* module) noexcept;
     HRESULT Enable(TraceLevel level, const wchar_t* module, bool enabled) noexcept;
     HRESULT SetOutput(const wchar_t* target) noexcept;
     // Null writes messages as they come (the default).
     void SetMessageDisplay(TraceMessageDisplay display) noexcept;
+    // Records of lowestWatched and above go to watch (null: none), whatever levels are written.
+    void SetRecordWatch(TraceLevel lowestWatched, TraceRecordWatch watch) noexcept;
     // How often any module asked whether its Trace level is on: the plug-in
     // asks once for each entry it tests and once for each match, which lets
     // an engine show how far a walk has come.
@@ -52,5 +59,8 @@ private:
     TraceLevelTable m_levels;
     TraceOutput m_output;
     volatile TraceMessageDisplay m_display = nullptr;
+    // Set before the search starts, read by every trace statement.
+    volatile TraceRecordWatch m_watch = nullptr;
+    volatile TraceLevel m_lowestWatched = TraceLevel::Error;
     volatile LONG m_traceLevelQueries = 0;
 };

@@ -4,6 +4,7 @@
 // one table.
 #pragma once
 #include <cstddef>
+#include "KXPropertyKeys.h"
 #include "text/CodeUnit.h"
 
 // What a property's values are, which decides the operators and the literals it takes.
@@ -13,7 +14,7 @@ enum class PropertyKind
     WholeNumber, // a 32-bit Long of 0 or more: the literal is a whole number
     Duration,    // an Int64 of milliseconds: 90, 90s, 1m30s, 2:00, 1h
     Size,        // an Int64 of bytes: 500, 10MB, 1.5GiB
-    Date,        // an Int64 of FILETIME ticks (100 ns since 1601-01-01 UTC): 1975, 1975-11-21
+    Date,        // an Int64 of FILETIME ticks (100 ns since 1601-01-01 UTC), local: 1975, 1975-11-21
     DateTime,    // a DateTime, which no literal converts to: not comparable in a query
 };
 
@@ -27,6 +28,9 @@ struct PropertyEntry
     const char* unit;                 // "" when the value has none
     const char* description;          // one line
     const char* example;              // a query that uses it
+    // A date that names a period (a year, a day) keeps its last tick under this key, beside its first
+    // tick under key; null where the value is a moment.
+    const char* lastTickKey = nullptr;
 };
 
 struct PropertyCatalogueRange
@@ -37,8 +41,10 @@ struct PropertyCatalogueRange
     const PropertyEntry* end() const noexcept { return last; }
 };
 
-// The engine's default fields, which a bare word searches.
-inline constexpr char kDefaultFieldsKey[] = "KXSEARCH.DefaultFields";
+// The engine's default fields (the tags a bare word searches besides the file name).
+inline constexpr const char* kDefaultFieldsKey = kSearchPropertyDefaultFieldsA;
+// The file's name, which the plug-in answers from the path for every file.
+inline constexpr const char* kFileNameKey = kSearchPropertyFileNameA;
 
 // The whole catalogue, in the order host/README.md and --list-properties show it.
 PropertyCatalogueRange PropertyCatalogue() noexcept;

@@ -12,6 +12,14 @@ enum class QueryNodeKind
     Logical,
 };
 
+// What a comparison was written as, which decides whether "not" can turn it into its opposite.
+enum class QueryTermOrigin
+{
+    Comparison, // a comparison or prop:value
+    BareWord,   // one of the comparisons of a search term
+    Presence,   // "has genre", "genre exists"
+};
+
 struct QueryNode
 {
     static constexpr size_t None = static_cast<size_t>(-1);
@@ -22,20 +30,11 @@ struct QueryNode
     // Comparisons only: the property name (aliases resolved) and the literal's text.
     KXString property;
     KXString literal;
+    QueryTermOrigin origin = QueryTermOrigin::Comparison;
     // Logical nodes only; children always come before their parent in the array.
     size_t left = None;
     size_t right = None;
 };
-
-struct QueryTree
-{
-    std::vector<QueryNode> nodes;
-    size_t root = QueryNode::None;
-};
-
-// Each appends one node and gives its index.
-size_t AddComparisonNode(QueryTree* tree, KXString op, KXString property, KXString literal);
-size_t AddLogicalNode(QueryTree* tree, KXString word, size_t left, size_t right);
 
 struct QueryError
 {
@@ -44,6 +43,19 @@ struct QueryError
     // What was expected and what was found instead.
     KXString message;
 };
+
+struct QueryTree
+{
+    std::vector<QueryNode> nodes;
+    size_t root = QueryNode::None;
+    // What the query means that the person may not have meant ("night*" looked for with its star), in the
+    // order of the text; the tree is searched all the same.
+    std::vector<QueryError> warnings;
+};
+
+// Each appends one node and gives its index.
+size_t AddComparisonNode(QueryTree* tree, KXString op, KXString property, KXString literal);
+size_t AddLogicalNode(QueryTree* tree, KXString word, size_t left, size_t right);
 
 // "position 7: expected ..., found ...".
 KXString FormatQueryError(const QueryError& error);

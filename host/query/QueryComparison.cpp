@@ -6,7 +6,12 @@
 #include "AsciiText.h"
 #include "QueryFailure.h"
 #include "QueryLiterals.h"
+#include "QueryNegation.h"
 #include "QueryOperators.h"
+#include "QueryWildcards.h"
+
+// A new operator must be handled by every switch over the operators before it builds.
+#pragma GCC diagnostic error "-Wswitch"
 
 namespace {
 
@@ -18,9 +23,17 @@ constexpr int64_t Int64Min = std::numeric_limits<int64_t>::min();
 // What a comparison on a date-time property should name instead.
 const char DateAlias[] = "date";
 
+// Above every code unit a file name holds: "text*" is every name from "text" up to "text" and this.
+constexpr KXCHAR AfterEveryUnit = 0xFFFF;
+
 KXString Decimal(int64_t value)
 {
     return FromAscii(std::to_string(value).c_str());
+}
+
+KXString OperatorName(SearchOperatorId id)
+{
+    return FromAscii(DescribeOperator(id).name);
 }
 
 [[noreturn]] void FailLiteral(const QueryToken& name, const QueryToken& literal, const KXString& expected)
@@ -34,22 +47,44 @@ KXString Decimal(int64_t value)
     FailLiteral(name, literal, FromAscii(expected));
 }
 
-// A date names a period [first, end): "=" is inside it, "<" before it, ">" after it.
-size_t AddDateComparison(QueryTree* tree, const KXString& key, const KXString& op, const TickPeriod& period)
+// A date or a duration literal names a span [first, end), and so may the value: a tag that says only 1999
+// holds the whole year, from its first tick (under key) to its last (under lastKey; the same key for a
+// moment or a duration). "=" is the value's span inside the literal's, "<" all of it before, ">" all of it
+// after; "!=" is every value that "=" does not find. So 1999 is "= 1999" and "< 2000", not "= 1999-01-01".
+size_t AddSpanComparison(QueryTree* tree, const KXString& key, const KXString& lastKey, SearchOperatorId id,
+                         int64_t first, int64_t end, const QueryToken& op)
 {
-    const auto compare = [&](const char* symbol, int64_t ticks) {
-        return AddComparisonNode(tree, FromAscii(symbol), key, Decimal(ticks));
+    const auto compare = [&](const KXString& of, SearchOperatorId symbol, int64_t value) {
+        return AddComparisonNode(tree, OperatorName(symbol), of, Decimal(value));
     };
-    if (op == FromAscii("<")) return compare("<", period.first);
-    if (op == FromAscii("<=")) return compare("<", period.end);
-    if (op == FromAscii(">")) return compare(">=", period.end);
-    if (op == FromAscii(">=")) return compare(">=", period.first);
-    if (op == FromAscii("=")) {
-        const size_t from = compare(">=", period.first);
-        return AddLogicalNode(tree, FromAscii("and"), from, compare("<", period.end));
+    switch (id) {
+    case SearchOperatorId::Less: return compare(lastKey, SearchOperatorId::Less, first);
+    case SearchOperatorId::LessOrEqual: return compare(lastKey, SearchOperatorId::Less, end);
+    case SearchOperatorId::Greater: return compare(key, SearchOperatorId::GreaterOrEqual, end);
+    case SearchOperatorId::GreaterOrEqual: return compare(key, SearchOperatorId::GreaterOrEqual, first);
+    case SearchOperatorId::Equal: {
+        const size_t from = compare(key, SearchOperatorId::GreaterOrEqual, first);
+        return AddLogicalNode(tree, FromAscii("and"), from, compare(lastKey, SearchOperatorId::Less, end));
     }
-    const size_t before = compare("<", period.first);
-    return AddLogicalNode(tree, FromAscii("or"), before, compare(">=", period.end));
+    case SearchOperatorId::NotEqual: {
+        const size_t before = compare(key, SearchOperatorId::Less, first);
+        return AddLogicalNode(tree, FromAscii("or"), before, compare(lastKey, SearchOperatorId::GreaterOrEqual, end));
+    }
+    // The operator checks let none of these reach a span.
+    case SearchOperatorId::Contains:
+    case SearchOperatorId::DoesNotContain:
+    case SearchOperatorId::DerivedFrom:
+    case SearchOperatorId::Exists:
+    case SearchOperatorId::NotEmpty:
+    case SearchOperatorId::Not:
+    case SearchOperatorId::MatchFull:
+    case SearchOperatorId::MatchFullPrefix:
+    case SearchOperatorId::MatchToken:
+    case SearchOperatorId::MatchTokenPrefix:
+    case SearchOperatorId::MatchPhrase:
+    case SearchOperatorId::MatchPhrasePrefix: break;
+    }
+    FailAt(op.position, FromAscii("the operator ") + Quoted(op.text) + FromAscii(" does not compare a span"));
 }
 
 // The literal as the property's value type reads it: whole numbers in decimal.
@@ -62,16 +97,120 @@ KXString ConvertedLiteral(const PropertyEntry& property, const QueryToken& name,
             FailLiteral(name, literal, FromAscii("a whole number from 0 to ") + Decimal(LongMax));
         }
         return Decimal(value);
-    case PropertyKind::Duration:
-        if (!ReadDuration(literal.text, &value)) {
-            FailLiteral(name, literal, "a duration (90 or 90s, 1.5s, 500ms, 1m30s, 2:00, 1:02:03, 1h)");
-        }
-        return Decimal(value);
     case PropertyKind::Size:
         if (!ReadSize(literal.text, &value)) FailLiteral(name, literal, "a size (500, 10MB, 500k, 1.5GiB)");
         return Decimal(value);
     default: return literal.text;
     }
+}
+
+void Warn(QueryTree* tree, const QueryToken& literal, const KXString& message)
+{
+    tree->warnings.push_back(QueryError{literal.position, message});
+}
+
+// The longest run of text without * and ?: what contains could look for instead.
+KXString LongestPlainRun(const KXString& text)
+{
+    KXString longest;
+    KXString run;
+    for (const KXCHAR unit : text + KXString(1, KXCHAR('*'))) {
+        if (unit != '*' && unit != '?') {
+            run.push_back(unit);
+            continue;
+        }
+        if (run.size() > longest.size()) longest = run;
+        run.clear();
+    }
+    return longest;
+}
+
+// What the person is told about a star or question mark that stays in the literal (with the contains that
+// property, as written, would take instead; a search term has no property), or about an extension that
+// contains finds anywhere.
+void WarnAboutWildcards(QueryTree* tree, const QueryToken& literal, const WildcardPattern& pattern, bool rewritten,
+                        const KXString& property)
+{
+    if (!rewritten && pattern.form != WildcardForm::None) {
+        const KXString instead = pattern.form == WildcardForm::Other ? LongestPlainRun(literal.text) : pattern.text;
+        KXString example = property.empty() ? Quoted(instead) : property + FromAscii(" contains ") + Quoted(instead);
+        if (instead.empty()) example = property.empty() ? FromAscii("*") : FromAscii("has ") + property;
+        Warn(tree, literal, Quoted(literal.text) + FromAscii(" is looked for as written: * and ? are no wildcards "
+                                                             "(contains finds a text anywhere, as in ") +
+                                example + FromAscii(")"));
+        return;
+    }
+    if (pattern.form == WildcardForm::Extension || pattern.form == WildcardForm::Suffix) {
+        Warn(tree, literal, Quoted(literal.text) + FromAscii(" is read as contains ") + Quoted(pattern.text) +
+                                FromAscii(", which also finds it before the end: there is no \"ends with\""));
+    }
+}
+
+// 'two words' as SQL writes it would be two terms, each with a stray quote.
+void WarnAboutSingleQuote(QueryTree* tree, const QueryToken& literal)
+{
+    if (literal.kind != QueryTokenKind::Word || literal.text.empty() || literal.text[0] != '\'') return;
+    Warn(tree, literal, Quoted(literal.text) + FromAscii(" starts with a single quote, which quotes nothing: "
+                                                         "write a text of several words in double quotes"));
+}
+
+// "key contains text", written with the stars that contains makes no difference to.
+size_t AddContains(QueryTree* tree, const KXString& key, const WildcardPattern& pattern, const KXString& literal,
+                   QueryTermOrigin origin)
+{
+    size_t node = 0;
+    switch (pattern.form) {
+    case WildcardForm::None:
+    case WildcardForm::Other: node = AddComparisonNode(tree, OperatorName(SearchOperatorId::Contains), key, literal); break;
+    case WildcardForm::Everything:
+        node = AddComparisonNode(tree, OperatorName(SearchOperatorId::GreaterOrEqual), key, KXString());
+        origin = QueryTermOrigin::Presence;
+        break;
+    case WildcardForm::Inside:
+    case WildcardForm::Prefix:
+    case WildcardForm::Extension:
+    case WildcardForm::Suffix:
+        node = AddComparisonNode(tree, OperatorName(SearchOperatorId::Contains), key, pattern.text);
+        break;
+    }
+    tree->nodes[node].origin = origin;
+    return node;
+}
+
+// "name = pattern": "text*" is the names from "text" up to the last that starts with it (the plug-in compares
+// folded names), the other forms are what contains finds.
+size_t AddNameEquals(QueryTree* tree, const KXString& key, const WildcardPattern& pattern)
+{
+    if (pattern.form != WildcardForm::Prefix) return AddContains(tree, key, pattern, KXString(), QueryTermOrigin::Comparison);
+    const size_t from = AddComparisonNode(tree, OperatorName(SearchOperatorId::GreaterOrEqual), key, pattern.text);
+    const size_t below = AddComparisonNode(tree, OperatorName(SearchOperatorId::Less), key,
+                                           pattern.text + KXString(1, AfterEveryUnit));
+    return AddLogicalNode(tree, FromAscii("and"), from, below);
+}
+
+size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name,
+                         const QueryToken& op, const QueryToken& literal)
+{
+    const KXString key = FromAscii(property.key);
+    const SearchOperatorDescriptor& descriptor = *FindOperator(op.text);
+    const bool negated = descriptor.id == SearchOperatorId::DoesNotContain || descriptor.id == SearchOperatorId::NotEqual;
+    if (negated && key == FromAscii(kDefaultFieldsKey)) {
+        FailAt(op.position, Quoted(op.text) + FromAscii(" on the default fields would be true as soon as one tag "
+                                                        "lacks the text: name the property, as in "
+                                                        "\"title doesNotContain live\" or \"genre != rock\""));
+    }
+    const WildcardPattern pattern = ReadWildcards(literal.text);
+    const bool contains = descriptor.id == SearchOperatorId::Contains || descriptor.id == SearchOperatorId::DoesNotContain;
+    const bool nameEquals = key == FromAscii(kFileNameKey) &&
+                            (descriptor.id == SearchOperatorId::Equal || descriptor.id == SearchOperatorId::NotEqual);
+    const bool rewritten = pattern.form != WildcardForm::Other && (contains || nameEquals);
+    WarnAboutWildcards(tree, literal, pattern, rewritten, name.text);
+    WarnAboutSingleQuote(tree, literal);
+    if (!rewritten || pattern.form == WildcardForm::None) return AddComparisonNode(tree, op.text, key, literal.text);
+    const size_t positive = contains ? AddContains(tree, key, pattern, literal.text, QueryTermOrigin::Comparison)
+                                     : AddNameEquals(tree, key, pattern);
+    if (negated) NegateQuery(tree, positive, op.position);
+    return positive;
 }
 
 } // namespace
@@ -105,6 +244,10 @@ void CheckComparisonOperator(const PropertyEntry& property, const QueryToken& na
                                 name.text + FromAscii(" holds a ") + FromAscii(PropertyKindName(property.kind)) +
                                 expected);
     case OperatorCheck::NotImplemented:
+        if (FindOperator(op.text)->id == SearchOperatorId::Not) {
+            FailAt(op.position, FromAscii("\"not\" stands before what it negates, as in \"not ") + name.text +
+                                    FromAscii(" contains x\"; or use doesNotContain or !=") + expected);
+        }
         FailAt(op.position, FromAscii("the operator ") + Quoted(op.text) +
                                 FromAscii(" is not implemented by the plug-in") + expected);
     case OperatorCheck::Unknown: break;
@@ -129,8 +272,9 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
     // "10 MB" would compare 10 bytes and search for the word "MB".
     const KXString joined = literal.text + following.text;
     int64_t ignored = 0;
+    MillisecondSpan ignoredSpan;
     const bool unitApart = (property.kind == PropertyKind::Size && ReadSize(joined, &ignored)) ||
-                           (property.kind == PropertyKind::Duration && ReadDuration(joined, &ignored));
+                           (property.kind == PropertyKind::Duration && ReadDuration(joined, &ignoredSpan));
     if (unitApart) {
         FailAt(following.position, FromAscii("expected the unit right after the number, as in ") + Quoted(joined) +
                                        FromAscii(", found ") + Quoted(following.text) + FromAscii(" apart"));
@@ -138,17 +282,45 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
 }
 
 size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name,
-                          const KXString& op, const QueryToken& literal)
+                          const QueryToken& op, const QueryToken& literal)
 {
     const KXString key = FromAscii(property.key);
-    if (property.kind != PropertyKind::Date) {
-        return AddComparisonNode(tree, op, key, ConvertedLiteral(property, name, literal));
+    const SearchOperatorId id = FindOperator(op.text)->id;
+    switch (property.kind) {
+    case PropertyKind::Text: return AddTextComparison(tree, property, name, op, literal);
+    case PropertyKind::Duration: {
+        MillisecondSpan span;
+        if (!ReadDuration(literal.text, &span)) {
+            FailLiteral(name, literal, "a duration (90 or 90s, 1.5s, 500ms, 1m30s, 2:00, 1:02:03, 1h)");
+        }
+        return AddSpanComparison(tree, key, key, id, span.first, span.end, op);
     }
-    TickPeriod period;
-    if (!ReadDatePeriod(literal.text, &period)) {
-        FailLiteral(name, literal, "a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30)");
+    case PropertyKind::Date: {
+        TickPeriod period;
+        if (!ReadDatePeriod(literal.text, &period)) {
+            FailLiteral(name, literal,
+                        "a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30)");
+        }
+        const KXString lastKey = property.lastTickKey == nullptr ? key : FromAscii(property.lastTickKey);
+        return AddSpanComparison(tree, key, lastKey, id, period.first, period.end, op);
     }
-    return AddDateComparison(tree, key, op, period);
+    case PropertyKind::WholeNumber:
+    case PropertyKind::Size:
+    case PropertyKind::DateTime: break;
+    }
+    return AddComparisonNode(tree, op.text, key, ConvertedLiteral(property, name, literal));
+}
+
+size_t AddSearchTerm(QueryTree* tree, const QueryToken& literal)
+{
+    const WildcardPattern pattern = ReadWildcards(literal.text);
+    WarnAboutWildcards(tree, literal, pattern, pattern.form != WildcardForm::Other, KXString());
+    WarnAboutSingleQuote(tree, literal);
+    // The name first: the plug-in answers it from the path, so a match there reads no tags.
+    const size_t name = AddContains(tree, FromAscii(kFileNameKey), pattern, literal.text, QueryTermOrigin::BareWord);
+    if (pattern.form == WildcardForm::Everything) return name;
+    const size_t tags = AddContains(tree, FromAscii(kDefaultFieldsKey), pattern, literal.text, QueryTermOrigin::BareWord);
+    return AddLogicalNode(tree, FromAscii("or"), name, tags);
 }
 
 size_t AddPresenceComparison(QueryTree* tree, const PropertyEntry& property)
@@ -157,5 +329,7 @@ size_t AddPresenceComparison(QueryTree* tree, const PropertyEntry& property)
     KXString smallest;
     if (property.kind == PropertyKind::WholeNumber) smallest = Decimal(LongMin);
     if (property.kind != PropertyKind::Text && property.kind != PropertyKind::WholeNumber) smallest = Decimal(Int64Min);
-    return AddComparisonNode(tree, FromAscii(">="), FromAscii(property.key), std::move(smallest));
+    const size_t node = AddComparisonNode(tree, FromAscii(">="), FromAscii(property.key), std::move(smallest));
+    tree->nodes[node].origin = QueryTermOrigin::Presence;
+    return node;
 }

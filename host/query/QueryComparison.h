@@ -20,9 +20,13 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
                        const QueryToken& following);
 
 // The comparison of property (written as name) with the literal, which is checked and converted for the
-// property's kind; a date names a period, so it becomes one or two comparisons of ticks.
+// property's kind (op is one the property takes). A date or a duration names a span at the precision it
+// is written in, so it becomes one or two comparisons; a text with * or ? is read as QueryWildcards.h says.
 size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name,
-                          const KXString& op, const QueryToken& literal);
+                          const QueryToken& op, const QueryToken& literal);
+
+// A bare word or quoted text: "contains" on the file name or on the default fields.
+size_t AddSearchTerm(QueryTree* tree, const QueryToken& literal);
 
 // "has genre": a comparison that is true for every value the property may hold. The plug-in answers
 // every comparison on a missing value false, so this is also what "exists" means.

@@ -90,9 +90,9 @@ private:
         const size_t start = m_index;
         const KXCHAR first = m_text[m_index++];
         const bool withEquals = m_index < m_text.size() && m_text[m_index] == '=';
-        if (first == '!' && !withEquals) return Fail(start, "expected \"!=\", found a lone \"!\"");
         if (withEquals && first != '=') ++m_index;
-        Add(QueryTokenKind::Symbol, m_text.substr(start, m_index - start), start);
+        const bool bang = first == '!' && !withEquals;
+        Add(bang ? QueryTokenKind::Bang : QueryTokenKind::Symbol, m_text.substr(start, m_index - start), start);
         return true;
     }
 

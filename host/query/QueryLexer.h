@@ -10,6 +10,7 @@ enum class QueryTokenKind
     Word,       // a run of anything but white space, quotes, parentheses and = ! < >
     Quoted,     // "..." with its quotes removed and its escapes resolved
     Symbol,     // = != < <= > >=
+    Bang,       // a "!" with no "=" after it: the negation
     OpenParen,
     CloseParen,
     End,
@@ -24,5 +25,5 @@ struct QueryToken
 };
 
 // The tokens of text, ending with one End token; false with error set on an
-// unterminated quoted text or a lone "!".
+// unterminated quoted text.
 bool TokenizeQuery(const KXString& text, std::vector<QueryToken>* tokens, QueryError* error);

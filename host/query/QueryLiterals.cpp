@@ -1,13 +1,11 @@
 #include "QueryLiterals.h"
 #include <cmath>
+#include "LocalTime.h"
 
 namespace {
 
 // Far beyond any real file or track, and well inside int64_t after rounding.
 constexpr long double MaxQuantity = 1e18L;
-
-constexpr int64_t TicksPerSecond = 10000000;
-constexpr int64_t SecondsPerDay = 86400;
 
 bool IsDigit(KXCHAR unit) noexcept
 {
@@ -48,19 +46,21 @@ public:
         return m_index > start && (count == 0 || m_index - start == count);
     }
 
-    // Digits with an optional fraction: 90, 1.5.
-    bool Decimal(long double* value) noexcept
+    // Digits with an optional fraction: 90, 1.5; scale is the value of a unit in the last digit (1, 0.1).
+    bool Decimal(long double* value, long double* scale = nullptr) noexcept
     {
         int64_t whole = 0;
         if (!Digits(0, &whole)) return false;
         *value = static_cast<long double>(whole);
+        long double unit = 1;
+        if (scale != nullptr) *scale = unit;
         if (!Take('.')) return true;
-        long double scale = 1;
         const size_t start = m_index;
         for (; !AtEnd() && IsDigit(m_text[m_index]); ++m_index) {
-            scale /= 10;
-            *value += scale * (m_text[m_index] - '0');
+            unit /= 10;
+            *value += unit * (m_text[m_index] - '0');
         }
+        if (scale != nullptr) *scale = unit;
         return m_index > start;
     }
 
@@ -100,8 +100,24 @@ bool RoundQuantity(long double value, int64_t* result) noexcept
     return true;
 }
 
+// The span of a duration of value milliseconds: one unit when it was written in whole units (4s, 0:04),
+// else the millisecond that holds it, the precision at which durations are shown (4.25s, 0:04.250).
+bool DurationSpan(long double value, long double unit, bool hasFraction, MillisecondSpan* span) noexcept
+{
+    int64_t first = 0;
+    int64_t width = 1;
+    // The fraction's digits are counted in tenths, so a millisecond may come out a hair below 1.
+    if (hasFraction || unit < 1) {
+        if (!RoundQuantity(std::floor(value + 1e-6L), &first)) return false;
+    } else if (!RoundQuantity(value, &first) || !RoundQuantity(unit, &width)) {
+        return false;
+    }
+    *span = {first, first + width};
+    return true;
+}
+
 // 2:00 is m:ss, 1:02:03 h:mm:ss; the last field may carry a fraction of a second.
-bool ReadClock(const KXString& text, int64_t* milliseconds) noexcept
+bool ReadClock(const KXString& text, MillisecondSpan* span) noexcept
 {
     LiteralCursor cursor(text);
     int64_t first = 0;
@@ -116,10 +132,10 @@ bool ReadClock(const KXString& text, int64_t* milliseconds) noexcept
     } else {
         seconds = first * 60.0L + second;
     }
+    long double scale = 1;
     if (cursor.Take('.')) {
         // As in 1.5s: a full stop needs a digit after it.
         if (cursor.AtEnd()) return false;
-        long double scale = 1;
         int64_t digit = 0;
         while (!cursor.AtEnd()) {
             if (!cursor.Digits(1, &digit)) return false;
@@ -127,31 +143,19 @@ bool ReadClock(const KXString& text, int64_t* milliseconds) noexcept
             seconds += scale * digit;
         }
     }
-    return cursor.AtEnd() && RoundQuantity(seconds * 1000, milliseconds);
+    return cursor.AtEnd() && seconds <= MaxQuantity && DurationSpan(seconds * 1000, 1000, scale < 1, span);
 }
 
-// Howard Hinnant's days_from_civil: days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) noexcept
+// A period of local time, as the moments it runs between.
+TickPeriod LocalPeriod(const CivilTime& first, int64_t length) noexcept
 {
-    year -= month <= 2 ? 1 : 0;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
+    const int64_t start = TicksOfCivil(first);
+    return {LocalToUtcTicks(start), LocalToUtcTicks(start + length)};
 }
 
-int64_t DaysInMonth(int64_t year, int64_t month) noexcept
+TickPeriod LocalPeriod(const CivilTime& first, const CivilTime& end) noexcept
 {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
-int64_t TicksOf(int64_t year, int64_t month, int64_t day, int64_t secondOfDay) noexcept
-{
-    const int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(1601, 1, 1);
-    return (days * SecondsPerDay + secondOfDay) * TicksPerSecond;
+    return {LocalToUtcTicks(TicksOfCivil(first)), LocalToUtcTicks(TicksOfCivil(end))};
 }
 
 } // namespace
@@ -162,27 +166,39 @@ bool ReadWholeNumber(const KXString& text, int64_t max, int64_t* value) noexcept
     return cursor.Digits(0, value) && cursor.AtEnd() && *value <= max;
 }
 
-bool ReadDuration(const KXString& text, int64_t* milliseconds) noexcept
+bool ReadDuration(const KXString& text, MillisecondSpan* span) noexcept
 {
-    if (text.find(static_cast<KXCHAR>(':')) != KXString::npos) return ReadClock(text, milliseconds);
+    if (text.find(static_cast<KXCHAR>(':')) != KXString::npos) return ReadClock(text, span);
     LiteralCursor cursor(text);
     long double total = 0;
     long double amount = 0;
-    if (!cursor.Decimal(&amount)) return false;
-    if (cursor.AtEnd()) return RoundQuantity(amount * 1000, milliseconds);
-    // Units from the largest down, each at most once: 1h2m3s, 1m30s, 1s500ms.
+    long double scale = 1;
+    if (!cursor.Decimal(&amount, &scale)) return false;
+    if (cursor.AtEnd()) return amount <= MaxQuantity && DurationSpan(amount * 1000, 1000, scale < 1, span);
+    // Units from the largest down, each at most once: 1h2m3s, 1m30s, 1s500ms, 3min. The last one written is
+    // the precision.
     static const struct
     {
-        const char* name;
+        const char* names[5];
         long double milliseconds;
-    } units[] = {{"h", 3600000.0L}, {"m", 60000.0L}, {"s", 1000.0L}, {"ms", 1.0L}};
+    } units[] = {{{"h", "hr", "hrs", "hour", "hours"}, 3600000.0L},
+                 {{"m", "min", "mins", "minute", "minutes"}, 60000.0L},
+                 {{"s", "sec", "secs", "second", "seconds"}, 1000.0L},
+                 {{"ms", "msec", "msecs", "millisecond", "milliseconds"}, 1.0L}};
+    const auto unitAt = [&](size_t index) {
+        for (const char* name : units[index].names) {
+            if (cursor.UnitIs(name)) return true;
+        }
+        return false;
+    };
     size_t next = 0;
     while (true) {
-        while (next < 4 && !cursor.UnitIs(units[next].name)) ++next;
+        while (next < 4 && !unitAt(next)) ++next;
         if (next == 4) return false;
-        total += amount * units[next++].milliseconds;
-        if (cursor.AtEnd()) return RoundQuantity(total, milliseconds);
-        if (!cursor.Decimal(&amount)) return false;
+        const long double unit = units[next++].milliseconds;
+        total += amount * unit;
+        if (cursor.AtEnd()) return total <= MaxQuantity && DurationSpan(total, unit, scale < 1, span);
+        if (!cursor.Decimal(&amount, &scale)) return false;
     }
 }
 
@@ -210,40 +226,35 @@ bool ReadSize(const KXString& text, int64_t* bytes) noexcept
 bool ReadDatePeriod(const KXString& text, TickPeriod* period) noexcept
 {
     LiteralCursor cursor(text);
-    int64_t year = 0;
-    if (!cursor.Digits(4, &year) || year == 0) return false;
+    CivilTime first;
+    if (!cursor.Digits(4, &first.year) || first.year == 0) return false;
     if (cursor.AtEnd()) {
-        *period = {TicksOf(year, 1, 1, 0), TicksOf(year + 1, 1, 1, 0)};
+        *period = LocalPeriod(first, CivilTime{first.year + 1});
         return true;
     }
-    int64_t month = 0;
-    if (!cursor.Take('-') || !cursor.Digits(2, &month) || month < 1 || month > 12) return false;
+    if (!cursor.Take('-') || !cursor.Digits(2, &first.month) || first.month < 1 || first.month > 12) return false;
     if (cursor.AtEnd()) {
-        const int64_t end = month == 12 ? TicksOf(year + 1, 1, 1, 0) : TicksOf(year, month + 1, 1, 0);
-        *period = {TicksOf(year, month, 1, 0), end};
+        *period = LocalPeriod(first, NextMonth(first));
         return true;
     }
-    int64_t day = 0;
-    if (!cursor.Take('-') || !cursor.Digits(2, &day) || day < 1 || day > DaysInMonth(year, month)) return false;
-    const int64_t dayStart = TicksOf(year, month, day, 0);
-    if (cursor.AtEnd()) {
-        *period = {dayStart, dayStart + SecondsPerDay * TicksPerSecond};
-        return true;
-    }
-    int64_t hour = 0;
-    int64_t minute = 0;
-    if (!(cursor.Take('T') || cursor.Take('t') || cursor.Take(' '))) return false;
-    if (!cursor.Digits(2, &hour) || hour > 23 || !cursor.Take(':') || !cursor.Digits(2, &minute) || minute > 59) {
+    if (!cursor.Take('-') || !cursor.Digits(2, &first.day) || first.day < 1 ||
+        first.day > DaysInMonth(first.year, first.month)) {
         return false;
     }
-    const int64_t minuteStart = dayStart + (hour * 3600 + minute * 60) * TicksPerSecond;
     if (cursor.AtEnd()) {
-        *period = {minuteStart, minuteStart + 60 * TicksPerSecond};
+        *period = LocalPeriod(first, kTicksPerDay);
         return true;
     }
-    int64_t second = 0;
-    if (!cursor.Take(':') || !cursor.Digits(2, &second) || second > 59 || !cursor.AtEnd()) return false;
-    const int64_t secondStart = minuteStart + second * TicksPerSecond;
-    *period = {secondStart, secondStart + TicksPerSecond};
+    if (!(cursor.Take('T') || cursor.Take('t') || cursor.Take(' '))) return false;
+    if (!cursor.Digits(2, &first.hour) || first.hour > 23 || !cursor.Take(':') || !cursor.Digits(2, &first.minute) ||
+        first.minute > 59) {
+        return false;
+    }
+    if (cursor.AtEnd()) {
+        *period = LocalPeriod(first, kTicksPerMinute);
+        return true;
+    }
+    if (!cursor.Take(':') || !cursor.Digits(2, &first.second) || first.second > 59 || !cursor.AtEnd()) return false;
+    *period = LocalPeriod(first, kTicksPerSecond);
     return true;
 }

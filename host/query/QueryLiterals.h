@@ -7,14 +7,22 @@
 // Decimal digits only (no sign), at most max.
 bool ReadWholeNumber(const KXString& text, int64_t max, int64_t* value) noexcept;
 
-// Milliseconds of 90 (seconds), 1.5 (seconds), 90s, 500ms, 1m30s, 1h2m3s, 2:00 (m:ss), 1:02:03 (h:mm:ss).
-bool ReadDuration(const KXString& text, int64_t* milliseconds) noexcept;
+// The milliseconds a duration names, at the precision it is written in: from first up to, not including,
+// end. 90 (seconds), 90s, 1m30s, 2:00 (m:ss) and 1:02:03 (h:mm:ss) name a second, 1.5 and 2:00.5 a tenth of
+// one, 500ms a millisecond, 2m a minute, 1h an hour, 1.5m six seconds; nothing is finer than a millisecond.
+// The units may also be written as words: hr, hour, min, minutes, sec, seconds, msec, milliseconds.
+struct MillisecondSpan
+{
+    int64_t first = 0;
+    int64_t end = 0;
+};
+bool ReadDuration(const KXString& text, MillisecondSpan* span) noexcept;
 
 // Bytes of 500, 500B, 500k or 500kB (1000), 10MB, 2G, 1T, 4KiB (1024), 1.5GiB; units in any letter case.
 bool ReadSize(const KXString& text, int64_t* bytes) noexcept;
 
-// The ticks (100 ns since 1601-01-01 UTC) of the period a date names: from its first tick up to, not
-// including, end. 1975 is the whole year, 1975-11 the month, 1975-11-21 the day, 1975-11-21T10:20 the
+// The ticks (100 ns since 1601-01-01 UTC) of the period a date of the local zone names: from its first
+// tick up to, not including, end. 1975 is the whole year, 1975-11 the month, 1975-11-21 the day, 1975-11-21T10:20 the
 // minute and 1975-11-21T10:20:30 the second (a space may stand for the T).
 struct TickPeriod
 {

@@ -5,88 +5,65 @@
 
 namespace {
 
-struct OperatorName
-{
-    const char* name;
-    bool textOnly;
-};
-
-// In the order messages list them.
-const OperatorName g_operators[] = {
-    {"contains", true}, {"doesNotContain", true}, {"=", false}, {"!=", false}, {"<", false},
-    {"<=", false},      {">", false},             {">=", false}, {"exists", false},
-};
-
-// Names of the host's language that the plug-in does not implement: it fails every comparison with them.
-const char* const g_unimplemented[] = {
-    "derivedfrom", "notEmpty", "not", "matchFull", "matchFullPrefix",
-    "matchToken", "matchTokenPrefix", "matchPhrase", "matchPhrasePrefix",
-};
-
-// Words people write for an operator that the edit distance would not find.
-struct OperatorHint
-{
-    const char* word;
-    const char* meant;
-};
-
-const OperatorHint g_hints[] = {
-    {"like", "contains"}, {"has", "contains"}, {"includes", "contains"}, {"is", "="},  {"equals", "="},
-    {"eq", "="},          {"ne", "!="},        {"lt", "<"},              {"le", "<="}, {"gt", ">"},
-    {"ge", ">="},         {"notEmpty", "exists"},
-};
-
 // A suggestion further than this from what was written is noise.
 constexpr size_t MaxSuggestionDistance = 2;
 
-bool Takes(const OperatorName& op, PropertyKind kind) noexcept
+bool Writable(const SearchOperatorDescriptor& op) noexcept
 {
-    return !op.textOnly || kind == PropertyKind::Text;
+    return op.support == SearchOperatorSupport::Answered;
 }
 
-bool Equals(const KXString& text, const char* word) noexcept
+bool Takes(const SearchOperatorDescriptor& op, PropertyKind kind) noexcept
 {
-    return text.size() == std::strlen(word) && std::equal(text.begin(), text.end(), word);
+    return Writable(op) && (!op.textOnly || kind == PropertyKind::Text);
 }
 
-} // namespace
-
-bool IsTextSearchOperator(const KXString& op) noexcept
+// Whether word is one of op's space-ended hint words, in any ASCII letter case.
+bool IsHintWord(const SearchOperatorDescriptor& op, const KXString& word)
 {
-    return std::any_of(std::begin(g_operators), std::end(g_operators),
-                       [&](const OperatorName& known) { return known.textOnly && Equals(op, known.name); });
-}
-
-OperatorCheck CheckOperator(const KXString& name, PropertyKind kind) noexcept
-{
-    for (const OperatorName& op : g_operators) {
-        if (Equals(name, op.name)) return Takes(op, kind) ? OperatorCheck::Valid : OperatorCheck::NotForKind;
-    }
-    for (const char* unimplemented : g_unimplemented) {
-        if (Equals(name, unimplemented)) return OperatorCheck::NotImplemented;
-    }
-    return OperatorCheck::Unknown;
-}
-
-bool IsOperatorName(const KXString& word) noexcept
-{
-    for (const OperatorName& op : g_operators) {
-        if (EqualsAsciiIgnoringCase(word, op.name)) return true;
+    for (const char* start = op.hintWords; *start != '\0';) {
+        const char* end = std::strchr(start, ' ');
+        if (EqualsAsciiIgnoringCase(word, std::string(start, end).c_str())) return true;
+        start = end + 1;
     }
     return false;
 }
 
+} // namespace
+
+const SearchOperatorDescriptor* FindOperator(const KXString& name) noexcept
+{
+    return FindOperatorNamed(name.data(), name.size());
+}
+
+bool IsTextSearchOperator(const KXString& op) noexcept
+{
+    const SearchOperatorDescriptor* found = FindOperator(op);
+    return found != nullptr && Writable(*found) && found->textOnly;
+}
+
+OperatorCheck CheckOperator(const KXString& name, PropertyKind kind) noexcept
+{
+    const SearchOperatorDescriptor* op = FindOperator(name);
+    if (op == nullptr) return OperatorCheck::Unknown;
+    if (!Writable(*op)) return OperatorCheck::NotImplemented;
+    return Takes(*op, kind) ? OperatorCheck::Valid : OperatorCheck::NotForKind;
+}
+
+bool IsOperatorName(const KXString& word) noexcept
+{
+    return std::any_of(std::begin(kSearchOperators), std::end(kSearchOperators),
+                       [&](const SearchOperatorDescriptor& op) { return Writable(op) && EqualsAsciiIgnoringCase(word, op.name); });
+}
+
 const char* SuggestOperator(const KXString& name, PropertyKind kind)
 {
-    for (const OperatorHint& hint : g_hints) {
-        if (!EqualsAsciiIgnoringCase(name, hint.word)) continue;
-        for (const OperatorName& op : g_operators) {
-            if (Takes(op, kind) && std::strcmp(op.name, hint.meant) == 0) return op.name;
-        }
+    for (const SearchOperatorDescriptor& op : kSearchOperators) {
+        if (Takes(op, kind) && IsHintWord(op, name)) return op.name;
     }
     const char* closest = nullptr;
     size_t closestDistance = MaxSuggestionDistance + 1;
-    for (const OperatorName& op : g_operators) {
+    for (const SearchOperatorDescriptor& op : kSearchOperators) {
         if (!Takes(op, kind)) continue;
         const size_t distance = AsciiEditDistance(name, op.name);
         if (distance >= closestDistance) continue;
@@ -100,7 +77,7 @@ KXString ExpectedOperators(PropertyKind kind)
 {
     KXString list;
     const char* pending = nullptr;
-    for (const OperatorName& op : g_operators) {
+    for (const SearchOperatorDescriptor& op : kSearchOperators) {
         if (!Takes(op, kind)) continue;
         if (pending != nullptr) list += (list.empty() ? FromAscii("") : FromAscii(", ")) + FromAscii(pending);
         pending = op.name;

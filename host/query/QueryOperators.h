@@ -1,7 +1,8 @@
-// The operators a comparison may name, spelled as the plug-in spells them, and
-// which of them each kind of property takes.
+// Which of the plug-in's operators (evaluation/SearchOperatorTable.h) a
+// comparison may name, and which of them each kind of property takes.
 #pragma once
 #include "PropertyCatalogue.h"
+#include "evaluation/SearchOperatorTable.h"
 #include "text/CodeUnit.h"
 
 enum class OperatorCheck
@@ -11,6 +12,9 @@ enum class OperatorCheck
     NotImplemented, // a name of the host's language that the plug-in fails ("derivedfrom", "matchPhrase")
     Unknown,        // anything else, "Contains" included: operator names are case-sensitive
 };
+
+// The row of exactly that name (case-sensitive), or null.
+const SearchOperatorDescriptor* FindOperator(const KXString& name) noexcept;
 
 OperatorCheck CheckOperator(const KXString& name, PropertyKind kind) noexcept;
 

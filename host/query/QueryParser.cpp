@@ -7,11 +7,11 @@
 #include "QueryComparison.h"
 #include "QueryFailure.h"
 #include "QueryLexer.h"
+#include "QueryNegation.h"
 #include "QueryOperators.h"
 
 namespace {
 
-const char DefaultOperator[] = "contains";
 const char ImplicitJoin[] = "and";
 
 bool IsWord(const QueryToken& token, const char* word) noexcept
@@ -29,6 +29,22 @@ bool IsLiteralWord(const QueryToken& token, const char* word) noexcept
 bool IsLogicalWord(const QueryToken& token) noexcept
 {
     return IsWord(token, "and") || IsWord(token, "or");
+}
+
+// "not", "!" and a word's leading "-" negate the term after them.
+bool IsNegation(const QueryToken& token) noexcept
+{
+    return IsWord(token, "not") || token.kind == QueryTokenKind::Bang ||
+           (token.kind == QueryTokenKind::Word && !token.text.empty() && token.text[0] == '-');
+}
+
+// The joins of shells and programming languages, which would otherwise be searched for as words.
+const char* JoinMeant(const QueryToken& token) noexcept
+{
+    if (token.kind != QueryTokenKind::Word) return nullptr;
+    if (token.text.find(FromAscii("&&")) != KXString::npos) return "and";
+    if (token.text.find(static_cast<KXCHAR>('|')) != KXString::npos) return "or";
+    return nullptr;
 }
 
 bool IsPlainWord(const QueryToken& token) noexcept
@@ -98,12 +114,12 @@ private:
     // Terms side by side are joined with "and" as if it were written.
     size_t ParseAnd(size_t depth)
     {
-        size_t left = ParsePrimary(depth);
+        size_t left = ParseUnary(depth);
         while (true) {
             KXString word = FromAscii(ImplicitJoin);
             if (IsWord(Current(), "and")) word = Take().text;
             else if (!StartsPrimary(Current())) break;
-            const size_t right = ParsePrimary(depth);
+            const size_t right = ParseUnary(depth);
             left = AddLogicalNode(m_tree, std::move(word), left, right);
         }
         ExpectJoinOrEnd(depth);
@@ -112,7 +128,34 @@ private:
 
     static bool StartsPrimary(const QueryToken& token) noexcept
     {
-        return token.kind == QueryTokenKind::OpenParen || token.kind == QueryTokenKind::Quoted || IsPlainWord(token);
+        return token.kind == QueryTokenKind::OpenParen || token.kind == QueryTokenKind::Quoted ||
+               token.kind == QueryTokenKind::Bang || IsPlainWord(token);
+    }
+
+    // Negations in a row cancel in pairs; the term after an odd number is turned into its opposite.
+    size_t ParseUnary(size_t depth)
+    {
+        bool negate = false;
+        size_t position = 0;
+        while (IsNegation(Current())) {
+            if (!negate) position = Current().position;
+            negate = !negate;
+            QueryToken& token = m_tokens[m_index];
+            if (token.kind == QueryTokenKind::Word && token.text[0] == '-' && token.text.size() > 1) {
+                // "-live": the rest of the word is the term.
+                token.text.erase(0, 1);
+                ++token.position;
+                continue;
+            }
+            Take();
+            if (!StartsPrimary(Current())) {
+                FailExpected("a search term, a comparison or \"(\" after the negation (quote a text that holds "
+                             "\"!\" or starts with \"-\")");
+            }
+        }
+        const size_t operand = ParsePrimary(depth);
+        if (negate) NegateQuery(m_tree, operand, position);
+        return operand;
     }
 
     size_t ParsePrimary(size_t depth)
@@ -122,13 +165,17 @@ private:
         case QueryTokenKind::OpenParen: return ParseParenthesized(depth);
         case QueryTokenKind::Quoted:
             if (token.text.empty()) FailAt(token.position, FromAscii("expected a text to look for, found the empty text"));
-            return AddDefaultTerm(Take().text);
+            return AddSearchTerm(m_tree, Take());
         case QueryTokenKind::Word:
             if (IsLogicalWord(token)) break;
+            if (const char* meant = JoinMeant(token)) {
+                FailAt(token.position, Quoted(token.text) + FromAscii(" joins nothing here: write \"") +
+                                           FromAscii(meant) + FromAscii("\" (and quote a text that holds it)"));
+            }
             if (StartsPresence()) return ParsePresence();
             if (PropertyColon(token.text) != KXString::npos) return ParsePropertyColon();
             if (StartsComparison()) return ParseComparison();
-            return AddDefaultTerm(Take().text);
+            return AddSearchTerm(m_tree, Take());
         default: break;
         }
         FailExpected("a search term, a comparison or \"(\"");
@@ -186,7 +233,7 @@ private:
         }
         Take();
         CheckLiteralShape(property, op, literal, Current());
-        return AddTypedComparison(m_tree, property, name, op.text, literal);
+        return AddTypedComparison(m_tree, property, name, op, literal);
     }
 
     // "exists" takes "true" or nothing; anything else after it is the next term.
@@ -218,7 +265,8 @@ private:
             value = Take();
         }
         const char* op = property.kind == PropertyKind::Text ? "contains" : "=";
-        return AddTypedComparison(m_tree, property, name, FromAscii(op), value);
+        const QueryToken opToken{QueryTokenKind::Symbol, FromAscii(op), word.position + colon, true};
+        return AddTypedComparison(m_tree, property, name, opToken, value);
     }
 
     // After a term only a join, another term, a closing parenthesis (inside one) or the end may follow.
@@ -229,12 +277,6 @@ private:
         if (depth > 0 && token.kind == QueryTokenKind::CloseParen) return;
         FailExpected(depth > 0 ? "\"and\", \"or\", a search term or \")\""
                                : "\"and\", \"or\", a search term or the end of the query");
-    }
-
-    size_t AddDefaultTerm(KXString literal)
-    {
-        return AddComparisonNode(m_tree, FromAscii(DefaultOperator), FromAscii(kDefaultFieldsKey),
-                                 std::move(literal));
     }
 
     const QueryToken& Current() const noexcept { return m_tokens[m_index]; }

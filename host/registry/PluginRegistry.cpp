@@ -7,10 +7,6 @@
 
 using Microsoft::WRL::ComPtr;
 
-namespace {
-const wchar_t* const kPluginRegistryPath = L"Software\\KXSearch\\Plugins";
-}
-
 STDMETHODIMP CKXPluginRegistry::GetEntryCount(REFGUID category, long* count) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, count);

@@ -33,5 +33,8 @@ private:
     std::optional<PluginRegistryStore> m_store;
 };
 
+// Where KXPluginRegistry keeps its entries, under HKEY_LOCAL_MACHINE.
+inline constexpr wchar_t kPluginRegistryPath[] = L"Software\\KXSearch\\Plugins";
+
 // The registry over entries kept under root\path (tests use a key of their own).
 HRESULT CreatePluginRegistryAt(HKEY root, const wchar_t* path, REFIID iid, void** ppv) noexcept;

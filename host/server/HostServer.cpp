@@ -9,6 +9,7 @@
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/RegistryCalls.h"
+#include "registry/PluginRegistry.h"
 #include "support/com/AtlDllModule.h"
 
 namespace {
@@ -33,6 +34,20 @@ HRESULT RemoveTraceLoggerEntry() noexcept
         ::StringFromGUID2(CLSID_KXTraceLogger, clsid, ARRAYSIZE(clsid));
         const LONG error = ::RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + clsid).c_str());
         return kx::IsMissing(error) ? S_OK : kx::FromWin32(error);
+    });
+}
+
+// The plug-in registry's entries go with the registry: an entry left behind
+// would name a plug-in that no engine can find through it any more. Its
+// parent key goes too when nothing else is in it.
+HRESULT RemovePluginRegistryEntries() noexcept
+{
+    return kx::GuardedCall([&]() -> HRESULT {
+        const LONG error = ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPluginRegistryPath);
+        if (!kx::IsMissing(error)) RETURN_IF_FAILED(kx::FromWin32(error));
+        const std::wstring path(kPluginRegistryPath);
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.substr(0, path.rfind(L'\\')).c_str());
+        return S_OK;
     });
 }
 
@@ -66,5 +81,6 @@ STDAPI DllRegisterServer()
 STDAPI DllUnregisterServer()
 {
     RETURN_IF_FAILED(g_hostModule.DllUnregisterServer());
+    RETURN_IF_FAILED(RemovePluginRegistryEntries());
     return RemoveTraceLoggerEntry();
 }

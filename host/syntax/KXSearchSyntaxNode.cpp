@@ -17,12 +17,12 @@ thread_local CKXSearchSyntaxNode::ChildList* t_pendingReleases = nullptr;
 // which case the children stay where they are and are released by recursion.
 bool DeferRelease(CKXSearchSyntaxNode::ChildList& children) noexcept
 {
-    try {
+    const HRESULT moved = kx::GuardedCall([&] {
         t_pendingReleases->insert(t_pendingReleases->end(), std::make_move_iterator(children.begin()),
                                   std::make_move_iterator(children.end()));
-    } catch (...) {
-        return false;
-    }
+        return S_OK;
+    });
+    if (FAILED(moved)) return false;
     children.clear();
     return true;
 }

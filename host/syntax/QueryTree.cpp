@@ -67,7 +67,8 @@ HRESULT BuildTree(const QueryTree& tree, IKXSearchSyntaxNode** root)
 
 } // namespace
 
-HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** root, std::wstring* error) noexcept
+HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** root, std::wstring* error,
+                                 std::vector<std::wstring>* warnings) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, root);
     *root = nullptr;
@@ -80,19 +81,23 @@ HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** roo
             if (error != nullptr) *error = FormatQueryError(parseError);
             return E_INVALIDARG;
         }
+        if (warnings != nullptr) {
+            for (const QueryError& warning : tree.warnings) warnings->push_back(FormatQueryError(warning));
+        }
         return BuildTree(tree, root);
     });
 }
 
-HRESULT CreateQueryConfigHolder(const wchar_t* query, IKXSearchConfigHolder** holder, std::wstring* error) noexcept
+HRESULT CreateQueryConfigHolder(const wchar_t* query, IKXSearchConfigHolder** holder, std::wstring* error,
+                                std::vector<std::wstring>* warnings) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, holder);
     *holder = nullptr;
     ComPtr<IKXSearchSyntaxNode> root;
-    RETURN_IF_FAILED(BuildSyntaxTreeFromQuery(query, &root, error));
+    RETURN_IF_FAILED(BuildSyntaxTreeFromQuery(query, &root, error, warnings));
     ComPtr<IKXSearchConfigHolder> made;
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXSearchConfigHolder, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&made)));
-    kx::UniqueBstr id(::SysAllocString(L"idSyntaxTree"));
+    kx::UniqueBstr id(::SysAllocString(kSyntaxTreeId));
     RETURN_IF_NULL_ALLOC(id.Get());
     RETURN_IF_FAILED(made->SetObjectById(id.Get(), root.Get()));
     *holder = made.Detach();

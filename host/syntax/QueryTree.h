@@ -3,12 +3,16 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <vector>
 #include "KXSearchSyntax.h"
 
 // The tree of query, built through the node builder's class object. A query that
 // does not parse gives E_INVALIDARG with the position and what was expected in
-// *error (error may be null); an empty error otherwise.
-HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** root, std::wstring* error) noexcept;
+// *error (error may be null); an empty error otherwise. What the query means that
+// was likely not meant ("position 9: ...") goes to *warnings, when given.
+HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** root, std::wstring* error,
+                                 std::vector<std::wstring>* warnings = nullptr) noexcept;
 
 // A new configuration holder that carries the tree of query under "idSyntaxTree".
-HRESULT CreateQueryConfigHolder(const wchar_t* query, IKXSearchConfigHolder** holder, std::wstring* error) noexcept;
+HRESULT CreateQueryConfigHolder(const wchar_t* query, IKXSearchConfigHolder** holder, std::wstring* error,
+                                std::vector<std::wstring>* warnings = nullptr) noexcept;

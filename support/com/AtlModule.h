@@ -16,7 +16,7 @@ public:
     virtual LONG Lock() noexcept { return ::InterlockedIncrement(&m_nLockCnt); }
     virtual LONG Unlock() noexcept { return ::InterlockedDecrement(&m_nLockCnt); }
     virtual LONG GetLockCount() noexcept { return m_nLockCnt; }
-    // The global interface table is never asked for by this system.
+    // Kept for the vtable's layout: this system never asks for the global interface table.
     virtual HRESULT GetGITPtr(IGlobalInterfaceTable** ppGIT) noexcept;
     virtual HRESULT AddCommonRGSReplacements(IRegistrarBase* registrar) noexcept;
 

@@ -1,6 +1,7 @@
 #include "ClassObjectRegistration.h"
 #include <wrl/client.h>
 #include "ClassFactory.h"
+#include "../ComException.h"
 #include "../HResult.h"
 
 using Microsoft::WRL::ComPtr;
@@ -18,13 +19,12 @@ HRESULT ClassObjectRegistration::RegisterClassObject(const CLSID& clsid, IClassF
     RETURN_HR_IF_NULL(E_POINTER, factory);
     DWORD cookie = 0;
     RETURN_IF_FAILED(::CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
-    try {
+    const HRESULT kept = kx::GuardedCall([&] {
         m_cookies.push_back(cookie);
-    } catch (...) {
-        ::CoRevokeClassObject(cookie);
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+        return S_OK;
+    });
+    if (FAILED(kept)) ::CoRevokeClassObject(cookie);
+    return kept;
 }
 
 void ClassObjectRegistration::Revoke() noexcept

@@ -154,12 +154,10 @@ public:
         if (pp == nullptr) return E_POINTER;
         *pp = nullptr;
         CComObject* object = nullptr;
-        try {
-            object = new (std::nothrow) CComObject();
-        } catch (...) {
-            return E_OUTOFMEMORY;
-        }
-        if (object == nullptr) return E_OUTOFMEMORY;
+        RETURN_IF_FAILED(kx::GuardedCall([&]() -> HRESULT {
+            object = new CComObject();
+            return S_OK;
+        }));
         HRESULT hr = object->InitialConstruct();
         if (SUCCEEDED(hr)) hr = object->FinalConstruct();
         if (FAILED(hr)) {

@@ -315,12 +315,6 @@ HRESULT Registrar::AddReplacement(const wchar_t* key, const wchar_t* item) noexc
     });
 }
 
-HRESULT Registrar::ClearReplacements() noexcept
-{
-    m_replacements.clear();
-    return S_OK;
-}
-
 HRESULT Registrar::ResourceRegister(HMODULE module, UINT resourceId, const wchar_t* type) noexcept
 {
     return UndoneOnFailure(ProcessResource(module, resourceId, type, true));

@@ -34,7 +34,6 @@
 struct IRegistrarBase
 {
     virtual HRESULT AddReplacement(const wchar_t* key, const wchar_t* item) noexcept = 0;
-    virtual HRESULT ClearReplacements() noexcept = 0;
 
 protected:
     ~IRegistrarBase() = default;
@@ -44,7 +43,6 @@ class Registrar final : public IRegistrarBase
 {
 public:
     HRESULT AddReplacement(const wchar_t* key, const wchar_t* item) noexcept override;
-    HRESULT ClearReplacements() noexcept override;
 
     // The script is 8-bit text in the resource, read with the thread's ANSI code page.
     HRESULT ResourceRegister(HMODULE module, UINT resourceId, const wchar_t* type) noexcept;

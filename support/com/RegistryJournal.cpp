@@ -140,27 +140,27 @@ void RegistryJournal::Undo() noexcept
 void RegistryJournal::Revert(const Step& step) noexcept
 {
     const RegistryLocation& location = step.location;
-    try {
+    (void)GuardedCall([&]() -> HRESULT {
         switch (step.kind) {
         case StepKind::CreatedKey:
             ::RegDeleteTreeW(location.root, location.path.c_str());
-            return;
+            return S_OK;
         case StepKind::SetValue: {
             UniqueHKey key;
             if (::RegOpenKeyExW(location.root, location.path.c_str(), 0, KEY_SET_VALUE, key.Receive()) !=
                 ERROR_SUCCESS) {
-                return;
+                return S_OK;
             }
             if (step.existed) SetValue(key.Get(), step.value);
             else ::RegDeleteValueW(key.Get(), step.value.name.c_str());
-            return;
+            return S_OK;
         }
         case StepKind::DeletedTree:
             RestoreKey(location, step.tree);
-            return;
+            return S_OK;
         }
-    } catch (...) {
-    }
+        return S_OK;
+    });
 }
 
 } // namespace kx

@@ -89,7 +89,7 @@ TEST(FolderListTest, CopyIsIndependentOfLaterChanges)
     EXPECT_EQ(S_OK, list.RemoveFolder(0));
     EXPECT_EQ(S_OK, list.AddFolder(Bstr(L"two").Get(), 4));
     ASSERT_EQ(1u, copy.Count());
-    EXPECT_STREQ(L"one", copy[0].path);
+    EXPECT_STREQ(L"one", copy[0].path.Get());
     EXPECT_EQ(2, copy[0].flags);
 }
 

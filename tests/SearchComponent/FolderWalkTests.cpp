@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "PluginTestEnvironment.h"
 #include "PluginTestSupport.h"
+#include "support/LongPathForm.h"
 
 using Microsoft::WRL::ComPtr;
 using namespace kx::test;
@@ -194,6 +195,91 @@ TEST_F(FolderWalkTest, ProcessingTraceJoinsPrefixAndName)
     EXPECT_EQ(728, Logger().Writes()[1].line);
 }
 
+std::vector<LoggerCall> Warnings()
+{
+    std::vector<LoggerCall> warnings;
+    for (const LoggerCall& call : Logger().Writes()) {
+        if (call.method == LoggerMethod::WriteWarning) warnings.push_back(call);
+    }
+    return warnings;
+}
+
+// No such folder, an empty one, a file named as a folder: nothing to say.
+TEST(FolderListingTraceTest, QuietFailuresTraceNothing)
+{
+    TempTree tree;
+    tree.AddFolder(L"empty");
+    tree.AddFile(L"file.txt");
+    Logger().Clear();
+    std::vector<long> states;
+    EXPECT_TRUE(NamesFound({{tree.PathOf(L"missing"), FolderFlagRecurse}, {tree.PathOf(L"empty"), FolderFlagRecurse},
+                            {tree.PathOf(L"file.txt"), FolderFlagRecurse}},
+                           &states)
+                    .empty());
+    EXPECT_EQ((std::vector<long>{kRunning, kCompleted}), states);
+    for (const LoggerCall& call : Warnings()) ADD_FAILURE() << call.message;
+}
+
+// A chain of 200-character folder names past the 4,095 bytes of a Linux path:
+// the walk finds what lies above, names the first folder it cannot list in
+// one warning, and ends as it would have.
+TEST(FolderListingTraceTest, AFolderThatCannotBeListedIsNamedOnce)
+{
+    TempTree tree;
+    const std::wstring name(200, L'n');
+    std::wstring chain = L"deep";
+    for (int level = 0; level < 24; ++level) chain += L"/" + name;
+    tree.RunInRoot(L"mkdir -p " + chain + L" && touch deep/" + name + L"/top.txt");
+    std::wstring unlisted = tree.PathOf(L"deep");
+    // The first folder whose Linux path (the root's, "/deep", then "/" and a name per level) passes 4,095 bytes.
+    for (size_t unixLength = tree.UnixRoot().size() + 5; unixLength <= 4095; unixLength += 1 + name.size()) {
+        unlisted += L"\\" + name;
+    }
+    Logger().Clear();
+    std::vector<long> states;
+    const std::vector<std::wstring> names = NamesFound({{tree.PathOf(L"deep"), FolderFlagRecurse}}, &states);
+    EXPECT_EQ((std::vector<std::wstring>{L"top.txt"}), names);
+    EXPECT_EQ((std::vector<long>{kRunning, kCompleted}), states);
+    const std::vector<LoggerCall> warnings = Warnings();
+    ASSERT_EQ(1u, warnings.size());
+    const std::wstring start = L"Could not list the folder '" + unlisted + L"': error ";
+    EXPECT_EQ(start, warnings[0].message.substr(0, start.size()));
+    EXPECT_EQ(L'.', warnings[0].message.back());
+    EXPECT_EQ(701, warnings[0].line);
+}
+
+// Linux names that no Windows path can hold are listed under their own names
+// and handed over with paths that open them: by the listing's short name,
+// or, for a name that is its own short name, by Wine's Linux form.
+TEST(FolderWalkNamesTest, NamesWindowsForbidsGetPathsThatOpenThem)
+{
+    TempTree tree;
+    // A redirection's target is not split into words: $(printf ...) keeps the control characters.
+    tree.RunInRoot(L"echo hi > 'q?x' && echo hi > 'st*r' && echo hi > 'back\\x' && echo hi > $(printf 'cr\\rx') && "
+                   L"echo hi > $(printf 'lf\\nx.ogg') && echo hi > aux.flac && echo hi > x. && echo hi > 'sp '");
+    QueryRun run = MakeQuery(MatchAll().Get(), {{tree.Root(), 0}});
+    RunToEnd(run);
+    std::vector<std::wstring> names;
+    for (const auto& result : run.sink->Results()) {
+        kx::UniqueBstr name;
+        kx::UniqueBstr path;
+        ASSERT_EQ(S_OK, result->GetName(name.Receive()));
+        ASSERT_EQ(S_OK, result->GetPath(path.Receive()));
+        names.emplace_back(name.Get());
+        const std::wstring opened = kx::LongPathForm(path.Get());
+        kx::UniqueFileHandle file(::CreateFileW(opened.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                0, nullptr));
+        ASSERT_TRUE(file) << "cannot open " << opened << " for " << name.Get();
+        char bytes[3] = {};
+        DWORD read = 0;
+        EXPECT_TRUE(::ReadFile(file.Get(), bytes, 2, &read, nullptr));
+        EXPECT_STREQ("hi", bytes) << name.Get();
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"aux.flac", L"back\\x", L"cr\rx", L"lf\nx.ogg", L"q?x", L"sp ", L"st*r",
+                                         L"x."}),
+              Sorted(names));
+}
+
 // Directory links, made as Linux symbolic links (Wine shows them as folders
 // with the reparse-point attribute). The searched folder is outer\root:
 //   outer\ w.txt, outer\root\ a.txt, outer\root\sub\ c.txt, other\ o.txt
@@ -283,6 +369,66 @@ TEST(DirectoryLinkWalkTest, PathsRunThroughTheLinkAndEachFolderEntryIsWalkedAsLi
     RunToEnd(run);
     EXPECT_EQ((std::vector<std::wstring>{base.PathOf(L"outer\\root\\out\\o.txt"), base.PathOf(L"other\\o.txt")}),
               PathsFound(run));
+}
+
+// A folder made a link between the listing and the descent is judged as the
+// same link would be at listing time. Deterministic: the walk tests the
+// folder "swap" (a match) before it enters it, and the sink holds that
+// hand-over while the test puts a link in its place.
+TEST(DirectoryLinkWalkTest, AFolderMadeALinkAfterTheListingIsJudgedAsALink)
+{
+    const struct
+    {
+        const char* name;
+        const wchar_t* target;
+        long flags;
+        std::vector<std::wstring> names;
+    } cases[] = {
+        {"links left alone", L"../../other", kRecurseAndFolders | FolderFlagSkipDirectoryLinks, {L"swap"}},
+        {"a link out of the tree, followed", L"../../other", kRecurseAndFolders, {L"swap", L"wo.txt"}},
+        {"a link to the parent, never followed", L"..", kRecurseAndFolders, {L"swap"}},
+        {"a link to the root, never followed", L"/", kRecurseAndFolders, {L"swap"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const bool linkAtListing : {true, false}) {
+            SCOPED_TRACE(linkAtListing ? "a link at listing time" : "made a link after the listing");
+            TempTree base;
+            AddLinkedTree(base);
+            base.AddFile(L"other\\wo.txt");
+            if (linkAtListing) {
+                base.AddLink(L"outer/root/swap", test.target);
+            } else {
+                base.AddFolder(L"outer\\root\\swap");
+                base.AddFile(L"outer\\root\\swap\\inner-w.txt");
+            }
+            QueryRun run = MakeQuery(NameContains(L"w").Get(), {{base.PathOf(L"outer\\root"), test.flags}});
+            kx::UniqueHandle gate(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+            run.sink->PauseResultsUntil(gate.Get());
+            RecordTraceLevel(true);
+            Logger().Clear();
+            ASSERT_EQ(S_OK, run.handle->Start());
+            if (!linkAtListing) {
+                // The walk has listed the folder and taken up "swap" once it says so.
+                const std::wstring processing = L"Processing \"" + base.PathOf(L"outer\\root\\swap") + L"\".";
+                const auto said = [&] {
+                    for (const LoggerCall& call : Logger().Writes()) {
+                        if (call.message == processing) return true;
+                    }
+                    return false;
+                };
+                for (int waited = 0; waited < 10000 && !said(); ++waited) ::Sleep(1);
+                ASSERT_TRUE(said());
+                ASSERT_TRUE(::MoveFileW(base.PathOf(L"outer\\root\\swap").c_str(), base.PathOf(L"away").c_str()));
+                base.AddLink(L"outer/root/swap", test.target);
+            }
+            ::SetEvent(gate.Get());
+            ASSERT_TRUE(run.sink->WaitForStates(2));
+            RecordTraceLevel(false);
+            EXPECT_EQ((std::vector<long>{kRunning, kCompleted}), run.sink->States());
+            EXPECT_EQ(test.names, Sorted(run.sink->ResultNames()));
+        }
+    }
 }
 
 } // namespace

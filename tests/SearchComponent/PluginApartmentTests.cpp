@@ -5,6 +5,7 @@
 #include <wrl/client.h>
 #include "KXSearchPluginFileSystemSettings.h"
 #include "KXSearchQuery.h"
+#include "support/ScopedComApartment.h"
 #include "PluginServerEnvironment.h"
 
 using Microsoft::WRL::ComPtr;
@@ -34,6 +35,7 @@ struct ApartmentClientView
     HRESULT badFlags = S_OK;
     long badFlagsValue = -1;
     HRESULT badRemove = S_OK;
+    HRESULT querySource = S_OK; // asked for IKXSearchQuerySource, which has no proxy/stub
 };
 
 TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProxy)
@@ -42,7 +44,7 @@ TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProx
     const std::wstring withNul(L"C:\\first\0second", 15);
     ApartmentClientView view;
     std::thread client([&] {
-        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const kx::ScopedComApartment apartment(COINIT_APARTMENTTHREADED);
         {
             ComPtr<IKXSearchPluginFileSystemSettings> remote;
             view.created = ::CoCreateInstance(CLSID_KXSearchPluginFileSystemSource, nullptr, CLSCTX_INPROC_SERVER,
@@ -65,8 +67,10 @@ TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProx
                 view.badFlags = remote->GetFolderFlags(2, &view.badFlagsValue);
                 view.badRemove = remote->RemoveFolder(2);
             }
+            ComPtr<IKXSearchQuerySource> source;
+            view.querySource = ::CoCreateInstance(CLSID_KXSearchPluginFileSystemSource, nullptr, CLSCTX_INPROC_SERVER,
+                                                  IID_PPV_ARGS(&source));
         }
-        ::CoUninitialize();
     });
     client.join();
 
@@ -80,6 +84,7 @@ TEST_F(ApartmentTest, AnStaClientFillsTheFreeThreadedSourceThroughTheModulesProx
     EXPECT_EQ(E_INVALIDARG, view.badFlags);
     EXPECT_EQ(0, view.badFlagsValue);
     EXPECT_EQ(E_INVALIDARG, view.badRemove);
+    EXPECT_EQ(E_NOINTERFACE, view.querySource) << "the query interfaces are for the multithreaded apartment only";
 }
 
 } // namespace

@@ -118,12 +118,27 @@ TEST(PluginInstall, EntersThePluginWithItsVersionWhateverTheCommandLineAndWrites
     EXPECT_EQ(S_OK, Plugin().install(FALSE, L"")) << "nothing left to remove is no failure";
 }
 
-TEST(PluginInstall, WithoutTheRegistryComponentBothDirectionsReturnItsCreationFailure)
+// Installing needs the registry. Uninstalling after the host's unregistration
+// (no class registered) has nothing left to remove; any other failure to
+// reach the registry may leave the entry behind and is reported.
+TEST(PluginInstall, WithoutTheRegistryComponentInstallFailsAndUninstallFailsUnlessItIsUnregistered)
 {
-    TestPluginRegistryClass absent(REGDB_E_CLASSNOTREG);
-    ASSERT_EQ(S_OK, absent.Registered());
-    EXPECT_EQ(REGDB_E_CLASSNOTREG, Plugin().install(TRUE, L""));
-    EXPECT_EQ(REGDB_E_CLASSNOTREG, Plugin().install(FALSE, L""));
+    const struct
+    {
+        HRESULT creation;
+        BOOL install;
+        HRESULT expected;
+    } cases[] = {
+        {REGDB_E_CLASSNOTREG, TRUE, REGDB_E_CLASSNOTREG},
+        {REGDB_E_CLASSNOTREG, FALSE, S_OK},
+        {HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), FALSE, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.creation << (c.install ? " install" : " uninstall"));
+        TestPluginRegistryClass absent(c.creation);
+        ASSERT_EQ(S_OK, absent.Registered());
+        EXPECT_EQ(c.expected, Plugin().install(c.install, L""));
+    }
 }
 
 

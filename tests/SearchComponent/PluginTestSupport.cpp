@@ -119,12 +119,25 @@ void TempTree::AddLink(const std::wstring& relative, const std::wstring& target)
     ::DeleteFileW(marker.c_str());
 }
 
+void TempTree::RunInRoot(const std::wstring& script)
+{
+    m_hasLinks = true;
+    const std::wstring marker = PathOf(L"script.made");
+    RunUnixShell(L"cd '" + UnixRoot() + L"' && " + script + L" && touch script.made", marker, true);
+    ::DeleteFileW(marker.c_str());
+}
+
+std::wstring TempTree::UnixRoot() const
+{
+    return UnixPathOf(m_root);
+}
+
 void TempTree::AddFile(const std::wstring& relative, DWORD attributes, const std::string& content) const
 {
     const std::wstring path = PathOf(relative);
-    kx::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_NE(INVALID_HANDLE_VALUE, file.Get()) << "cannot create fixture file";
+    kx::UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file) << "cannot create fixture file";
     DWORD written = 0;
     ::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     file.Reset();

@@ -32,6 +32,11 @@ public:
     // names), made by ln on the Unix side: Wine makes none itself. A tree with
     // links is removed by rm on the Unix side too, which never follows them.
     void AddLink(const std::wstring& relative, const std::wstring& target);
+    // Runs a Linux shell script in the root, for names and depths that only
+    // Linux can make (single quotes inside are the script's own).
+    void RunInRoot(const std::wstring& script);
+    // The root's Linux path.
+    std::wstring UnixRoot() const;
 
 private:
     std::wstring m_root;
@@ -65,8 +70,8 @@ QueryRun MakeQuery(IKXSearchSyntaxNode* root, const std::vector<Folder>& folders
 std::vector<long> RunToEnd(QueryRun& run);
 std::vector<std::wstring> Sorted(std::vector<std::wstring> names);
 
-inline constexpr long kRunning = 1;
-inline constexpr long kCompleted = 2;
-inline constexpr long kAborted = 3;
+inline constexpr long kRunning = QueryStateRunning;
+inline constexpr long kCompleted = QueryStateCompleted;
+inline constexpr long kAborted = QueryStateAborted;
 
 } // namespace kx::test

@@ -50,7 +50,8 @@ inline std::map<std::wstring, std::wstring> StringValues(HKEY root, const std::w
     return values;
 }
 
-// HKEY_CURRENT_USER\Software\KXSearchTests\<name>-<process id>, gone again after the test.
+// HKEY_CURRENT_USER\Software\KXSearchTests\<name>-<process id>, gone again after the test. The shared
+// parent stays: deleting it when it looks empty races a test program that is creating its own key in it.
 class TestRegistryKey
 {
 public:
@@ -62,7 +63,6 @@ public:
     ~TestRegistryKey()
     {
         ::RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
-        ::RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KXSearchTests");
     }
     TestRegistryKey(const TestRegistryKey&) = delete;
     TestRegistryKey& operator=(const TestRegistryKey&) = delete;

@@ -1,7 +1,7 @@
 // Test programs are COM clients in the multithreaded apartment and carry a
 // module object of their own, as any binary that builds framework objects.
 #include <gtest/gtest.h>
-#include <objbase.h>
+#include "support/ScopedComApartment.h"
 #include "support/com/AtlModule.h"
 
 namespace {
@@ -11,8 +11,6 @@ CAtlModule g_testModule;
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const int result = RUN_ALL_TESTS();
-    ::CoUninitialize();
-    return result;
+    const kx::ScopedComApartment apartment;
+    return RUN_ALL_TESTS();
 }

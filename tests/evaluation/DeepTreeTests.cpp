@@ -6,6 +6,8 @@
 #include "EvaluationFixtures.h"
 #include "evaluation/KXSearchASTEvaluator.h"
 #include "evaluation/SearchPropertyMapping.h"
+#include "support/ScopedComApartment.h"
+#include "support/UniqueResource.h"
 
 namespace {
 
@@ -14,20 +16,18 @@ constexpr unsigned kWorkerStackBytes = 1u << 20;
 
 unsigned __stdcall RunWork(void* argument)
 {
-    ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const kx::ScopedComApartment apartment;
     (*static_cast<std::function<void()>*>(argument))();
-    ::CoUninitialize();
     return 0;
 }
 
 // Runs work on a thread whose stack is reserved at 1 MiB, as an engine's worker may be.
 void RunOnSmallStack(std::function<void()> work)
 {
-    const auto thread = reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, kWorkerStackBytes, RunWork, &work,
-                                                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    ASSERT_NE(nullptr, thread);
-    ::WaitForSingleObject(thread, INFINITE);
-    ::CloseHandle(thread);
+    const kx::UniqueHandle thread(reinterpret_cast<HANDLE>(
+        ::_beginthreadex(nullptr, kWorkerStackBytes, RunWork, &work, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)));
+    ASSERT_TRUE(thread);
+    ::WaitForSingleObject(thread.Get(), INFINITE);
 }
 
 // and(and(...and(first, right)..., right), right), the same right node at every level.

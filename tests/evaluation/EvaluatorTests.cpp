@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 #include "EvaluationFixtures.h"
 #include "evaluation/KXSearchASTEvaluator.h"
+#include "evaluation/SearchOperatorTable.h"
 #include "evaluation/SearchOperators.h"
 #include "KXValues.h"
 
@@ -78,23 +82,65 @@ TEST_F(Evaluator, ComparisonsConvertTheLiteralAndApplyTheOperator)
     }
 }
 
-TEST(SearchOperators, EveryOperatorRefusesAMissingResultPointer)
+std::wstring Wide(const char* name)
+{
+    return std::wstring(name, name + std::strlen(name));
+}
+
+TEST(SearchOperators, EveryNameTheEvaluatorKnowsRefusesAMissingResultPointer)
 {
     const KXValueReference text(StringValue(L"abc").Get());
-    for (const wchar_t* name : {L"contains", L"doesNotContain", L"derivedfrom", L"=", L"!=", L"<", L"<=", L">",
-                                L">=", L"exists"}) {
-        const SearchOperator apply = FindSearchOperator(name);
-        ASSERT_NE(nullptr, apply) << name;
-        EXPECT_EQ(E_POINTER, apply(text, text, nullptr)) << name;
+    for (const SearchOperatorDescriptor& op : kSearchOperators) {
+        const SearchOperator apply = FindSearchOperator(Wide(op.name).c_str());
+        if (op.support == SearchOperatorSupport::Unknown) {
+            EXPECT_EQ(nullptr, apply) << op.name;
+            continue;
+        }
+        ASSERT_NE(nullptr, apply) << op.name;
+        EXPECT_EQ(E_POINTER, apply(text, text, nullptr)) << op.name;
+    }
+}
+
+// The host's "not" relies on these pairs: on every present value, exactly one of the two is true.
+TEST(SearchOperators, EachOppositeIsTrueExactlyWhereItsOperatorIsFalse)
+{
+    const KXValueReference values[] = {KXValueReference(LongValue(1).Get()), KXValueReference(LongValue(2).Get())};
+    const KXValueReference texts[] = {KXValueReference(StringValue(L"Night Train").Get()),
+                                      KXValueReference(StringValue(L"night").Get()),
+                                      KXValueReference(StringValue(L"day").Get())};
+    for (const SearchOperatorDescriptor& op : kSearchOperators) {
+        if (!HasOpposite(op)) continue;
+        const SearchOperatorDescriptor& opposite = DescribeOperator(op.opposite);
+        EXPECT_EQ(op.id, opposite.opposite) << op.name;
+        EXPECT_EQ(op.textOnly, opposite.textOnly) << op.name;
+        const SearchOperator apply = FindSearchOperator(Wide(op.name).c_str());
+        const SearchOperator applyOpposite = FindSearchOperator(Wide(opposite.name).c_str());
+        const auto check = [&](const KXValueReference& p, const KXValueReference& l) {
+            VARIANT_BOOL result = VARIANT_FALSE;
+            VARIANT_BOOL oppositeResult = VARIANT_FALSE;
+            ASSERT_EQ(S_OK, apply(p, l, &result)) << op.name;
+            ASSERT_EQ(S_OK, applyOpposite(p, l, &oppositeResult)) << opposite.name;
+            EXPECT_NE(result != VARIANT_FALSE, oppositeResult != VARIANT_FALSE) << op.name;
+        };
+        if (op.textOnly) {
+            for (const auto& p : texts) {
+                for (const auto& l : texts) check(p, l);
+            }
+            continue;
+        }
+        for (const auto& p : values) {
+            for (const auto& l : values) check(p, l);
+        }
     }
 }
 
 TEST_F(Evaluator, AMissingPropertyIsFalseWhateverTheOperator)
 {
-    for (const wchar_t* op : {L"contains", L"doesNotContain", L"derivedfrom", L"=", L"!=", L"<", L"<=", L">", L">=",
-                              L"exists", L"Contains", L"bogus"}) {
+    std::vector<std::wstring> names{L"Contains", L"bogus"};
+    for (const SearchOperatorDescriptor& op : kSearchOperators) names.push_back(Wide(op.name));
+    for (const std::wstring& op : names) {
         VARIANT_BOOL result;
-        EXPECT_EQ(S_OK, Run(m_tree.Compare(L"Absent", op, L"true").Get(), &result)) << op;
+        EXPECT_EQ(S_OK, Run(m_tree.Compare(L"Absent", op.c_str(), L"true").Get(), &result)) << op;
         EXPECT_EQ(VARIANT_FALSE, result) << op;
     }
 }

@@ -1,11 +1,16 @@
 // The query lexer and parser on any text: they never crash, their tokens rise
-// through the text, every error has a position inside it, and a parsed tree is
-// well formed (children before parents, each node used once, one root).
+// through the text, every error and warning has a position inside it, a parsed
+// tree is well formed (children before parents, each node used once, one root),
+// and "not (query)" is the same tree with every word and operator turned into
+// its opposite.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 #include "FuzzText.h"
+#include "evaluation/SearchOperatorTable.h"
+#include "host/query/AsciiText.h"
 #include "host/query/QueryLexer.h"
+#include "host/query/QueryOperators.h"
 #include "host/query/QueryParser.h"
 
 namespace {
@@ -54,6 +59,30 @@ void CheckTree(const QueryTree& tree)
     for (size_t i = 0; i < count; ++i) FUZZ_CHECK(uses[i] == (i == tree.root ? 0 : 1));
 }
 
+bool IsAnd(const KXString& word)
+{
+    return EqualsAsciiIgnoringCase(word, "and");
+}
+
+void CheckNegation(const QueryTree& tree, const KXString& text)
+{
+    QueryTree negated;
+    QueryError error;
+    if (!ParseQuery(FromAscii("not (") + text + FromAscii(")"), &negated, &error)) return;
+    FUZZ_CHECK(negated.nodes.size() == tree.nodes.size() && negated.root == tree.root);
+    for (size_t i = 0; i < tree.nodes.size() && i < negated.nodes.size(); ++i) {
+        const QueryNode& node = tree.nodes[i];
+        const QueryNode& opposite = negated.nodes[i];
+        if (node.kind == QueryNodeKind::Logical) {
+            FUZZ_CHECK(IsAnd(node.text) != IsAnd(opposite.text));
+            continue;
+        }
+        const SearchOperatorDescriptor* op = FindOperator(node.text);
+        FUZZ_CHECK(op != nullptr && HasOpposite(*op) && opposite.text == FromAscii(DescribeOperator(op->opposite).name));
+        FUZZ_CHECK(opposite.property == node.property && opposite.literal == node.literal);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -71,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ParseQuery(text, &tree, &parserError)) {
         FUZZ_CHECK(tokenized);
         CheckTree(tree);
+        for (const QueryError& warning : tree.warnings) CheckError(warning, text);
+        CheckNegation(tree, text);
         return 0;
     }
     CheckError(parserError, text);

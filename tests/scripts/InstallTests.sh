@@ -58,15 +58,23 @@ written="$(find "$prefix" "$root" \( -path "$root/build" -o -path "$root/.wine-p
 [ -z "$written" ] || fail "the installed kxsearch wrote into the install folder or the clone: $written"
 
 # One version everywhere: kxsearch --version (above), the archive's name and
-# the plug-in's version resource.
-plugin_version="$(strings -el "$prefix/lib/kxsearch/KXSearchPluginFileSystem.dll" | grep -A1 -x FileVersion | tail -n 1)"
-[ "$plugin_version" = "$version" ] || fail "the plug-in's FileVersion is '$plugin_version', not '$version'"
+# the programs' version resources, whose product version is the release's but
+# for the plug-in's, which its contract fixes.
+for row in "kxsearch.exe|$version" "KXSearchHost.dll|$version" "KXSearchPluginFileSystem.dll|16.0.0.0"; do
+  program="${row%%|*}"
+  resource="$(strings -el "$prefix/lib/kxsearch/$program")"
+  for field in "FileVersion|$version" "ProductVersion|${row#*|}" "OriginalFilename|$program"; do
+    got="$(grep -A1 -x "${field%%|*}" <<<"$resource" | tail -n 1)"
+    [ "$got" = "${field#*|}" ] || fail "$program's ${field%%|*} is '$got', not '${field#*|}'"
+  done
+done
 
-# The archive holds the three programs, the integrators' README and every
-# interface as IDL and header.
+# The archive holds the three programs, the integrators' README, the changes,
+# the notices, the checksums and every interface as IDL and header.
 archive="$work/package/kxsearch-$version-win32.zip"
 (cd "$build" && cpack -G ZIP -B "$work/package") >"$work/cpack.log" 2>&1 || fail "cpack: $(cat "$work/cpack.log")"
-expected_files=(KXSearchHost.dll KXSearchPluginFileSystem.dll README.md kxsearch.exe)
+expected_files=(CHANGELOG.md KXSearchHost.dll KXSearchPluginFileSystem.dll README.md SHA256SUMS THIRD-PARTY-NOTICES
+  kxsearch.exe examples/minimal-engine.cpp interfaces/KXPropertyKeys.h)
 for idl in "$root"/interfaces/*.idl; do
   name="${idl##*/}"
   expected_files+=("interfaces/$name" "interfaces/${name%.idl}.h")

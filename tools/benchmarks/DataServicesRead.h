@@ -31,7 +31,7 @@ inline HRESULT CreateDataServices(DataServices& services)
 inline Microsoft::WRL::ComPtr<IStream> OpenDataServicesStream(const DataServices& services, const std::wstring& path)
 {
     const kx::UniqueBstr bstrPath(::SysAllocString(path.c_str()));
-    const kx::UniqueBstr kind(::SysAllocString(L"KXDS.Accessor.Stream"));
+    const kx::UniqueBstr kind(::SysAllocString(kStreamAccessorKind));
     kx::UniqueVariant accessor;
     Microsoft::WRL::ComPtr<IStream> stream;
     if (FAILED(services.uriAccess->GetAccessor(bstrPath.Get(), kind.Get(), &accessor)) || accessor.vt != VT_UNKNOWN ||

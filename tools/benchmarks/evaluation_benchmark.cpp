@@ -106,20 +106,20 @@ void Run(double seconds)
         return;
     }
     FileValues file;
-    file.Set(L"KXSEARCH.Property.FileName", L"01 - So What.mp3");
-    file.Set(L"KXDS.MetaData.Title", L"So What");
-    file.Set(L"KXDS.MetaData.TitleOrFileName", L"So What");
-    file.Set(L"KXDS.MetaData.Creator", L"Miles Davis");
-    file.Set(L"KXDS.MetaData.Album", L"Kind of Blue");
-    file.Set(L"KXDS.MetaData.Summary", L"Modal jazz, recorded in 1959 at the 30th Street Studio");
-    file.Set(L"KXDS.MetaData.Keywords", L"jazz; modal; trumpet");
-    file.Set(L"KXDS.MetaData.Comment", L"First take");
+    file.Set(kSearchPropertyFileName, L"01 - So What.mp3");
+    file.Set(kMetaDataTitle, L"So What");
+    file.Set(kMetaDataTitleOrFileName, L"So What");
+    file.Set(kMetaDataCreator, L"Miles Davis");
+    file.Set(kMetaDataAlbum, L"Kind of Blue");
+    file.Set(kMetaDataSummary, L"Modal jazz, recorded in 1959 at the 30th Street Studio");
+    file.Set(kMetaDataKeywords, L"jazz; modal; trumpet");
+    file.Set(kMetaDataComment, L"First take");
 
-    const Node nameQuery = trees.Mapped(trees.Compare(L"KXSEARCH.Property.FileName", L"contains", L"what"));
+    const Node nameQuery = trees.Mapped(trees.Compare(kSearchPropertyFileName, L"contains", L"what"));
     const Node metadataQuery = trees.Mapped(
-        trees.Make(2, L"and", trees.Compare(L"KXSEARCH.Property.Title", L"contains", L"what"),
-                   trees.Compare(L"KXSEARCH.Property.Creator", L"=", L"miles davis")));
-    const Node defaultFieldsQuery = trees.Mapped(trees.Compare(L"KXSEARCH.DefaultFields", L"contains", L"coltrane"));
+        trees.Make(2, L"and", trees.Compare(kSearchPropertyTitle, L"contains", L"what"),
+                   trees.Compare(kSearchPropertyCreator, L"=", L"miles davis")));
+    const Node defaultFieldsQuery = trees.Mapped(trees.Compare(kSearchPropertyDefaultFields, L"contains", L"coltrane"));
 
     CKXSearchASTEvaluator evaluator;
     if (evaluator.GetValueFactory() == nullptr) {
@@ -131,7 +131,7 @@ void Run(double seconds)
     MeasureQuery("default fields query (7 comparisons, no match)", seconds, evaluator, defaultFieldsQuery, file);
 
     Measure("evaluator construction", seconds, [] { CKXSearchASTEvaluator constructed; });
-    const Node defaultFieldsSource = trees.Compare(L"KXSEARCH.DefaultFields", L"contains", L"coltrane");
+    const Node defaultFieldsSource = trees.Compare(kSearchPropertyDefaultFields, L"contains", L"coltrane");
     Measure("mapping a default fields query", seconds, [&] {
         Node copy;
         MapSearchProperties(defaultFieldsSource.Get(), &copy);

@@ -92,7 +92,7 @@ void Run(double seconds)
         FAILED(provider->GetValueFactory(&factory))) {
         return;
     }
-    kx::UniqueBstr longType(::SysAllocString(L"KXCF.PVT.Long"));
+    kx::UniqueBstr longType(::SysAllocString(kValueTypeNames[ValueTypeLong]));
     Measure("Long literal: CreateValue, QueryInterface, Set", seconds, [&] {
         ComPtr<IKXValue> value;
         ComPtr<IKXLongValue> typed;

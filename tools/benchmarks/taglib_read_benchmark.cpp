@@ -59,7 +59,7 @@ bool ReadWithRegistry(const std::wstring& path, const DataServices& services)
     const ComPtr<IKXCFMediaObjectMetaData> metaData = ReadDataServicesMetaData(services, stream.Get());
     ComPtr<IKXCFPropertyCollection> properties;
     if (!metaData || FAILED(metaData->GetProperties(&properties))) return false;
-    const kx::UniqueBstr titleKey(::SysAllocString(L"KXDS.MetaData.Title"));
+    const kx::UniqueBstr titleKey(::SysAllocString(kMetaDataTitle));
     ComPtr<IKXValue> title;
     properties->GetProperty(titleKey.Get(), &title);
     return true;

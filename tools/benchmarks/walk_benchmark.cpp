@@ -120,7 +120,7 @@ ComPtr<IKXSearchSyntaxNode> NameContains(const wchar_t* text)
     };
     ComPtr<IKXSearchSyntaxNodeBuilder> comparison = node(1, L"contains");
     ComPtr<IKXSearchSyntaxNode> property, literal, root;
-    node(5, L"KXSEARCH.Property.FileName").As(&property);
+    node(5, kSearchPropertyFileName).As(&property);
     node(4, text).As(&literal);
     comparison->AddChild(property.Get());
     comparison->AddChild(literal.Get());

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
 #include "CommandLine.h"
+#include "HelpText.h"
+#include "OutputStream.h"
+#include "UnixPaths.h"
 
 namespace {
 
@@ -26,8 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagsCase{{L"-RHSd", L"q"}, 0x2E}, FlagsCase{{L"--hidden", L"--system", L"q"}, 0x3C},
                       FlagsCase{{L"-d", L"q"}, 0x32}, FlagsCase{{L"-L", L"q"}, 0x10},
                       FlagsCase{{L"-RL", L"q"}, 0x0}, FlagsCase{{L"--follow", L"-H", L"q"}, 0x14},
-                      // --flags wins over the single options, and keeps bits of no meaning.
-                      FlagsCase{{L"-H", L"--flags", L"0x80000001", L"q"}, static_cast<long>(0x80000001)},
+                      // --flags keeps bits of no meaning.
+                      FlagsCase{{L"--flags", L"0x80000001", L"q"}, static_cast<long>(0x80000001)},
                       FlagsCase{{L"--flags=6", L"q"}, 6}));
 
 TEST(CommandLineTest, ValuesAndRepeatedOptions)
@@ -35,7 +40,7 @@ TEST(CommandLineTest, ValuesAndRepeatedOptions)
     CommandLineOptions options;
     std::wstring error;
     ASSERT_TRUE(ParseCommandLine({L"-f", L"A", L"--folder=B", L"-fC", L"-r", L"x", L"--refine", L"y",
-                                  L"--format", L"json", L"--trace=warning", L"title", L"contains", L"\"a b\""},
+                                  L"--format", L"json", L"--trace=warning", L"title", L"contains", L"a b"},
                                  &options, &error))
         << error;
     EXPECT_EQ((std::vector<std::wstring>{L"A", L"B", L"C"}), options.folders);
@@ -43,7 +48,7 @@ TEST(CommandLineTest, ValuesAndRepeatedOptions)
     EXPECT_EQ(OutputFormat::Json, options.format);
     ASSERT_TRUE(options.traceLevel.has_value());
     EXPECT_EQ(TraceLevel::Warning, *options.traceLevel);
-    // Several words make one query.
+    // Several words make one query, each word one token.
     EXPECT_EQ(L"title contains \"a b\"", options.query);
 }
 
@@ -51,14 +56,52 @@ TEST(CommandLineTest, OutputOptions)
 {
     CommandLineOptions options;
     std::wstring error;
-    ASSERT_TRUE(ParseCommandLine({L"-0c", L"--max-results=0x10", L"--fields", L"title,KXDS.MetaData.Composer", L"q"},
-                                 &options, &error))
-        << error;
+    ASSERT_TRUE(ParseCommandLine({L"-0c", L"--max-results=0x10", L"q"}, &options, &error)) << error;
     EXPECT_TRUE(options.nulTerminated);
     EXPECT_TRUE(options.countOnly);
     EXPECT_EQ(16u, options.maxResults.value_or(0));
-    EXPECT_EQ((std::vector<std::wstring>{L"title", L"KXDS.MetaData.Composer"}), options.fields);
     EXPECT_EQ(L"q", options.query);
+}
+
+TEST(CommandLineTest, SpacesAroundTheCommasOfAListAreDropped)
+{
+    CommandLineOptions options;
+    std::wstring error;
+    ASSERT_TRUE(ParseCommandLine({L"--format=json", L"--fields", L" title , artist,KXDS.MetaData.Composer ", L"q"},
+                                 &options, &error))
+        << error;
+    EXPECT_EQ((std::vector<std::wstring>{L"title", L"artist", L"KXDS.MetaData.Composer"}), options.fields);
+}
+
+// The README's option list is the option table's, as --help prints it in the clone.
+TEST(CommandLineTest, ReadmeListsTheOptionsOfHelp)
+{
+    std::ifstream readme(FromUnixPath(KXSEARCH_SOURCE_DIR L"/host/cli/README.md").c_str(), std::ios::binary);
+    ASSERT_TRUE(readme.good());
+    std::stringstream text;
+    text << readme.rdbuf();
+    const std::string marker = "```\nscripts/kxsearch [options] QUERY\n";
+    const size_t start = text.str().find(marker);
+    ASSERT_NE(std::string::npos, start);
+    const size_t end = text.str().find("```\n", start + marker.size());
+    EXPECT_EQ(ToUtf8(OptionLines(L"the bundled sample library")),
+              text.str().substr(start + marker.size(), end - start - marker.size()));
+}
+
+// The installed launcher names the current folder, the clone's the sample library; an installed page says no more.
+TEST(CommandLineTest, HelpNamesWhatIsSearchedWithoutAFolder)
+{
+    const std::wstring current = FromUtf8ForDisplay(UnixPathFromWindows(CurrentFolder()));
+    const struct
+    {
+        std::wstring named;
+        std::wstring shown;
+    } cases[] = {{L"", L"the current folder"}, {current, L"the current folder"}, {L"/srv/media", L"/srv/media"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, ::_wputenv_s(L"KXSEARCH_DEFAULT_FOLDER", c.named.c_str()));
+        EXPECT_EQ(c.shown, DefaultFolderText()) << c.named;
+    }
+    ::_wputenv_s(L"KXSEARCH_DEFAULT_FOLDER", L"");
 }
 
 TEST(CommandLineTest, DoubleDashEndsTheOptions)
@@ -95,6 +138,18 @@ TEST(CommandLineTest, MalformedArgumentsAreNamed)
         {{L"--fields", L"title,,year", L"q"}, L"title,,year"},
         {{L"--fields=", L"q"}, L"--fields"},
         {{L"--count", L"--format", L"json", L"q"}, L"--count"},
+        // --flags sets every walk flag: the single options would be dropped without a word.
+        {{L"--flags", L"0x30", L"-R", L"q"}, L"-R cannot go with --flags"},
+        {{L"--flags=0x10", L"-LH", L"q"}, L"-L cannot go with --flags"},
+        {{L"--hidden", L"--flags", L"0x10", L"q"}, L"--hidden cannot go with --flags"},
+        {{L"--flags", L"0x0x5", L"q"}, L"'0x0x5'"},
+        {{L"--flags", L"0x", L"q"}, L"'0x'"},
+        {{L"--flags", L"1 ", L"q"}, L"'1 '"},
+        // Fields only the long and json formats show.
+        {{L"--fields", L"title", L"q"}, L"--format long and --format json"},
+        {{L"--fields", L"title", L"--count", L"q"}, L"--format long and --format json"},
+        {{L"--fields", L"title, ,year", L"--format=long", L"q"}, L"title, ,year"},
+        {{L"--format", L"", L"q"}, L"--format expects paths, long or json, not ''"},
     };
     for (const auto& c : cases) {
         CommandLineOptions options;

@@ -184,11 +184,28 @@ TEST(KxSearchTest, ExitStatusesAndMessages)
 
 TEST(KxSearchTest, PluginMissingFromThePluginRegistrySaysHowToRegisterIt)
 {
+    // Outside the clone (an install, the release archive) the DLLs lie beside the program.
+    const fs::path installed = g_library.parent_path() / L"installed";
+    fs::create_directories(installed);
+    for (const wchar_t* file : {KXSEARCH_EXE, KXSEARCH_HOST_DLL, KXSEARCH_PLUGIN_DLL}) {
+        const fs::path from(FromUnixPath(file));
+        fs::copy_file(from, installed / from.filename(), fs::copy_options::overwrite_existing);
+    }
     ASSERT_EQ(0, RunCommandLine(L"regsvr32.exe /s /n /u /i " + PluginArgument()).exitCode);
-    const KxSearchRun run = Search({L"Copper"});
+    const KxSearchRun inClone = Search({L"Copper"});
+    const KxSearchRun outside = RunCommandLine(QuoteArgument((installed / L"kxsearch.exe").wstring()) + L" -f " +
+                                               QuoteArgument(g_library.wstring()) + L" Copper");
     ASSERT_EQ(0, RunCommandLine(L"regsvr32.exe /s /n /i " + PluginArgument()).exitCode);
-    EXPECT_EQ(2, run.exitCode);
-    EXPECT_NE(std::wstring::npos, run.err.find(L"regsvr32 /s /n /i KXSearchPluginFileSystem.dll")) << run.err;
+    EXPECT_EQ(2, inClone.exitCode);
+    EXPECT_NE(std::wstring::npos, inClone.err.find(L"scripts/wine regsvr32 /s /n /i KXSearchPluginFileSystem.dll"))
+        << inClone.err;
+    EXPECT_EQ(2, outside.exitCode);
+    const std::wstring dll = L"\"" + (installed / L"KXSearchPluginFileSystem.dll").wstring() + L"\"";
+    EXPECT_NE(std::wstring::npos,
+              outside.err.find(L"register it with: regsvr32 /s \"" + (installed / L"KXSearchHost.dll").wstring() +
+                               L"\" && regsvr32 /s " + dll + L" && regsvr32 /s /n /i " + dll))
+        << outside.err;
+    EXPECT_EQ(std::wstring::npos, outside.err.find(L"scripts/wine")) << outside.err;
 }
 
 TEST(KxSearchTest, QueryFromAFile)
@@ -206,11 +223,15 @@ TEST(KxSearchTest, QueryFromAFile)
     EXPECT_EQ(Files{L"World/Kalimera.flac"}, RelativePaths(run)) << run.err;
 }
 
-TEST(KxSearchTest, BundledLibraryIsTheDefault)
+// The program names no folder of the build machine: without -f and without a
+// folder from the launcher, it searches where it runs.
+TEST(KxSearchTest, CurrentFolderIsTheDefault)
 {
-    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"title contains \"Copper\""});
+    ChildOptions inLibrary;
+    inLibrary.folder = (g_library / L"Rock").wstring();
+    const KxSearchRun run = RunKxSearch({L"title contains \"Copper\""}, inLibrary);
     EXPECT_EQ(0, run.exitCode) << run.err;
-    EXPECT_EQ(std::wstring(KXSEARCH_SAMPLE_LIBRARY) + L"/Rock/Copper Sky.ogg\n", run.out);
+    EXPECT_EQ(inLibrary.folder + L"\\Copper Sky.ogg\n", run.out);
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include "KxSearchProcess.h"
 #include "OutputStream.h"
 #include "UnixPaths.h"
@@ -15,6 +19,11 @@ fs::path g_library;
 fs::path g_oddNames;
 fs::path g_queryFiles;
 fs::path g_links;
+fs::path g_unreadable;
+fs::path g_special;
+std::wstring g_prefixCopy;  // a Linux path, outside the prefix it copies
+std::vector<std::wstring> g_asUser;  // the command before kxsearch's arguments
+std::wstring g_asUserWhy;
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
@@ -25,16 +34,47 @@ void WriteFile(const fs::path& path, const std::string& bytes)
     std::fclose(out);
 }
 
-// Windows cannot spell these names; the shell, started as a Linux program
-// through Wine, can.
+std::string ReadFileBytes(const fs::path& path)
+{
+    std::ifstream stream(path.c_str(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+}
+
+// Runs script with the Linux shell (sh -c script sh args...) and waits for
+// it: Wine does not wait for a Linux program it starts, nor hand it the
+// standard handles, so the shell writes its output and status to files.
+KxSearchRun RunLinux(const std::wstring& script, const std::vector<std::wstring>& args)
+{
+    static int runs = 0;
+    const fs::path folder = g_root / (L"linux-run-" + std::to_wstring(++runs));
+    fs::create_directories(folder);
+    std::wstring line = L"/bin/sh -c " +
+                        QuoteArgument(L"d=$1; shift; /bin/sh -c \"$@\" >\"$d/out\" 2>\"$d/err\"; "
+                                      L"echo $? >\"$d/status.new\"; mv \"$d/status.new\" \"$d/status\"") +
+                        L" sh " + QuoteArgument(LinuxPathOf(folder)) + L" " + QuoteArgument(script) + L" sh";
+    for (const std::wstring& arg : args) line += L" " + QuoteArgument(arg);
+    KxSearchRun run;
+    if (RunCommandLine(line).exitCode != 0) return run;
+    for (int waited = 0; !fs::exists(folder / L"status") && waited < 120000; waited += 20) ::Sleep(20);
+    run.exitCode = std::atoi(ReadFileBytes(folder / L"status").c_str());
+    if (!fs::exists(folder / L"status")) run.exitCode = -1;
+    run.outBytes = ReadFileBytes(folder / L"out");
+    run.out = FromUtf8ForDisplay(run.outBytes);
+    run.err = FromUtf8ForDisplay(ReadFileBytes(folder / L"err"));
+    return run;
+}
+
+// Windows cannot spell these names; the shell can.
 void MakeOddNames(const fs::path& source, const fs::path& folder)
 {
     const std::wstring script =
         L"cd \"$1\" && for n in 'back\\slash' \"$(printf 'caf\\351')\" \"$(printf 'new\\nline')\" "
         L"\"$(printf 'tab\\tbed')\"; do cp \"$2\" \"$n.ogg\" || exit 1; done && "
         L"cp \"$2\" 'trail.ogg.' && cp \"$2\" 'trail.ogg '";
-    RunCommandLine(L"/bin/sh -c " + QuoteArgument(script) + L" sh " + QuoteArgument(LinuxPathOf(folder)) + L" " +
-                   QuoteArgument(LinuxPathOf(source)));
+    const KxSearchRun run = RunLinux(script, {LinuxPathOf(folder), LinuxPathOf(source)});
+    ASSERT_EQ(0, run.exitCode) << ToUtf8(run.err);
 }
 
 // A folder with two links back into itself and one to a sibling, made by the
@@ -43,8 +83,51 @@ void MakeLinks(const fs::path& source, const fs::path& folder)
 {
     const std::wstring script = L"cd \"$1\" && mkdir loop sib && cp \"$2\" loop/only.ogg && cp \"$2\" sib/other.ogg && "
                                 L"ln -s . loop/a && ln -s . loop/b && ln -s ../sib loop/tosib";
-    RunCommandLine(L"/bin/sh -c " + QuoteArgument(script) + L" sh " + QuoteArgument(LinuxPathOf(folder)) + L" " +
-                   QuoteArgument(LinuxPathOf(source)));
+    const KxSearchRun run = RunLinux(script, {LinuxPathOf(folder), LinuxPathOf(source)});
+    ASSERT_EQ(0, run.exitCode) << ToUtf8(run.err);
+}
+
+// Made by the Linux shell: permissions Windows cannot set, and files that are no files.
+void MakeUnreadableAndSpecial(const fs::path& source)
+{
+    const KxSearchRun run = RunLinux(
+        L"mkdir -p \"$1/files\" \"$1/locked\" \"$2\" && cp \"$3\" \"$1/files/a.ogg\" && "
+        L"cp \"$3\" \"$1/files/secret.ogg\" && cp \"$3\" \"$1/locked/b.ogg\" && "
+        L"chmod 000 \"$1/files/secret.ogg\" \"$1/locked\" && mkfifo \"$2/fifo\" && ln -s loop \"$2/loop\" && "
+        L"python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \"$2/sock\"",
+        {LinuxPathOf(g_unreadable), LinuxPathOf(g_special), LinuxPathOf(source)});
+    ASSERT_EQ(0, run.exitCode) << ToUtf8(run.err);
+}
+
+const std::vector<std::wstring> kDropOverride = {L"/usr/bin/setpriv", L"--inh-caps=-all",
+                                                 L"--bounding-set=-dac_override,-dac_read_search"};
+
+// Root reads every file; a user does not. Dropping the override takes a Wine
+// server of its own (the server opens the files), so in a copy of the prefix.
+void PrepareRunsAsUser()
+{
+    std::vector<std::wstring> check = kDropOverride;
+    check.insert(check.end(), {L"/bin/test", L"!", L"-r", LinuxPathOf(g_unreadable / L"locked")});
+    if (RunLinux(L"\"$@\"", check).exitCode != 0) {
+        g_asUserWhy = L"setpriv cannot drop the override of file permissions here (not root, or no setpriv)";
+        return;
+    }
+    wchar_t prefix[MAX_PATH] = {};
+    if (::GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH) == 0) {
+        g_asUserWhy = L"WINEPREFIX is not set";
+        return;
+    }
+    const KxSearchRun copied =
+        RunLinux(L"rm -rf \"$3\" && . \"$1/tests/scripts/CopyPrefix.sh\" && kx_copy_prefix \"$2\" \"$3\"",
+                 {KXSEARCH_SOURCE_DIR, prefix, g_prefixCopy});
+    if (copied.exitCode != 0) {
+        g_asUserWhy = L"the prefix could not be copied: " + copied.err;
+        return;
+    }
+    g_asUser = kDropOverride;
+    g_asUser.insert(g_asUser.end(), {L"/usr/bin/env", L"KX_WINEPREFIX=" + g_prefixCopy,
+                                     std::wstring(KXSEARCH_SOURCE_DIR) + L"/scripts/wine", KXSEARCH_EXE,
+                                     L"--unix-paths"});
 }
 
 class KxSearchEnvironment : public ::testing::Environment
@@ -66,6 +149,9 @@ public:
         g_oddNames = g_root / L"odd";
         g_queryFiles = g_root / L"queries";
         g_links = g_root / L"links";
+        g_unreadable = g_root / L"unreadable";
+        g_special = g_root / L"special";
+        g_prefixCopy = L"/tmp/kxsearch-cli-prefix-" + std::to_wstring(::GetCurrentProcessId());
         // A copy, because git keeps no hidden or system attribute and tests must not mark the tree.
         fs::copy(fs::path(FromUnixPath(KXSEARCH_SAMPLE_LIBRARY)), g_library, fs::copy_options::recursive);
         ASSERT_TRUE(::SetFileAttributesW((g_library / L"Misc" / L"Hidden Track.mp3").c_str(), FILE_ATTRIBUTE_HIDDEN));
@@ -77,6 +163,9 @@ public:
         fs::create_directories(g_links);
         MakeLinks(g_library / L"Rock" / L"Copper Sky.ogg", g_links);
 
+        MakeUnreadableAndSpecial(g_library / L"Rock" / L"Copper Sky.ogg");
+        PrepareRunsAsUser();
+
         fs::create_directories(g_queryFiles);
         const std::string copper = "title contains \"Copper\"";
         std::string utf16;
@@ -86,9 +175,14 @@ public:
         WriteFile(g_queryFiles / L"utf16-with-mark.txt", "\xFF\xFE" + utf16);
         WriteFile(g_queryFiles / L"nul.txt", copper);
         WriteFile(g_queryFiles / L"latin1.txt", "title contains \"Caf\xE9\"");
+        // The longest query file taken, and one byte more.
+        const std::string longest = copper + std::string(1024 * 1024 - copper.size(), ' ');
+        WriteFile(g_queryFiles / L"1mib.txt", longest);
+        WriteFile(g_queryFiles / L"over-1mib.txt", longest + " ");
     }
     void TearDown() override
     {
+        if (!g_asUser.empty()) RunLinux(L"WINEPREFIX=\"$1\" wineserver -k; rm -rf \"$1\"", {g_prefixCopy});
         // The Linux side removes what Windows cannot name (or takes for a device, nul.txt).
         RunCommandLine(L"/bin/rm -rf " + QuoteArgument(LinuxPathOf(g_root)));
     }
@@ -116,6 +210,38 @@ const fs::path& QueryFilesFolder()
 const fs::path& LinksFolder()
 {
     return g_links;
+}
+
+const fs::path& UnreadableFolder()
+{
+    return g_unreadable;
+}
+
+const fs::path& SpecialFilesFolder()
+{
+    return g_special;
+}
+
+bool CanRunAsUser(std::wstring* why)
+{
+    *why = g_asUserWhy;
+    return !g_asUser.empty();
+}
+
+KxSearchRun RunKxSearchAsUser(const std::vector<std::wstring>& args)
+{
+    std::vector<std::wstring> line = g_asUser;
+    line.insert(line.end(), args.begin(), args.end());
+    return RunLinux(L"\"$@\"", line);
+}
+
+KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const wchar_t* stdoutTo)
+{
+    std::vector<std::wstring> line = {L"python3", std::wstring(KXSEARCH_SOURCE_DIR) + L"/tests/host/cli/OnTerminal.py",
+                                      stdoutTo, std::wstring(KXSEARCH_SOURCE_DIR) + L"/scripts/wine", KXSEARCH_EXE,
+                                      L"--unix-paths"};
+    line.insert(line.end(), args.begin(), args.end());
+    return RunLinux(L"\"$@\"", line);
 }
 
 std::wstring PluginArgument()

@@ -4,6 +4,8 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
+#include "KxSearchProcess.h"
 
 // The copy of the sample library (Windows path), with one hidden and one
 // system file.
@@ -17,6 +19,22 @@ const std::filesystem::path& QueryFilesFolder();
 // loop/ holds only.ogg, the links a and b to itself and tosib to ../sib, which
 // holds other.ogg.
 const std::filesystem::path& LinksFolder();
+
+// unreadable/ holds files/ (a.ogg, and secret.ogg without read permission)
+// and locked/ (b.ogg), a folder without read permission.
+const std::filesystem::path& UnreadableFolder();
+// special/ holds a named pipe (fifo), a socket (sock) and a link that loops (loop).
+const std::filesystem::path& SpecialFilesFolder();
+// Runs kxsearch.exe with --unix-paths and args as a user without root's
+// override of file permissions (its own Wine server, in a copy of the
+// prefix). False with the reason in why when this machine cannot drop it.
+bool CanRunAsUser(std::wstring* why);
+KxSearchRun RunKxSearchAsUser(const std::vector<std::wstring>& args);
+
+// Runs kxsearch.exe with --unix-paths and args, its standard error on a
+// terminal and its standard output to a file, a pipe or the same terminal
+// (stdoutTo "file", "pipe", "terminal"); outBytes holds what the terminal showed.
+KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const wchar_t* stdoutTo);
 
 // The quoted plug-in DLL for regsvr32.
 std::wstring PluginArgument();

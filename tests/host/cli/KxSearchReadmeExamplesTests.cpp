@@ -92,9 +92,12 @@ TEST(KxSearchReadmeTest, EveryExampleRunsAsDocumented)
     ASSERT_GE(examples.size(), 5u) << "the README's example table was not found";
     ChildOptions child;
     child.folder = WindowsPathFromUnix(ToUtf8(KXSEARCH_SOURCE_DIR));
+    // What scripts/kxsearch gives kxsearch.exe: the sample library as the
+    // folder without -f (the child inherits it), and --unix-paths below.
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"KXSEARCH_DEFAULT_FOLDER", KXSEARCH_SAMPLE_LIBRARY));
     for (const Example& example : examples) {
         std::vector<std::wstring> args = ShellWords(example.command);
-        args.front() = L"--unix-paths";  // what scripts/kxsearch adds to kxsearch.exe
+        args.front() = L"--unix-paths";
         const KxSearchRun run = RunKxSearch(args, child);
         EXPECT_EQ(example.status, run.exitCode) << example.command << "\n" << run.err;
         if (example.prints.empty()) {
@@ -108,6 +111,7 @@ TEST(KxSearchReadmeTest, EveryExampleRunsAsDocumented)
         }
         EXPECT_TRUE(found) << example.command << " printed\n" << run.out;
     }
+    ::SetEnvironmentVariableW(L"KXSEARCH_DEFAULT_FOLDER", nullptr);
 }
 
 } // namespace

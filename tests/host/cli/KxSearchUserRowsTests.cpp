@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
+#include <cwchar>
 #include "KxSearchFixture.h"
 #include "KxSearchProcess.h"
 #include "OutputStream.h"
@@ -21,16 +22,19 @@ struct Row
     std::vector<std::wstring> errHas;
     const wchar_t* outputPath = nullptr;  // standard output there instead of captured
     bool outputReaderGone = false;
+    bool asUser = false;  // without root's override of file permissions, as anyone but root runs it
 };
 
-// {lib}, {odd}, {q} and {links} stand for the Linux paths of the fixture's folders.
+// {lib}, {odd}, {q}, {links}, {unreadable} and {special} stand for the Linux paths of the fixture's folders.
 std::wstring Expand(std::wstring text)
 {
     const std::pair<const wchar_t*, std::wstring> names[] = {{L"{lib}", LinuxPathOf(LibraryCopy())},
                                                              {L"{libwin}", LibraryCopy().wstring()},
                                                              {L"{odd}", LinuxPathOf(OddNamesFolder())},
                                                              {L"{q}", LinuxPathOf(QueryFilesFolder())},
-                                                             {L"{links}", LinuxPathOf(LinksFolder())}};
+                                                             {L"{links}", LinuxPathOf(LinksFolder())},
+                                                             {L"{unreadable}", LinuxPathOf(UnreadableFolder())},
+                                                             {L"{special}", LinuxPathOf(SpecialFilesFolder())}};
     for (const auto& [name, path] : names) {
         for (size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at + path.size())) {
             text.replace(at, std::wcslen(name), path);
@@ -41,8 +45,10 @@ std::wstring Expand(std::wstring text)
 
 KxSearchRun RunRow(const Row& row)
 {
-    std::vector<std::wstring> args{L"--unix-paths"};
+    std::vector<std::wstring> args;
     for (const std::wstring& arg : row.args) args.push_back(Expand(arg));
+    if (row.asUser) return RunKxSearchAsUser(args);
+    args.insert(args.begin(), L"--unix-paths");
     ChildOptions child;
     if (row.outputPath != nullptr) child.outputPath = row.outputPath;
     child.outputReaderGone = row.outputReaderGone;
@@ -54,6 +60,8 @@ class UserRowTest : public ::testing::TestWithParam<Row> {};
 TEST_P(UserRowTest, AnswersAsExpected)
 {
     const Row& row = GetParam();
+    std::wstring why;
+    if (row.asUser && !CanRunAsUser(&why)) GTEST_SKIP() << ToUtf8(why);
     const KxSearchRun run = RunRow(row);
     EXPECT_EQ(row.exitCode, run.exitCode) << run.err;
     const std::string expected = ToUtf8(Expand(row.out));
@@ -77,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Row{"LongShowsTheValues", {L"-f", L"{lib}", L"--format", L"long", L"title contains \"Rivals\""}, 0,
             L"Duet of Rivals.ogg\t{lib}/Rock/Duet of Rivals.ogg\tDuet of Rivals\tMira Solberg; Tomas Varga\t"
-            L"Crossfire\t\t2018\t\tRock\t0:00\n", OutMatch::Exact, {}},
+            L"Crossfire\t\t2018\t\tRock\t0:00.200\n", OutMatch::Exact, {}},
         Row{"JsonShowsTheChosenFields",
             {L"-f", L"{lib}", L"--format", L"json", L"--fields", L"title,year,date,KXDS.MetaData.Channels",
              L"title contains \"Rivals\""}, 0,
             L"{\"name\":\"Duet of Rivals.ogg\",\"path\":\"{lib}/Rock/Duet of Rivals.ogg\",\"title\":\"Duet of Rivals\","
-            L"\"year\":2018,\"date\":\"2018-01-01\",\"KXDS.MetaData.Channels\":1}\n", OutMatch::Exact, {}},
+            L"\"year\":2018,\"date\":\"2018\",\"KXDS.MetaData.Channels\":1}\n", OutMatch::Exact, {}},
         // A name query reads no tags; the values are then read once for the display.
         Row{"NameQueryStillShowsValues",
             {L"-f", L"{lib}", L"--format", L"long", L"--fields", L"artist", L"name = \"Duet of Rivals.ogg\""}, 0,
@@ -127,9 +135,98 @@ INSTANTIATE_TEST_SUITE_P(
             OutMatch::Exact, {}},
         Row{"LinksFollowedOnce", {L"-f", L"{links}/loop", L"-L", L"--count", L"name contains .ogg"}, 0, L"2\n",
             OutMatch::Exact, {}},
+        // Options that would undo or ignore each other, and malformed values, are refused.
+        Row{"FlagsAndAWalkOption", {L"--flags", L"0x30", L"-R", kCopper}, 2, L"", OutMatch::Exact,
+            {L"-R cannot go with --flags"}},
+        Row{"FlagsAndHidden", {L"--flags=0x10", L"--hidden", kCopper}, 2, L"", OutMatch::Exact,
+            {L"--hidden cannot go with --flags"}},
+        Row{"FlagsTwiceHex", {L"--flags", L"0x0x5", kCopper}, 2, L"", OutMatch::Exact,
+            {L"--flags expects a decimal or 0x number, not '0x0x5'"}},
+        Row{"FieldsWithoutAFormat", {L"-f", L"{lib}", L"--fields", L"title", kCopper}, 2, L"", OutMatch::Exact,
+            {L"--fields chooses the values that --format long and --format json show"}},
+        Row{"FieldsWithSpaces",
+            {L"-f", L"{lib}", L"--format=long", L"--fields", L"title, artist", L"title contains \"Rivals\""}, 0,
+            L"\tDuet of Rivals\tMira Solberg; Tomas Varga\n", OutMatch::Contains, {}},
+        Row{"FormatWord", {L"--format=xml", kCopper}, 2, L"", OutMatch::Exact,
+            {L"--format expects paths, long or json, not 'xml'"}},
+        // What a path is when it is no folder, and no file for -Q.
+        Row{"FolderIsANamedPipe", {L"-f", L"{special}/fifo", kCopper}, 2, L"", OutMatch::Exact,
+            {L"cannot search {special}/fifo: is a named pipe, not a folder", L"nothing could be searched"}},
+        Row{"FolderIsASocket", {L"-f", L"{special}/sock", kCopper}, 2, L"", OutMatch::Exact,
+            {L"cannot search {special}/sock: is a socket or another special file, not a folder"}},
+        Row{"FolderIsADevice", {L"-f", L"/dev/null", kCopper}, 2, L"", OutMatch::Exact,
+            {L"cannot search /dev/null: is a device, not a folder"}},
+        Row{"FolderIsALinkLoop", {L"-f", L"{special}/loop", kCopper}, 2, L"", OutMatch::Exact,
+            {L"cannot search {special}/loop: is a link that loops"}},
+        Row{"QueryFileIsANamedPipe", {L"-Q", L"{special}/fifo"}, 2, L"", OutMatch::Exact,
+            {L"the query file '{special}/fifo' is a named pipe, not a file (give it on standard input: -Q - <"}},
+        // Refused at once, before a byte is read: -Q /dev/zero would grow without end.
+        Row{"QueryFileIsADevice", {L"-Q", L"/dev/zero"}, 2, L"", OutMatch::Exact,
+            {L"the query file '/dev/zero' is a device, not a file"}},
+        Row{"QueryFileOfOneMiB", {L"-f", L"{lib}", L"-Q", L"{q}/1mib.txt"}, 0, kCopperFound, OutMatch::Exact, {}},
+        Row{"QueryFileOverOneMiB", {L"-Q", L"{q}/over-1mib.txt"}, 2, L"", OutMatch::Exact,
+            {L"the query in '{q}/over-1mib.txt' is longer than 1 MiB"}},
+        // As a user, not root: what cannot be read is named, the rest still printed, and the status is 2.
+        Row{"FileWithoutReadPermission", {L"-f", L"{unreadable}/files", kCopper}, 2,
+            L"{unreadable}/files/a.ogg\n", OutMatch::Exact,
+            {L"kxsearch: cannot read {unreadable}/files/secret.ogg: permission denied\n"}, nullptr, false, true},
+        // A name query opens no file; its display does.
+        Row{"FileWithoutReadPermissionShown",
+            {L"-f", L"{unreadable}/files", L"--format", L"long", L"--fields", L"title", L"name contains secret"}, 2,
+            L"secret.ogg\t{unreadable}/files/secret.ogg\t\n", OutMatch::Exact,
+            {L"kxsearch: cannot read {unreadable}/files/secret.ogg: permission denied\n"}, nullptr, false, true},
+        Row{"TopFolderWithoutReadPermission", {L"-f", L"{unreadable}/locked", kCopper}, 2, L"", OutMatch::Exact,
+            {L"kxsearch: cannot read {unreadable}/locked: permission denied\n", L"nothing could be searched"},
+            nullptr, false, true},
+        Row{"TopFolderWithoutReadPermissionBesideOthers",
+            {L"-f", L"{unreadable}/locked", L"-f", L"{unreadable}/files", L"name contains a.ogg"}, 2,
+            L"{unreadable}/files/a.ogg\n", OutMatch::Exact,
+            {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
+        // A sub-folder the walk cannot list is named by the plug-in's warning; the rest is still counted.
+        Row{"SubFolderWithoutReadPermission", {L"-f", L"{unreadable}", L"--count", L"name contains .ogg"}, 2, L"2\n",
+            OutMatch::Exact, {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
         Row{"HelpHasExamples", {L"--help"}, 0, L"\nExamples:\n  kxsearch '", OutMatch::Contains, {}},
         Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.typed); });
+
+// Whether text erases the line between from and to: a carriage return over
+// blanks, or (Wine's console on a terminal) the escape that clears the line.
+bool ErasesLine(const std::string& text, size_t from, size_t to)
+{
+    const std::string part = text.substr(from, to - from);
+    const size_t cr = part.find('\r');
+    const bool blanked = cr != std::string::npos && part.find_first_not_of(' ', cr + 1) != std::string::npos &&
+                         part[part.find_first_not_of(' ', cr + 1)] == '\r';
+    return blanked || part.find("\x1b[K") != std::string::npos;
+}
+
+// The live count shows only where nothing else writes, is erased before a
+// result on the same terminal, and is gone at the end.
+TEST(KxSearchLiveCountTest, NeverMixesWithResults)
+{
+    const std::string path = ToUtf8(LinuxPathOf(LibraryCopy()) + L"/Rock/Copper Sky.ogg");
+    const std::vector<std::wstring> args = {L"-f", LinuxPathOf(LibraryCopy()), kCopper};
+    const struct
+    {
+        const wchar_t* stdoutTo;
+        bool countShown;
+    } cases[] = {{L"file", true}, {L"pipe", false}, {L"terminal", true}};
+    for (const auto& c : cases) {
+        const KxSearchRun run = RunKxSearchOnTerminal(args, c.stdoutTo);
+        const std::string& shown = run.outBytes;
+        EXPECT_EQ(0, run.exitCode) << run.err;
+        const size_t count = shown.rfind("entries seen");
+        EXPECT_EQ(c.countShown, count != std::string::npos) << ToUtf8(c.stdoutTo) << ": " << shown;
+        if (count == std::string::npos) continue;
+        EXPECT_TRUE(ErasesLine(shown, count, shown.size())) << ToUtf8(c.stdoutTo) << ": " << shown;
+        if (std::wcscmp(c.stdoutTo, L"terminal") != 0) continue;
+        const size_t result = shown.find(path);
+        ASSERT_NE(std::string::npos, result) << shown;
+        const size_t countBefore = shown.rfind("entries seen", result);
+        ASSERT_NE(std::string::npos, countBefore) << shown;
+        EXPECT_TRUE(ErasesLine(shown, countBefore, result)) << shown;
+    }
+}
 
 TEST(KxSearchOddNamesTest, EveryPrintedPathIsTheRealOne)
 {

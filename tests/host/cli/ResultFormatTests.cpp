@@ -2,6 +2,7 @@
 #include "ResultFormat.h"
 #include "ResultValues.h"
 #include "UnixPaths.h"
+#include "host/query/LocalTime.h"
 
 namespace {
 
@@ -60,16 +61,46 @@ TEST(ResultFormatTest, NamesThatWouldBreakALineAreEscaped)
 
 TEST(ResultFormatTest, DurationsAndDates)
 {
-    EXPECT_EQ(L"0:00", FormatDuration(999));
+    EXPECT_EQ(L"0:00.999", FormatDuration(999));
+    EXPECT_EQ(L"0:04.250", FormatDuration(4250));
+    EXPECT_EQ(L"0:00.001", FormatDuration(1));
     EXPECT_EQ(L"3:25", FormatDuration(205000));
-    EXPECT_EQ(L"59:59", FormatDuration(3599999));
+    EXPECT_EQ(L"59:59.999", FormatDuration(3599999));
+    EXPECT_EQ(L"1:00:00.500", FormatDuration(3600500));
     EXPECT_EQ(L"1:00:00", FormatDuration(3600000));
     EXPECT_EQ(L"0:00", FormatDuration(-5));
-    const long long november21st1975 = 118302336000000000LL;
-    const long long tenTwentyThirty = (10 * 3600 + 20 * 60 + 30) * 10000000LL;
-    EXPECT_EQ(L"1601-01-01", FormatTicks(0));
-    EXPECT_EQ(L"1975-11-21", FormatTicks(november21st1975));
-    EXPECT_EQ(L"1975-11-21T10:20:30", FormatTicks(november21st1975 + tenTwentyThirty));
+}
+
+// The tests run with TZ=JST-9 (CMakeLists.txt).
+TEST(ResultFormatTest, DatesAreLocalAndAsPreciseAsTheirPeriod)
+{
+    const auto tokyo = [](int64_t year, int64_t month = 1, int64_t day = 1, int64_t hour = 0, int64_t minute = 0,
+                          int64_t second = 0) {
+        return TicksOfCivil(CivilTime{year, month, day, hour, minute, second}) - 9 * 60 * kTicksPerMinute;
+    };
+    EXPECT_EQ(L"1601-01-01T09:00:00+09:00", FormatTicks(0));
+    EXPECT_EQ(L"1975-11-21T10:20:30+09:00", FormatTicks(tokyo(1975, 11, 21, 10, 20, 30)));
+    EXPECT_EQ(L"1601-01-01T08:59:59+09:00", FormatTicks(-1));
+    EXPECT_EQ(L"-9223372036854775807", FormatTicks(-9223372036854775807LL));
+    const struct
+    {
+        LONGLONG first;
+        LONGLONG end;
+        const wchar_t* shown;
+    } periods[] = {
+        {tokyo(1999), tokyo(2000), L"1999"},
+        {tokyo(1999, 12), tokyo(2000), L"1999-12"},
+        {tokyo(2000, 2), tokyo(2000, 3), L"2000-02"},
+        {tokyo(1999, 7, 14), tokyo(1999, 7, 15), L"1999-07-14"},
+        {tokyo(1999, 7, 14, 10), tokyo(1999, 7, 14, 11), L"1999-07-14T10+09:00"},
+        {tokyo(1999, 7, 14, 10, 20), tokyo(1999, 7, 14, 10, 21), L"1999-07-14T10:20+09:00"},
+        {tokyo(1999, 7, 14, 10, 20, 30), tokyo(1999, 7, 14, 10, 20, 31), L"1999-07-14T10:20:30+09:00"},
+        // A moment, and periods that are no whole year, month or day of the local calendar.
+        {tokyo(1999, 7, 14, 10, 20, 30), tokyo(1999, 7, 14, 10, 20, 30) + 1, L"1999-07-14T10:20:30+09:00"},
+        {tokyo(1999) + 9 * 60 * kTicksPerMinute, tokyo(2000) + 9 * 60 * kTicksPerMinute, L"1999-01-01T09:00:00+09:00"},
+        {tokyo(1999, 7, 14), tokyo(1999, 7, 16), L"1999-07-14T00:00:00+09:00"},
+    };
+    for (const auto& period : periods) EXPECT_EQ(period.shown, FormatTickPeriod(period.first, period.end - 1));
 }
 
 TEST(ResultFormatTest, DisplayFieldsAreAliasesOrDottedKeys)

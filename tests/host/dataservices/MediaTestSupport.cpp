@@ -1,6 +1,7 @@
 #include "MediaTestSupport.h"
 #include <shlwapi.h>
 #include <gtest/gtest.h>
+#include "host/query/LocalTime.h"
 #include "support/UniqueResource.h"
 
 using Microsoft::WRL::ComPtr;
@@ -22,6 +23,11 @@ std::wstring SampleLibraryFile(const std::wstring& relativePath)
 std::wstring TagLibTestDataFolder()
 {
     return WindowsPath(KX_TAGLIB_TEST_DATA_DIR);
+}
+
+LONGLONG TokyoTicks(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second)
+{
+    return TicksOfCivil(CivilTime{year, month, day, hour, minute, second}) - 9 * 60 * kTicksPerMinute;
 }
 
 ComPtr<IStream> OpenFileStream(const std::wstring& path)
@@ -120,6 +126,16 @@ CountedStream CountReads(IStream* inner, bool failStat, std::function<void(unsig
     CountedStream counted{ComPtr<IStream>(), counting->BytesRead()};
     counted.stream.Attach(counting);
     return counted;
+}
+
+std::vector<BYTE> FileBytes(const std::wstring& path)
+{
+    const kx::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::vector<BYTE> bytes(::GetFileSize(file.Get(), nullptr));
+    DWORD read = 0;
+    EXPECT_TRUE(::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr));
+    return bytes;
 }
 
 void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size)

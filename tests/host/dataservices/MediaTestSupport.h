@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <objidl.h>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct CountedStream
 CountedStream CountReads(IStream* inner, bool failStat = false,
                          std::function<void(unsigned long long bytesRead)> afterRead = {});
 
+// Every byte of a (small) file.
+std::vector<BYTE> FileBytes(const std::wstring& path);
+
 // A new file of size bytes that holds prefix and zeros after it; the zeros
 // are a hole, so a large file costs no disk space or writing time.
 void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size);
@@ -53,6 +57,10 @@ std::optional<LONGLONG> Int64Property(IKXCFMediaObjectMetaData* metaData, const 
 std::optional<LONGLONG> DateTimeTicks(IKXCFMediaObjectMetaData* metaData, const wchar_t* key);
 long PropertyCount(IKXCFMediaObjectMetaData* metaData);
 std::wstring FormatName(IKXCFMediaObjectMetaData* metaData);
+
+// The ticks of a date and time of the tests' local zone (TZ=JST-9, CMakeLists.txt).
+LONGLONG TokyoTicks(int64_t year, int64_t month = 1, int64_t day = 1, int64_t hour = 0, int64_t minute = 0,
+                    int64_t second = 0);
 
 // A fresh folder under the temporary folder, removed with its files on destruction.
 class TemporaryFolder

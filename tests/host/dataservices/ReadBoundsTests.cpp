@@ -1,17 +1,20 @@
-// A file no content check confirms is given up after a bounded read, and a
-// stopped search stops the read of the file it is in; shown by the bytes that
-// went through the stream, over sparse files of a gigabyte that cost no disk.
+// A file no content check confirms is given up after a bounded read, an Ogg's
+// search for its last page is bounded alike, a file past the 2 GiB TagLib's
+// offsets reach keeps its tags (and loses a length taken from its end), and a stopped search stops the read of the
+// file it is in; shown by the bytes that went through the stream, over sparse
+// files of gigabytes that cost no disk.
 #include <gtest/gtest.h>
+#include <taglib/id3v2tag.h>
 #include "MediaTestSupport.h"
 #include "host/dataservices/FileStreamReadStop.h"
 #include "host/dataservices/KXDataServicesErrors.h"
 #include "host/dataservices/MediaFormatReaders.h"
-#include "host/dataservices/MetaDataKeys.h"
+#include "KXPropertyKeys.h"
 #include "support/UniqueResource.h"
+#include "tests/common/RecordingLogger.h"
 
 using namespace mediatest;
 using Microsoft::WRL::ComPtr;
-namespace keys = kx::metadata;
 
 namespace {
 
@@ -52,6 +55,11 @@ std::vector<BYTE> TwoMpegFrames()
     return frames;
 }
 
+std::string ToNarrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 struct ResumeReadsAtEnd
 {
     ~ResumeReadsAtEnd() { ResumeFileStreamReads(); }
@@ -78,7 +86,7 @@ TEST(ReadBounds, UnconfirmedLargeFileIsGivenUpAfterABoundedRead)
         const CountedStream counted = CountReads(DataServicesStream(path).Get());
         const ReadOutcome read = ReadMetaData(counted.stream.Get());
         EXPECT_EQ(KXDS_S_NOTMEDIA, read.hr);
-        EXPECT_EQ(static_cast<LONGLONG>(kGigabyte), Int64Property(read.metaData.Get(), keys::Size));
+        EXPECT_EQ(static_cast<LONGLONG>(kGigabyte), Int64Property(read.metaData.Get(), kMetaDataSize));
         // Also the bound of the memory a tag's read takes.
         EXPECT_LE(*counted.bytesRead, kUnconfirmedReadBudget + kContentCheckBytes);
     }
@@ -108,4 +116,67 @@ TEST(ReadBounds, StoppingReadsEndsTheReadOfTheFileInHand)
     ResumeFileStreamReads();
     EXPECT_EQ(S_OK, DataServicesStream(path)->Read(&byte, 1, &read));
     EXPECT_EQ(1u, read);
+}
+
+// A file's start, then zeros: its last page (or frame) lies a gigabyte before
+// the end, or past the 2 GiB that TagLib addresses.
+TEST(ReadBounds, FilesWhoseLengthCannotBeReadKeepTheirTagsSizeAndTime)
+{
+    kx::test::RecordingLogger logger;
+    ASSERT_EQ(S_OK, logger.Register());
+    TemporaryFolder folder;
+    const std::vector<BYTE> copperSky = FileBytes(SampleLibraryFile(L"Rock\\Copper Sky.ogg"));
+    const std::vector<BYTE> eveningRaga = FileBytes(SampleLibraryFile(L"Classical\\Evening Raga.opus"));
+    // An MP3 without a VBR header, whose length TagLib takes from its last frame.
+    std::vector<BYTE> taggedFrames;
+    {
+        TagLib::ID3v2::Tag tag;
+        tag.setTitle(L"Long Book");
+        const TagLib::ByteVector rendered = tag.render();
+        taggedFrames.assign(rendered.data(), rendered.data() + rendered.size());
+        const std::vector<BYTE> frames = TwoMpegFrames();
+        taggedFrames.insert(taggedFrames.end(), frames.begin(), frames.end());
+    }
+    const struct
+    {
+        const std::vector<BYTE>& start;
+        const wchar_t* name;
+        ULONGLONG size;
+        const wchar_t* format;
+        const wchar_t* title;
+        const wchar_t* reason;
+    } cases[] = {
+        {copperSky, L"zeros-after.ogg", kGigabyte, L"Ogg Vorbis", L"Copper Sky", L"no last page within 4 MiB of its end"},
+        {copperSky, L"past-2-GiB.ogg", 2049ull << 20, L"Ogg Vorbis", L"Copper Sky", L"larger than the 2 GiB"},
+        {eveningRaga, L"past-2-GiB.opus", 3 * kGigabyte, L"Ogg Opus", L"Evening Raga", L"larger than the 2 GiB"},
+        {taggedFrames, L"past-2-GiB.mp3", 3 * kGigabyte, L"MPEG", L"Long Book", L"larger than the 2 GiB"},
+    };
+    for (const auto& fixture : cases) {
+        SCOPED_TRACE(std::string(fixture.name, fixture.name + wcslen(fixture.name)));
+        const ReadOutcome whole = ReadMetaData(MemoryStream(fixture.start).Get());
+        ASSERT_NE(std::nullopt, Int64Property(whole.metaData.Get(), kMetaDataDuration));
+        const std::wstring path = folder.Path() + L"\\" + fixture.name;
+        MakeSparseFile(path, fixture.start, fixture.size);
+        logger.Clear();
+
+        const CountedStream counted = CountReads(DataServicesStream(path).Get());
+        const ReadOutcome read = ReadMetaData(counted.stream.Get());
+        ASSERT_EQ(S_OK, read.hr);
+        IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
+        EXPECT_EQ(fixture.format, FormatName(metaData));
+        EXPECT_EQ(fixture.title, StringProperty(metaData, kMetaDataTitle));
+        EXPECT_EQ(static_cast<LONGLONG>(fixture.size), Int64Property(metaData, kMetaDataSize));
+        EXPECT_NE(std::nullopt, Int64Property(metaData, kMetaDataModified));
+        EXPECT_EQ(LongProperty(whole.metaData.Get(), kMetaDataSampleRate), LongProperty(metaData, kMetaDataSampleRate));
+        EXPECT_EQ(std::nullopt, Int64Property(metaData, kMetaDataDuration));
+        EXPECT_EQ(std::nullopt, LongProperty(metaData, kMetaDataBitrate));
+        EXPECT_LE(*counted.bytesRead, fixture.start.size() + kUnconfirmedReadBudget + kContentCheckBytes);
+
+        const std::vector<kx::test::LoggerCall> writes = logger.Writes();
+        ASSERT_EQ(1u, writes.size());
+        EXPECT_EQ(kx::test::LoggerMethod::WriteWarning, writes[0].method);
+        EXPECT_EQ(L"KXDataServices", writes[0].module);
+        EXPECT_NE(std::wstring::npos, writes[0].message.find(L"'" + path + L"'")) << ToNarrow(writes[0].message);
+        EXPECT_NE(std::wstring::npos, writes[0].message.find(fixture.reason)) << ToNarrow(writes[0].message);
+    }
 }

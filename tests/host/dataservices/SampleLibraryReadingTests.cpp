@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include "MediaTestSupport.h"
-#include "host/dataservices/MetaDataKeys.h"
+#include "KXPropertyKeys.h"
+#include "support/ScopedComApartment.h"
 
 using namespace mediatest;
-namespace keys = kx::metadata;
 
 namespace {
 
@@ -56,11 +56,11 @@ TEST(SampleLibraryReading, EveryFormatGivesTitleArtistAlbumAndYear)
         const ReadOutcome read = ReadMetaDataOfFile(SampleLibraryFile(sample.file));
         ASSERT_EQ(S_OK, read.hr);
         EXPECT_EQ(sample.format, FormatName(read.metaData.Get()));
-        EXPECT_EQ(sample.title, StringProperty(read.metaData.Get(), keys::Title));
-        EXPECT_EQ(sample.title, StringProperty(read.metaData.Get(), keys::TitleOrFileName));
-        EXPECT_EQ(sample.artist, StringProperty(read.metaData.Get(), keys::Creator));
-        EXPECT_EQ(sample.album, StringProperty(read.metaData.Get(), keys::Album));
-        EXPECT_EQ(sample.year, LongProperty(read.metaData.Get(), keys::Year));
+        EXPECT_EQ(sample.title, StringProperty(read.metaData.Get(), kMetaDataTitle));
+        EXPECT_EQ(sample.title, StringProperty(read.metaData.Get(), kMetaDataTitleOrFileName));
+        EXPECT_EQ(sample.artist, StringProperty(read.metaData.Get(), kMetaDataCreator));
+        EXPECT_EQ(sample.album, StringProperty(read.metaData.Get(), kMetaDataAlbum));
+        EXPECT_EQ(sample.year, LongProperty(read.metaData.Get(), kMetaDataYear));
     }
 }
 
@@ -69,15 +69,17 @@ TEST(SampleLibraryReading, NumbersDatesAndAudioPropertiesHaveTheirOwnTypes)
     const ReadOutcome read = ReadMetaDataOfFile(SampleLibraryFile(L"Welcome.mp3"));
     ASSERT_EQ(S_OK, read.hr);
     IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
-    EXPECT_EQ(L"Rock", StringProperty(metaData, keys::Genre));
-    EXPECT_EQ(2003, LongProperty(metaData, keys::Year));
-    // 2003-01-01 in 100 ns ticks since 1601.
-    EXPECT_EQ(126858528000000000LL, DateTimeTicks(metaData, keys::Date));
-    EXPECT_EQ(1, LongProperty(metaData, keys::Channels));
-    EXPECT_GT(LongProperty(metaData, keys::SampleRate).value_or(0), 0);
-    EXPECT_GT(Int64Property(metaData, keys::Duration).value_or(0), 0);
+    EXPECT_EQ(L"Rock", StringProperty(metaData, kMetaDataGenre));
+    EXPECT_EQ(2003, LongProperty(metaData, kMetaDataYear));
+    // The tag says only 2003: the whole year.
+    EXPECT_EQ(TokyoTicks(2003), DateTimeTicks(metaData, kMetaDataDate));
+    EXPECT_EQ(TokyoTicks(2003), Int64Property(metaData, kMetaDataDateTicks));
+    EXPECT_EQ(TokyoTicks(2004) - 1, Int64Property(metaData, kMetaDataDateLastTicks));
+    EXPECT_EQ(1, LongProperty(metaData, kMetaDataChannels));
+    EXPECT_GT(LongProperty(metaData, kMetaDataSampleRate).value_or(0), 0);
+    EXPECT_GT(Int64Property(metaData, kMetaDataDuration).value_or(0), 0);
     // A number is no String: a String reader finds nothing under a Long key.
-    EXPECT_EQ(std::nullopt, StringProperty(metaData, keys::Year));
+    EXPECT_EQ(std::nullopt, StringProperty(metaData, kMetaDataYear));
 }
 
 TEST(SampleLibraryReading, CommentsAreRead)
@@ -86,8 +88,8 @@ TEST(SampleLibraryReading, CommentsAreRead)
     const ReadOutcome memo = ReadMetaDataOfFile(SampleLibraryFile(L"Misc\\Voice Memo.m4a"));
     ASSERT_EQ(S_OK, lullaby.hr);
     ASSERT_EQ(S_OK, memo.hr);
-    EXPECT_EQ(L"sung at bedtime", StringProperty(lullaby.metaData.Get(), keys::Comment));
-    EXPECT_EQ(L"recorded in the kitchen", StringProperty(memo.metaData.Get(), keys::Comment));
+    EXPECT_EQ(L"sung at bedtime", StringProperty(lullaby.metaData.Get(), kMetaDataComment));
+    EXPECT_EQ(L"recorded in the kitchen", StringProperty(memo.metaData.Get(), kMetaDataComment));
 }
 
 TEST(SampleLibraryReading, UntaggedFileIsTitledByItsFileName)
@@ -97,9 +99,9 @@ TEST(SampleLibraryReading, UntaggedFileIsTitledByItsFileName)
         const ReadOutcome read = ReadMetaDataOfFile(SampleLibraryFile(file));
         ASSERT_EQ(S_OK, read.hr);
         const std::wstring name = std::wstring(file).substr(5);
-        EXPECT_EQ(std::nullopt, StringProperty(read.metaData.Get(), keys::Title));
-        EXPECT_EQ(name, StringProperty(read.metaData.Get(), keys::TitleOrFileName));
-        EXPECT_EQ(std::nullopt, StringProperty(read.metaData.Get(), keys::Creator));
+        EXPECT_EQ(std::nullopt, StringProperty(read.metaData.Get(), kMetaDataTitle));
+        EXPECT_EQ(name, StringProperty(read.metaData.Get(), kMetaDataTitleOrFileName));
+        EXPECT_EQ(std::nullopt, StringProperty(read.metaData.Get(), kMetaDataCreator));
     }
 }
 
@@ -117,15 +119,14 @@ TEST(SampleLibraryReading, ManyThreadsReadThroughOneRegistry)
     std::vector<std::thread> workers;
     for (size_t i = 0; i < sampleCount; ++i) {
         workers.emplace_back([&, i] {
-            ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            const kx::ScopedComApartment apartment;
             for (int round = 0; round < kRounds; ++round) {
                 const auto stream = OpenFileStream(SampleLibraryFile(kSamples[i].file));
                 Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
                 const bool read = stream && SUCCEEDED(factory->CreateMetaData(&metaData)) &&
                                   registry->ReadMetaData(0, stream.Get(), metaData.Get()) == S_OK;
-                if (!read || StringProperty(metaData.Get(), keys::Title) != kSamples[i].title) ++wrongTitles[i];
+                if (!read || StringProperty(metaData.Get(), kMetaDataTitle) != kSamples[i].title) ++wrongTitles[i];
             }
-            ::CoUninitialize();
         });
     }
     for (std::thread& worker : workers) worker.join();

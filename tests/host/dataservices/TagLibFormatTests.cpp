@@ -2,15 +2,20 @@
 // TagLib's own test data is copied and tagged by TagLib, then read back
 // through the registry from a stream.
 #include <gtest/gtest.h>
+#include <taglib/apetag.h>
+#include <taglib/asffile.h>
 #include <taglib/fileref.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/wavfile.h>
 #include "MediaTestSupport.h"
-#include "host/dataservices/MetaDataKeys.h"
+#include "KXPropertyKeys.h"
 #include "support/UniqueResource.h"
 
 using namespace mediatest;
-namespace keys = kx::metadata;
 
 namespace {
 
@@ -71,16 +76,6 @@ void TagWithTagLib(const std::wstring& path)
 }
 
 using Bytes = std::vector<BYTE>;
-
-Bytes FileBytes(const std::wstring& path)
-{
-    const kx::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    Bytes bytes(::GetFileSize(file.Get(), nullptr));
-    DWORD read = 0;
-    EXPECT_TRUE(::ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr));
-    return bytes;
-}
 
 void Append(Bytes& bytes, const TagLib::ByteVector& more)
 {
@@ -155,10 +150,10 @@ TEST(TagLibFormats, EveryFormatGivesTitleAndEachArtist)
         const ReadOutcome read = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, read.hr);
         EXPECT_EQ(fixture.format, FormatName(read.metaData.Get()));
-        EXPECT_EQ(L"Fixture Títle", StringProperty(read.metaData.Get(), keys::Title));
+        EXPECT_EQ(L"Fixture Títle", StringProperty(read.metaData.Get(), kMetaDataTitle));
         if (fixture.artist == nullptr) continue;
-        EXPECT_EQ(fixture.artist, StringProperty(read.metaData.Get(), keys::Creator));
-        EXPECT_EQ(L"Fixture Album", StringProperty(read.metaData.Get(), keys::Album));
+        EXPECT_EQ(fixture.artist, StringProperty(read.metaData.Get(), kMetaDataCreator));
+        EXPECT_EQ(L"Fixture Album", StringProperty(read.metaData.Get(), kMetaDataAlbum));
     }
 }
 
@@ -186,20 +181,21 @@ TEST(TagLibFormats, EveryKeyIsFilledFromItsTag)
         const ReadOutcome read = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, read.hr);
         IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
-        EXPECT_EQ(L"Summary text", StringProperty(metaData, keys::Summary));
-        EXPECT_EQ(L"rain; night", StringProperty(metaData, keys::Keywords));
-        EXPECT_EQ(L"A comment", StringProperty(metaData, keys::Comment));
-        EXPECT_EQ(L"Ambient", StringProperty(metaData, keys::Genre));
-        EXPECT_EQ(L"Various", StringProperty(metaData, keys::AlbumArtist));
-        EXPECT_EQ(L"Erik Satie", StringProperty(metaData, keys::Composer));
-        EXPECT_EQ(3, LongProperty(metaData, keys::TrackNumber));
-        EXPECT_EQ(2004, LongProperty(metaData, keys::Year));
-        EXPECT_EQ(127287936000000000LL, DateTimeTicks(metaData, keys::Date));  // 2004-05-12
-        EXPECT_EQ(127287936000000000LL, Int64Property(metaData, keys::DateTicks));
-        EXPECT_EQ(L"2004 Fixture Label", StringProperty(metaData, keys::Copyright));
+        EXPECT_EQ(L"Summary text", StringProperty(metaData, kMetaDataSummary));
+        EXPECT_EQ(L"rain; night", StringProperty(metaData, kMetaDataKeywords));
+        EXPECT_EQ(L"A comment", StringProperty(metaData, kMetaDataComment));
+        EXPECT_EQ(L"Ambient", StringProperty(metaData, kMetaDataGenre));
+        EXPECT_EQ(L"Various", StringProperty(metaData, kMetaDataAlbumArtist));
+        EXPECT_EQ(L"Erik Satie", StringProperty(metaData, kMetaDataComposer));
+        EXPECT_EQ(3, LongProperty(metaData, kMetaDataTrackNumber));
+        EXPECT_EQ(2004, LongProperty(metaData, kMetaDataYear));
+        EXPECT_EQ(TokyoTicks(2004, 5, 12), DateTimeTicks(metaData, kMetaDataDate));
+        EXPECT_EQ(TokyoTicks(2004, 5, 12), Int64Property(metaData, kMetaDataDateTicks));
+        EXPECT_EQ(TokyoTicks(2004, 5, 13) - 1, Int64Property(metaData, kMetaDataDateLastTicks));
+        EXPECT_EQ(L"2004 Fixture Label", StringProperty(metaData, kMetaDataCopyright));
         // The file has no title: the name it was opened under stands in.
-        EXPECT_EQ(std::nullopt, StringProperty(metaData, keys::Title));
-        EXPECT_EQ(fixture.target, StringProperty(metaData, keys::TitleOrFileName));
+        EXPECT_EQ(std::nullopt, StringProperty(metaData, kMetaDataTitle));
+        EXPECT_EQ(fixture.target, StringProperty(metaData, kMetaDataTitleOrFileName));
     }
 }
 
@@ -215,7 +211,7 @@ TEST(TagLibFormats, ContentDecidesWhenTheNameMisleads)
         const ReadOutcome read = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, read.hr);
         EXPECT_EQ(L"FLAC", FormatName(read.metaData.Get()));
-        EXPECT_EQ(L"Fugue in Glass", StringProperty(read.metaData.Get(), keys::Title));
+        EXPECT_EQ(L"Fugue in Glass", StringProperty(read.metaData.Get(), kMetaDataTitle));
     }
 }
 
@@ -225,7 +221,7 @@ TEST(TagLibFormats, SecondId3v2TagBeforeTheFirstFrameStillReads)
     const ReadOutcome read = ReadMetaDataOfFile(TagLibTestDataFolder() + L"\\duplicate_id3v2.mp3");
     ASSERT_EQ(S_OK, read.hr);
     EXPECT_EQ(L"MPEG", FormatName(read.metaData.Get()));
-    EXPECT_EQ(L"TitleXXXX", StringProperty(read.metaData.Get(), keys::Title));
+    EXPECT_EQ(L"TitleXXXX", StringProperty(read.metaData.Get(), kMetaDataTitle));
 }
 
 TEST(TagLibFormats, TagsThatTheFormatsReaderOverlooks)
@@ -271,10 +267,132 @@ TEST(TagLibFormats, TagsThatTheFormatsReaderOverlooks)
         ASSERT_EQ(S_OK, read.hr);
         IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
         EXPECT_EQ(fixture.format, FormatName(metaData));
-        EXPECT_EQ(fixture.title, StringProperty(metaData, keys::Title));
-        EXPECT_EQ(fixture.artist, StringProperty(metaData, keys::Creator));
-        EXPECT_EQ(fixture.comment, StringProperty(metaData, keys::Comment));
-        EXPECT_EQ(fixture.copyright, StringProperty(metaData, keys::Copyright));
-        EXPECT_EQ(static_cast<LONGLONG>(fixture.bytes.size()), Int64Property(metaData, keys::Size));
+        EXPECT_EQ(fixture.title, StringProperty(metaData, kMetaDataTitle));
+        EXPECT_EQ(fixture.artist, StringProperty(metaData, kMetaDataCreator));
+        EXPECT_EQ(fixture.comment, StringProperty(metaData, kMetaDataComment));
+        EXPECT_EQ(fixture.copyright, StringProperty(metaData, kMetaDataCopyright));
+        EXPECT_EQ(static_cast<LONGLONG>(fixture.bytes.size()), Int64Property(metaData, kMetaDataSize));
     }
+}
+
+namespace {
+
+void SetDateProperty(const std::wstring& path, const wchar_t* date)
+{
+    TagLib::FileRef file(path.c_str());
+    ASSERT_FALSE(file.isNull());
+    TagLib::PropertyMap tags;
+    tags.insert("TITLE", TagLib::StringList(TagLib::String(L"Dated")));
+    tags.insert("DATE", TagLib::StringList(TagLib::String(date)));
+    file.file()->setProperties(tags);
+    ASSERT_TRUE(file.save());
+}
+
+// An MP3 whose ID3v2 tag of the given version says the date; version 3
+// writes it as TYER, TDAT and TIME.
+void SetId3v2Date(const std::wstring& path, const wchar_t* date, int version)
+{
+    TagLib::MPEG::File file(path.c_str());
+    file.ID3v2Tag(true)->setTitle(L"Dated");
+    TagLib::PropertyMap tags = file.ID3v2Tag()->properties();
+    tags.replace("DATE", TagLib::StringList(TagLib::String(date)));
+    file.ID3v2Tag()->setProperties(tags);
+    ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers,
+                          version == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate));
+}
+
+void SetRiffInfoDate(const std::wstring& path, const wchar_t* date)
+{
+    TagLib::RIFF::WAV::File file(path.c_str());
+    file.InfoTag()->setTitle(L"Dated");
+    file.InfoTag()->setFieldText("ICRD", TagLib::String(date));
+    ASSERT_TRUE(file.save(TagLib::RIFF::WAV::File::Info));
+}
+
+// WM/Year with the year alone, the whole date in WM/OriginalReleaseTime.
+void SetAsfDates(const std::wstring& path, const wchar_t* date)
+{
+    TagLib::ASF::File file(path.c_str());
+    file.tag()->setTitle(L"Dated");
+    file.tag()->setAttribute("WM/Year", TagLib::ASF::Attribute(TagLib::String(date).substr(0, 4)));
+    file.tag()->setAttribute("WM/OriginalReleaseTime", TagLib::ASF::Attribute(TagLib::String(date)));
+    ASSERT_TRUE(file.save());
+}
+
+} // namespace
+
+// Every format's whole date, as the period it names (the tests' zone is TZ=JST-9).
+TEST(TagLibFormats, DatesAreReadAsPreciseAsTheFormatKeepsThem)
+{
+    const struct
+    {
+        const wchar_t* source;
+        const wchar_t* target;
+        void (*tag)(const std::wstring& path, const wchar_t* date);
+        const wchar_t* date;
+        LONGLONG first;
+        LONGLONG end;
+    } cases[] = {
+        {L"xing.mp3", L"id3v24.mp3", [](const std::wstring& p, const wchar_t* d) { SetId3v2Date(p, d, 4); },
+         L"1999-07-14T10:20:30", TokyoTicks(1999, 7, 14, 10, 20, 30), TokyoTicks(1999, 7, 14, 10, 20, 31)},
+        {L"xing.mp3", L"id3v23-time.mp3", [](const std::wstring& p, const wchar_t* d) { SetId3v2Date(p, d, 3); },
+         L"1999-07-14T10:20", TokyoTicks(1999, 7, 14, 10, 20), TokyoTicks(1999, 7, 14, 10, 21)},
+        {L"xing.mp3", L"id3v23-day.mp3", [](const std::wstring& p, const wchar_t* d) { SetId3v2Date(p, d, 3); },
+         L"1999-07-14", TokyoTicks(1999, 7, 14), TokyoTicks(1999, 7, 15)},
+        {L"xing.mp3", L"id3v23-year.mp3", [](const std::wstring& p, const wchar_t* d) { SetId3v2Date(p, d, 3); },
+         L"1999", TokyoTicks(1999), TokyoTicks(2000)},
+        {L"no-tags.flac", L"month.flac", &SetDateProperty, L"1999-07", TokyoTicks(1999, 7), TokyoTicks(1999, 8)},
+        {L"empty.ogg", L"day.ogg", &SetDateProperty, L"1999-07-14", TokyoTicks(1999, 7, 14), TokyoTicks(1999, 7, 15)},
+        // As iTunes writes it: a time in UTC.
+        {L"no-tags.m4a", L"utc.m4a", &SetDateProperty, L"1999-07-14T07:00:00Z", TokyoTicks(1999, 7, 14, 16),
+         TokyoTicks(1999, 7, 14, 16, 0, 1)},
+        {L"mac-399.ape", L"day.ape", &SetDateProperty, L"1999-07-14", TokyoTicks(1999, 7, 14), TokyoTicks(1999, 7, 15)},
+        {L"silence-1.wma", L"day.wma", &SetAsfDates, L"1999-07-14", TokyoTicks(1999, 7, 14), TokyoTicks(1999, 7, 15)},
+        {L"empty.wav", L"day.wav", &SetRiffInfoDate, L"1999-07-14", TokyoTicks(1999, 7, 14), TokyoTicks(1999, 7, 15)},
+    };
+    TemporaryFolder folder;
+    for (const auto& fixture : cases) {
+        SCOPED_TRACE(std::string(fixture.target, fixture.target + wcslen(fixture.target)));
+        const std::wstring path = CopyFixture(folder, fixture.source, fixture.target);
+        fixture.tag(path, fixture.date);
+        const ReadOutcome read = ReadMetaDataOfFile(path);
+        ASSERT_EQ(S_OK, read.hr);
+        IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
+        EXPECT_EQ(L"Dated", StringProperty(metaData, kMetaDataTitle));
+        EXPECT_EQ(1999, LongProperty(metaData, kMetaDataYear));
+        EXPECT_EQ(fixture.first, Int64Property(metaData, kMetaDataDateTicks));
+        EXPECT_EQ(fixture.first, DateTimeTicks(metaData, kMetaDataDate));
+        EXPECT_EQ(fixture.end - 1, Int64Property(metaData, kMetaDataDateLastTicks));
+    }
+}
+
+// What the ID3v2 tag of an MP3 lacks comes from its APE tag, then from its ID3v1 tag.
+TEST(TagLibFormats, TagsBehindAnMp3sId3v2TagFillWhatItLacks)
+{
+    TemporaryFolder folder;
+    const std::wstring path = CopyFixture(folder, L"xing.mp3", L"three-tags.mp3");
+    {
+        TagLib::MPEG::File file(path.c_str());
+        file.ID3v2Tag(true)->setTitle(L"ID3v2 Title");
+        file.APETag(true)->setAlbum(L"APE Album");
+        file.APETag()->setTitle(L"APE Title");
+        TagLib::ID3v1::Tag* id3v1 = file.ID3v1Tag(true);
+        id3v1->setTitle(L"ID3v1 Title");
+        id3v1->setArtist(L"ID3v1 Artist");
+        id3v1->setAlbum(L"ID3v1 Album");
+        id3v1->setYear(1999);
+        id3v1->setTrack(7);
+        ASSERT_TRUE(file.save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                              TagLib::File::DoNotDuplicate));
+    }
+    const ReadOutcome read = ReadMetaDataOfFile(path);
+    ASSERT_EQ(S_OK, read.hr);
+    IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
+    EXPECT_EQ(L"ID3v2 Title", StringProperty(metaData, kMetaDataTitle));
+    EXPECT_EQ(L"APE Album", StringProperty(metaData, kMetaDataAlbum));
+    EXPECT_EQ(L"ID3v1 Artist", StringProperty(metaData, kMetaDataCreator));
+    EXPECT_EQ(7, LongProperty(metaData, kMetaDataTrackNumber));
+    EXPECT_EQ(1999, LongProperty(metaData, kMetaDataYear));
+    EXPECT_EQ(TokyoTicks(1999), Int64Property(metaData, kMetaDataDateTicks));
+    EXPECT_EQ(TokyoTicks(2000) - 1, Int64Property(metaData, kMetaDataDateLastTicks));
 }

@@ -1,6 +1,8 @@
 // TagLib sees the IStream as a read-only file: it can parse through it but
 // never change the bytes, and malformed sizes cannot make it allocate wildly.
 #include <gtest/gtest.h>
+#include <climits>
+#include <utility>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/mpegfile.h>
 #include "MediaTestSupport.h"
@@ -84,4 +86,28 @@ TEST(TagLibStreamAdapter, ReadingEndsAtTheBudgetOrAtTheFirstFailedRead)
     EXPECT_EQ(kStoppedReadFailure, adapter.ReadFailure());
     EXPECT_TRUE(adapter.readBlock(3).isEmpty());
     EXPECT_EQ(3u, adapter.BytesRead());
+}
+
+TEST(TagLibStreamAdapter, SearchesFromTheEndStopAtTheirBudgetAndLongStreamsAreShownInPart)
+{
+    const auto stream = MemoryStream({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
+    TagLibStreamAdapter adapter(stream.Get(), L"", 10);
+    EXPECT_FALSE(adapter.Truncated());
+    adapter.seek(8, TagLib::IOStream::Beginning);
+    EXPECT_EQ(TagLib::ByteVector("89"), adapter.readBlock(2));
+    adapter.LimitBackwardReading(3);
+    for (const auto& [at, expected] : {std::pair<long, const char*>{6, "67"}, {4, "4"}, {2, ""}}) {
+        adapter.seek(at, TagLib::IOStream::Beginning);
+        EXPECT_EQ(TagLib::ByteVector(expected), adapter.readBlock(2)) << at;
+    }
+    EXPECT_TRUE(adapter.BackwardScanCut());
+    // Reading on from where the last read started is no search backwards.
+    adapter.seek(5, TagLib::IOStream::Beginning);
+    EXPECT_EQ(TagLib::ByteVector("56"), adapter.readBlock(2));
+    EXPECT_FALSE(adapter.BudgetSpent());
+
+    // TagLib adds to offsets near the end: past 2 GiB it sees the start, with room to spare.
+    TagLibStreamAdapter large(stream.Get(), L"", 3ull << 30);
+    EXPECT_TRUE(large.Truncated());
+    EXPECT_EQ(LONG_MAX - (1l << 20), large.length());
 }

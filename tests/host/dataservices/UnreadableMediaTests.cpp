@@ -5,11 +5,10 @@
 #include <cstring>
 #include "MediaTestSupport.h"
 #include "host/dataservices/KXDataServicesErrors.h"
-#include "host/dataservices/MetaDataKeys.h"
+#include "KXPropertyKeys.h"
 #include "support/UniqueResource.h"
 
 using namespace mediatest;
-namespace keys = kx::metadata;
 
 namespace {
 
@@ -53,7 +52,7 @@ TEST(UnreadableMedia, GarbageAndTruncatedStreamsHoldOnlyTheirSize)
         EXPECT_EQ(KXDS_S_NOTMEDIA, read.hr);
         // A memory stream has no time: the size alone.
         EXPECT_EQ(1, PropertyCount(read.metaData.Get()));
-        EXPECT_EQ(static_cast<LONGLONG>(bytes.size()), Int64Property(read.metaData.Get(), keys::Size));
+        EXPECT_EQ(static_cast<LONGLONG>(bytes.size()), Int64Property(read.metaData.Get(), kMetaDataSize));
         EXPECT_EQ(L"", FormatName(read.metaData.Get()));
 
         const ReadOutcome blind = ReadMetaData(CountReads(MemoryStream(bytes).Get(), true).stream.Get());
@@ -77,12 +76,12 @@ TEST(UnreadableMedia, TextFileNamedLikeMusicIsNoMediaButHasSizeAndTime)
         const ReadOutcome read = ReadMetaDataOfFile(path);
         EXPECT_EQ(KXDS_S_NOTMEDIA, read.hr);
         EXPECT_EQ(L"", FormatName(read.metaData.Get()));
-        EXPECT_EQ(size, Int64Property(read.metaData.Get(), keys::Size));
+        EXPECT_EQ(size, Int64Property(read.metaData.Get(), kMetaDataSize));
         const FILETIME& written = copied.ftLastWriteTime;
         const ULONGLONG ticks = (static_cast<ULONGLONG>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
-        EXPECT_EQ(static_cast<LONGLONG>(ticks), Int64Property(read.metaData.Get(), keys::Modified));
+        EXPECT_EQ(static_cast<LONGLONG>(ticks), Int64Property(read.metaData.Get(), kMetaDataModified));
         // No title stands in for a file that is no media: default-field searches ignore it.
-        EXPECT_EQ(std::nullopt, StringProperty(read.metaData.Get(), keys::TitleOrFileName));
+        EXPECT_EQ(std::nullopt, StringProperty(read.metaData.Get(), kMetaDataTitleOrFileName));
         EXPECT_EQ(2, PropertyCount(read.metaData.Get()));
     }
 }

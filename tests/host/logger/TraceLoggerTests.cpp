@@ -11,6 +11,7 @@
 #include "host/logger/KXHostTraceLogger.h"
 #include "host/logger/TraceRecordFormat.h"
 #include "support/TraceLog.h"
+#include "support/ScopedComApartment.h"
 #include "support/UniqueResource.h"
 #include "support/com/ClassObjectRegistration.h"
 
@@ -211,7 +212,7 @@ TEST_F(HostTraceLoggerTest, ConcurrentWritesStayWholeLines)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
-            ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            const kx::ScopedComApartment apartment;
             const std::wstring padding(100 + t * 37, L'x');
             for (int i = 0; i < kRecords; ++i) {
                 const std::wstring message = std::to_wstring(t) + L"/" + std::to_wstring(i) + L" " + padding;
@@ -219,7 +220,6 @@ TEST_F(HostTraceLoggerTest, ConcurrentWritesStayWholeLines)
                 if (FAILED(CreateHostTraceLogger(nullptr, IID_PPV_ARGS(&logger)))) continue;
                 logger->WriteError(Bstr(L"M").Get(), Bstr(message.c_str()).Get(), Bstr(L"F.cpp").Get(), t);
             }
-            ::CoUninitialize();
         });
     }
     for (std::thread& thread : threads) thread.join();

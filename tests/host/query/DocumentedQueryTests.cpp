@@ -8,6 +8,7 @@
 #include <vector>
 #include "QueryTreeText.h"
 #include "host/query/PropertyCatalogue.h"
+#include "host/query/QueryLanguageHelp.h"
 #include "host/query/QueryParser.h"
 
 namespace {
@@ -144,6 +145,22 @@ TEST(DocumentedQueries, PropertyTableIsTheCatalogueAndEveryExampleParses)
         QueryError error;
         EXPECT_TRUE(ParseQuery(FromUtf8(entry.example), &tree, &error)) << ToAscii(FormatQueryError(error));
     }
+}
+
+// kxsearch --help prints the text and the man page is made from it: the generator reads a line that starts
+// with white space and "-" as an option, and the terminal and the page have 100 columns.
+TEST(DocumentedQueries, QueryLanguageHelpFitsTheHelpAndTheManPage)
+{
+    std::istringstream text(QueryLanguageHelpText());
+    size_t lines = 0;
+    for (std::string line; std::getline(text, line); ++lines) {
+        SCOPED_TRACE(line);
+        EXPECT_LE(line.size(), 100u);
+        const size_t first = line.find_first_not_of(' ');
+        EXPECT_FALSE(first != std::string::npos && first > 0 && line[first] == '-');
+        for (const char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F);
+    }
+    EXPECT_GT(lines, 1u);
 }
 
 } // namespace

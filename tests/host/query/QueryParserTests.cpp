@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "QueryTreeText.h"
+#include "host/query/QueryArguments.h"
 #include "host/query/QueryParser.h"
 
 namespace {
@@ -22,73 +24,94 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("Title = \"A\""), "(= KXSEARCH.Property.Title \"A\")"},
     {KX_TEXT("artist contains bach or creator contains bach"),
      "(or (contains KXSEARCH.Property.Creator \"bach\") (contains KXSEARCH.Property.Creator \"bach\"))"},
-    {KX_TEXT("any doesNotContain live"), "(doesNotContain KXSEARCH.DefaultFields \"live\")"},
+    // The default fields alone, without the file name.
+    {KX_TEXT("any contains live or tags:rain"),
+     "(or (contains KXSEARCH.DefaultFields \"live\") (contains KXSEARCH.DefaultFields \"rain\"))"},
     {KX_TEXT("track >= 3"), "(>= KXDS.MetaData.TrackNumber \"3\")"},
     {KX_TEXT("year<1999"), "(< KXDS.MetaData.Year \"1999\")"},
     // A term alone searches the default fields.
-    {KX_TEXT("night"), "(contains KXSEARCH.DefaultFields \"night\")"},
-    {KX_TEXT("\"two words\""), "(contains KXSEARCH.DefaultFields \"two words\")"},
-    {KX_TEXT("\"say \\\"hi\\\" \\\\ bye\""), "(contains KXSEARCH.DefaultFields \"say \"hi\" \\ bye\")"},
+    {KX_TEXT("night"), "(or (contains KXSEARCH.Property.FileName \"night\") (contains KXSEARCH.DefaultFields \"night\"))"},
+    {KX_TEXT("\"two words\""), "(or (contains KXSEARCH.Property.FileName \"two words\") (contains KXSEARCH.DefaultFields \"two words\"))"},
+    {KX_TEXT("\"say \\\"hi\\\" \\\\ bye\""), "(or (contains KXSEARCH.Property.FileName \"say \"hi\" \\ bye\") "
+     "(contains KXSEARCH.DefaultFields \"say \"hi\" \\ bye\"))"},
     {KX_TEXT("title contains \"\\u00e9t\\u00e9\""), "(contains KXSEARCH.Property.Title \"u00e9tu00e9\")"},
     {KX_TEXT("title contains \u00e9t\u00e9"), "(contains KXSEARCH.Property.Title \"\\u00E9t\\u00E9\")"},
     // The logical words in any letter case, kept as written; "and" binds tighter; chains fold left.
     {KX_TEXT("a AND b Or c"),
-     "(Or (AND (contains KXSEARCH.DefaultFields \"a\") (contains KXSEARCH.DefaultFields \"b\")) "
-     "(contains KXSEARCH.DefaultFields \"c\"))"},
+     "(Or (AND (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))) "
+     "(or (contains KXSEARCH.Property.FileName \"c\") (contains KXSEARCH.DefaultFields \"c\")))"},
     {KX_TEXT("a or b and c"),
-     "(or (contains KXSEARCH.DefaultFields \"a\") (and (contains KXSEARCH.DefaultFields \"b\") "
-     "(contains KXSEARCH.DefaultFields \"c\")))"},
+     "(or (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (and (or (contains KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\")) "
+     "(or (contains KXSEARCH.Property.FileName \"c\") (contains KXSEARCH.DefaultFields \"c\"))))"},
     {KX_TEXT("a and b and c"),
-     "(and (and (contains KXSEARCH.DefaultFields \"a\") (contains KXSEARCH.DefaultFields \"b\")) "
-     "(contains KXSEARCH.DefaultFields \"c\"))"},
+     "(and (and (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))) "
+     "(or (contains KXSEARCH.Property.FileName \"c\") (contains KXSEARCH.DefaultFields \"c\")))"},
     {KX_TEXT(" ( a or b ) and\tc\n"),
-     "(and (or (contains KXSEARCH.DefaultFields \"a\") (contains KXSEARCH.DefaultFields \"b\")) "
-     "(contains KXSEARCH.DefaultFields \"c\"))"},
+     "(and (or (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))) "
+     "(or (contains KXSEARCH.Property.FileName \"c\") (contains KXSEARCH.DefaultFields \"c\")))"},
     {KX_TEXT("((title=x))"), "(= KXSEARCH.Property.Title \"x\")"},
     // In the literal's place any word is a literal, "and" included.
     {KX_TEXT("title contains and"), "(contains KXSEARCH.Property.Title \"and\")"},
     // Terms side by side are joined with "and"; prop:value is a comparison.
     {KX_TEXT("Bohemian Rhapsody"),
-     "(and (contains KXSEARCH.DefaultFields \"Bohemian\") (contains KXSEARCH.DefaultFields \"Rhapsody\"))"},
+     "(and (or (contains KXSEARCH.Property.FileName \"Bohemian\") (contains KXSEARCH.DefaultFields \"Bohemian\")) (or (contains KXSEARCH.Property.FileName \"Rhapsody\") (contains KXSEARCH.DefaultFields \"Rhapsody\")))"},
     {KX_TEXT("title contains x \"y z\" or (a)b"),
-     "(or (and (contains KXSEARCH.Property.Title \"x\") (contains KXSEARCH.DefaultFields \"y z\")) "
-     "(and (contains KXSEARCH.DefaultFields \"a\") (contains KXSEARCH.DefaultFields \"b\")))"},
+     "(or (and (contains KXSEARCH.Property.Title \"x\") (or (contains KXSEARCH.Property.FileName \"y z\") (contains KXSEARCH.DefaultFields \"y z\"))) "
+     "(and (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))))"},
     {KX_TEXT("artist:queen live.at.vienna"),
-     "(and (contains KXSEARCH.Property.Creator \"queen\") (contains KXSEARCH.DefaultFields \"live.at.vienna\"))"},
+     "(and (contains KXSEARCH.Property.Creator \"queen\") (or (contains KXSEARCH.Property.FileName \"live.at.vienna\") (contains KXSEARCH.DefaultFields \"live.at.vienna\")))"},
     {KX_TEXT("ARTIST:\"the lanterns\" year:2006"),
      "(and (contains KXSEARCH.Property.Creator \"the lanterns\") (= KXDS.MetaData.Year \"2006\"))"},
     {KX_TEXT("2:00 title"),
-     "(and (contains KXSEARCH.DefaultFields \"2:00\") (contains KXSEARCH.DefaultFields \"title\"))"},
+     "(and (or (contains KXSEARCH.Property.FileName \"2:00\") (contains KXSEARCH.DefaultFields \"2:00\")) (or (contains KXSEARCH.Property.FileName \"title\") (contains KXSEARCH.DefaultFields \"title\")))"},
     // A property alone asks for a value: true for every text and number the property may hold.
     {KX_TEXT("genre exists true"), "(>= KXDS.MetaData.Genre \"\")"},
     {KX_TEXT("genre exists \"TRUE\" rock"),
-     "(and (>= KXDS.MetaData.Genre \"\") (contains KXSEARCH.DefaultFields \"rock\"))"},
+     "(and (>= KXDS.MetaData.Genre \"\") (or (contains KXSEARCH.Property.FileName \"rock\") (contains KXSEARCH.DefaultFields \"rock\")))"},
     {KX_TEXT("genre exists and has year"),
      "(and (>= KXDS.MetaData.Genre \"\") (>= KXDS.MetaData.Year \"-2147483648\"))"},
     {KX_TEXT("has duration or size exists TRUE"),
      "(or (>= KXDS.MetaData.Duration \"-9223372036854775808\") (>= KXDS.MetaData.Size \"-9223372036854775808\"))"},
     {KX_TEXT("has no worries"),
-     "(and (and (contains KXSEARCH.DefaultFields \"has\") (contains KXSEARCH.DefaultFields \"no\")) "
-     "(contains KXSEARCH.DefaultFields \"worries\"))"},
+     "(and (and (or (contains KXSEARCH.Property.FileName \"has\") (contains KXSEARCH.DefaultFields \"has\")) (or (contains KXSEARCH.Property.FileName \"no\") (contains KXSEARCH.DefaultFields \"no\"))) "
+     "(or (contains KXSEARCH.Property.FileName \"worries\") (contains KXSEARCH.DefaultFields \"worries\")))"},
     // Numbers are checked and written in decimal; durations in milliseconds, sizes in bytes.
     {KX_TEXT("year = 0042"), "(= KXDS.MetaData.Year \"42\")"},
-    {KX_TEXT("duration > 90"), "(> KXDS.MetaData.Duration \"90000\")"},
+    // A duration names a span at the precision written, as a date does: its last unit when whole, the
+    // millisecond it names when it has a fraction.
+    {KX_TEXT("duration > 90"), "(>= KXDS.MetaData.Duration \"91000\")"},
+    {KX_TEXT("duration = 0:04"),
+     "(and (>= KXDS.MetaData.Duration \"4000\") (< KXDS.MetaData.Duration \"5000\"))"},
+    {KX_TEXT("duration = 4.25s"),
+     "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4251\"))"},
+    {KX_TEXT("duration = 0:04.250"),
+     "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4251\"))"},
+    {KX_TEXT("duration = 1.001"),
+     "(and (>= KXDS.MetaData.Duration \"1001\") (< KXDS.MetaData.Duration \"1002\"))"},
+    {KX_TEXT("duration = 1.00051s"),
+     "(and (>= KXDS.MetaData.Duration \"1000\") (< KXDS.MetaData.Duration \"1001\"))"},
     {KX_TEXT("duration >= 1m30s"), "(>= KXDS.MetaData.Duration \"90000\")"},
+    {KX_TEXT("duration < 3min or duration > 1hour2minutes"),
+     "(or (< KXDS.MetaData.Duration \"180000\") (>= KXDS.MetaData.Duration \"3780000\"))"},
+    {KX_TEXT("duration <= 2m"), "(< KXDS.MetaData.Duration \"180000\")"},
     {KX_TEXT("duration < 2:00.5"), "(< KXDS.MetaData.Duration \"120500\")"},
+    {KX_TEXT("duration <= 2:00.5"), "(< KXDS.MetaData.Duration \"120501\")"},
     {KX_TEXT("duration < 1:02:03"), "(< KXDS.MetaData.Duration \"3723000\")"},
-    {KX_TEXT("duration <= 1.5H"), "(<= KXDS.MetaData.Duration \"5400000\")"},
-    {KX_TEXT("duration != 1s250ms"), "(!= KXDS.MetaData.Duration \"1250\")"},
+    {KX_TEXT("duration <= 1.5H"), "(< KXDS.MetaData.Duration \"5400001\")"},
+    {KX_TEXT("duration != 1s250ms"),
+     "(or (< KXDS.MetaData.Duration \"1250\") (>= KXDS.MetaData.Duration \"1251\"))"},
     {KX_TEXT("size > 10MB and name contains .flac"),
      "(and (> KXDS.MetaData.Size \"10000000\") (contains KXSEARCH.Property.FileName \".flac\"))"},
     {KX_TEXT("size < 1.5GiB or size <= 500k or size = 7"),
      "(or (or (< KXDS.MetaData.Size \"1610612736\") (<= KXDS.MetaData.Size \"500000\")) "
      "(= KXDS.MetaData.Size \"7\"))"},
-    // A date names a period; each operator becomes comparisons of ticks the plug-in can answer.
+    // A date names a period, and so does a tag's date (from DateTicks to DateLastTicks): "=" is inside,
+    // "<" wholly before, ">" wholly after. A moment (Modified) is its own first and last tick.
     {KX_TEXT("date = 1975"),
-     "(and (>= KXDS.MetaData.DateTicks \"118022400000000000\") (< KXDS.MetaData.DateTicks \"118337760000000000\"))"},
+     "(and (>= KXDS.MetaData.DateTicks \"118022400000000000\") (< KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
     {KX_TEXT("date != 1975"),
-     "(or (< KXDS.MetaData.DateTicks \"118022400000000000\") (>= KXDS.MetaData.DateTicks \"118337760000000000\"))"},
-    {KX_TEXT("date < 2000"), "(< KXDS.MetaData.DateTicks \"125911584000000000\")"},
+     "(or (< KXDS.MetaData.DateTicks \"118022400000000000\") (>= KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
+    {KX_TEXT("date < 2000"), "(< KXDS.MetaData.DateLastTicks \"125911584000000000\")"},
     {KX_TEXT("date >= 1975-11-21"), "(>= KXDS.MetaData.DateTicks \"118302336000000000\")"},
     {KX_TEXT("date > 1975-11-21"), "(>= KXDS.MetaData.DateTicks \"118303200000000000\")"},
     {KX_TEXT("modified <= \"1975-11-21 10:20\""), "(< KXDS.MetaData.Modified \"118302708600000000\")"},
@@ -96,11 +119,44 @@ const AcceptedQuery g_accepted[] = {
      "(and (>= KXDS.MetaData.Modified \"133537247990000000\") (< KXDS.MetaData.Modified \"133537248000000000\"))"},
     // December ends in the next year, a leap day is a day, and years before 1601 have negative ticks.
     {KX_TEXT("date = 1975-12"),
-     "(and (>= KXDS.MetaData.DateTicks \"118310976000000000\") (< KXDS.MetaData.DateTicks \"118337760000000000\"))"},
-    {KX_TEXT("date <= 2000-02-29"), "(< KXDS.MetaData.DateTicks \"125963424000000000\")"},
-    {KX_TEXT("date < 0001"), "(< KXDS.MetaData.DateTicks \"-504911232000000000\")"},
+     "(and (>= KXDS.MetaData.DateTicks \"118310976000000000\") (< KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
+    {KX_TEXT("date <= 2000-02-29"), "(< KXDS.MetaData.DateLastTicks \"125963424000000000\")"},
+    {KX_TEXT("date < 0001"), "(< KXDS.MetaData.DateLastTicks \"-504911232000000000\")"},
+    // "not" turns what follows into its opposite: "and" and "or" swap (De Morgan) and each comparison takes
+    // its opposite operator, which, like every comparison, is false for a file without the property.
+    {KX_TEXT("not genre = rock"), "(!= KXDS.MetaData.Genre \"rock\")"},
+    {KX_TEXT("NOT (genre = rock and year > 2000)"),
+     "(or (!= KXDS.MetaData.Genre \"rock\") (<= KXDS.MetaData.Year \"2000\"))"},
+    {KX_TEXT("!(title contains a or track < 3)"),
+     "(and (doesNotContain KXSEARCH.Property.Title \"a\") (>= KXDS.MetaData.TrackNumber \"3\"))"},
+    {KX_TEXT("night -artist:quinn"),
+     "(and (or (contains KXSEARCH.Property.FileName \"night\") (contains KXSEARCH.DefaultFields \"night\")) "
+     "(doesNotContain KXSEARCH.Property.Creator \"quinn\"))"},
+    {KX_TEXT("- (year >= 1990 or not album = x)"),
+     "(and (< KXDS.MetaData.Year \"1990\") (= KXDS.MetaData.Album \"x\"))"},
+    {KX_TEXT("not not title = x"), "(= KXSEARCH.Property.Title \"x\")"},
+    {KX_TEXT("not date = 1975"),
+     "(or (< KXDS.MetaData.DateTicks \"118022400000000000\") (>= KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
+    {KX_TEXT("not duration > 0:04"), "(< KXDS.MetaData.Duration \"5000\")"},
+    {KX_TEXT("title contains \"not\" or title contains -x"),
+     "(or (contains KXSEARCH.Property.Title \"not\") (contains KXSEARCH.Property.Title \"-x\"))"},
+    // A star at an end of a text that contains looks for anywhere changes nothing; on name, = takes three
+    // plain patterns; any other star stays in the literal (with a warning, see below).
+    {KX_TEXT("title contains night* or *night*"),
+     "(or (contains KXSEARCH.Property.Title \"night\") (or (contains KXSEARCH.Property.FileName \"night\") "
+     "(contains KXSEARCH.DefaultFields \"night\")))"},
+    {KX_TEXT("name = \"*.flac\""), "(contains KXSEARCH.Property.FileName \".flac\")"},
+    {KX_TEXT("name = *live*"), "(contains KXSEARCH.Property.FileName \"live\")"},
+    {KX_TEXT("name = Track*"),
+     "(and (>= KXSEARCH.Property.FileName \"Track\") (< KXSEARCH.Property.FileName \"Track\\uFFFF\"))"},
+    {KX_TEXT("name != Track*"),
+     "(or (< KXSEARCH.Property.FileName \"Track\") (>= KXSEARCH.Property.FileName \"Track\\uFFFF\"))"},
+    {KX_TEXT("name doesNotContain *.tmp"), "(doesNotContain KXSEARCH.Property.FileName \".tmp\")"},
+    {KX_TEXT("name = * and *"), "(and (>= KXSEARCH.Property.FileName \"\") (>= KXSEARCH.Property.FileName \"\"))"},
+    {KX_TEXT("title = night* or name = a*b"),
+     "(or (= KXSEARCH.Property.Title \"night*\") (= KXSEARCH.Property.FileName \"a*b\"))"},
     {KX_TEXT("date:2024-02"),
-     "(and (>= KXDS.MetaData.DateTicks \"133512192000000000\") (< KXDS.MetaData.DateTicks \"133537248000000000\"))"},
+     "(and (>= KXDS.MetaData.DateTicks \"133512192000000000\") (< KXDS.MetaData.DateLastTicks \"133537248000000000\"))"},
 };
 
 TEST(QueryParser, AcceptedQueriesGiveTheirTrees)
@@ -146,7 +202,39 @@ const MalformedQuery g_malformed[] = {
      "position 16: unterminated quoted text: expected a closing '\"' before the end of the query"},
     {KX_TEXT("\"ends in a backslash\\\""),
      "position 1: unterminated quoted text: expected a closing '\"' before the end of the query"},
-    {KX_TEXT("title ! x"), "position 7: expected \"!=\", found a lone \"!\""},
+    {KX_TEXT("title ! x"),
+     "position 7: \"not\" cannot negate the search term \"x\", which looks in the name and in several tags: the "
+     "plug-in cannot find the files that lack a tag: negate one property instead, as in \"not title contains "
+     "live\", \"title doesNotContain live\" or \"genre != rock\""},
+    // A negation whose opposite would have to find files that lack a value is refused.
+    {KX_TEXT("genre = rock and not (year > 1990 or live)"),
+     "position 18: \"not\" cannot negate the search term \"live\", which looks in the name and in several tags: "
+     "the plug-in cannot find the files that lack a tag: negate one property instead, as in \"not title contains "
+     "live\", \"title doesNotContain live\" or \"genre != rock\""},
+    {KX_TEXT("-tags:live"),
+     "position 1: \"not\" cannot negate a search of the default fields: the plug-in cannot find the files that "
+     "lack one of them: negate one property instead, as in \"not title contains live\", \"title doesNotContain "
+     "live\" or \"genre != rock\""},
+    {KX_TEXT("! has genre"),
+     "position 1: \"not\" cannot negate a test for a value of KXDS.MetaData.Genre: a missing value cannot be asked "
+     "for, since the plug-in answers every comparison on a missing value false"},
+    {KX_TEXT("any doesNotContain live"),
+     "position 5: \"doesNotContain\" on the default fields would be true as soon as one tag lacks the text: name "
+     "the property, as in \"title doesNotContain live\" or \"genre != rock\""},
+    {KX_TEXT("title not love"),
+     "position 7: \"not\" stands before what it negates, as in \"not title contains x\"; or use doesNotContain or "
+     "!= (title takes contains, doesNotContain, =, !=, <, <=, >, >= or exists)"},
+    {KX_TEXT("a not"),
+     "position 6: expected a search term, a comparison or \"(\" after the negation (quote a text that holds \"!\" "
+     "or starts with \"-\"), found the end of the query"},
+    {KX_TEXT("Help!"),
+     "position 6: expected a search term, a comparison or \"(\" after the negation (quote a text that holds \"!\" "
+     "or starts with \"-\"), found the end of the query"},
+    {KX_TEXT("genre = rock && year > 1990"),
+     "position 14: \"&&\" joins nothing here: write \"and\" (and quote a text that holds it)"},
+    {KX_TEXT("a || b"), "position 3: \"||\" joins nothing here: write \"or\" (and quote a text that holds it)"},
+    {KX_TEXT("bach|handel"),
+     "position 1: \"bach|handel\" joins nothing here: write \"or\" (and quote a text that holds it)"},
     {KX_TEXT("title Contains love"),
      "position 7: unknown operator \"Contains\": did you mean \"contains\"? (title takes contains, doesNotContain, "
      "=, !=, <, <=, >, >= or exists)"},
@@ -244,6 +332,8 @@ const MalformedQuery g_malformed[] = {
     {KX_TEXT("night or \"\""), "position 10: expected a text to look for, found the empty text"},
     {KX_TEXT("size > 10 MB"),
      "position 11: expected the unit right after the number, as in \"10MB\", found \"MB\" apart"},
+    {KX_TEXT("duration > 2 minutes"),
+     "position 14: expected the unit right after the number, as in \"2minutes\", found \"minutes\" apart"},
     {KX_TEXT("duration < 3 m and title contains x"),
      "position 14: expected the unit right after the number, as in \"3m\", found \"m\" apart"},
     {KX_TEXT("\U0001F600 \u00e9 title Contains x"),
@@ -273,7 +363,7 @@ TEST(QueryParser, NestingIsLimitedWithAnError)
     QueryTree tree;
     QueryError error;
     EXPECT_TRUE(ParseQuery(Nested(MaxQueryNesting), &tree, &error)) << ToAscii(FormatQueryError(error));
-    EXPECT_EQ("(contains KXSEARCH.DefaultFields \"a\")", FormatQueryTree(tree));
+    EXPECT_EQ("(or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\"))", FormatQueryTree(tree));
 
     ASSERT_FALSE(ParseQuery(Nested(100000), &tree, &error));
     EXPECT_EQ("position 257: parentheses nested deeper than 256 levels", ToAscii(FormatQueryError(error)));
@@ -282,8 +372,8 @@ TEST(QueryParser, NestingIsLimitedWithAnError)
 TEST(QueryParser, LongFlatChainFoldsLeftWithoutRecursion)
 {
     const size_t terms = 100000;
-    KXString query = KX_TEXT("t0");
-    for (size_t i = 1; i < terms; ++i) query += KX_TEXT(" and t") + KXString(1, KXCHAR('0' + i % 10));
+    KXString query = KX_TEXT("name:t0");
+    for (size_t i = 1; i < terms; ++i) query += KX_TEXT(" and name:t") + KXString(1, KXCHAR('0' + i % 10));
     QueryTree tree;
     QueryError error;
     ASSERT_TRUE(ParseQuery(query, &tree, &error)) << ToAscii(FormatQueryError(error));
@@ -300,6 +390,85 @@ TEST(QueryParser, LongFlatChainFoldsLeftWithoutRecursion)
         index = node.left;
     }
     EXPECT_EQ(KX_TEXT("t0"), tree.nodes[index].literal);
+
+    // Negating the whole chain walks it without recursion too.
+    ASSERT_TRUE(ParseQuery(KX_TEXT("not (") + query + KX_TEXT(")"), &tree, &error)) << ToAscii(FormatQueryError(error));
+    EXPECT_EQ(KX_TEXT("or"), tree.nodes[tree.root].text);
+    EXPECT_EQ(KX_TEXT("doesNotContain"), tree.nodes[tree.nodes[tree.root].right].text);
+}
+
+// The arguments as the shell hands them over: several are one token each, one is a whole query.
+TEST(QueryParser, SeveralArgumentsAreOneTokenEach)
+{
+    const struct
+    {
+        std::vector<KXString> arguments;
+        const char* tree;
+    } rows[] = {
+        {{KX_TEXT("title"), KX_TEXT("="), KX_TEXT("Silent Night")}, "(= KXSEARCH.Property.Title \"Silent Night\")"},
+        {{KX_TEXT("title = \"Silent Night\"")}, "(= KXSEARCH.Property.Title \"Silent Night\")"},
+        {{KX_TEXT("title"), KX_TEXT("contains"), KX_TEXT("say \"hi\" \\o/")},
+         "(contains KXSEARCH.Property.Title \"say \"hi\" \\o/\")"},
+        {{KX_TEXT("not"), KX_TEXT("genre"), KX_TEXT("="), KX_TEXT("rock"), KX_TEXT("year>1990")},
+         "(and (!= KXDS.MetaData.Genre \"rock\") (> KXDS.MetaData.Year \"1990\"))"},
+        {{KX_TEXT("artist:queen"), KX_TEXT("or"), KX_TEXT("\"x\"")},
+         "(or (contains KXSEARCH.Property.Creator \"queen\") (or (contains KXSEARCH.Property.FileName \"\"x\"\") "
+         "(contains KXSEARCH.DefaultFields \"\"x\"\")))"},
+    };
+    for (const auto& row : rows) {
+        const KXString query = JoinQueryArguments(row.arguments);
+        SCOPED_TRACE(ToAscii(query));
+        QueryTree tree;
+        QueryError error;
+        ASSERT_TRUE(ParseQuery(query, &tree, &error)) << ToAscii(FormatQueryError(error));
+        EXPECT_EQ(row.tree, FormatQueryTree(tree));
+    }
+    QueryTree tree;
+    QueryError error;
+    EXPECT_FALSE(ParseQuery(JoinQueryArguments({KX_TEXT("title"), KX_TEXT("contains"), KX_TEXT("")}), &tree, &error));
+}
+
+// What the query means that was likely not meant is said, and the query still runs.
+TEST(QueryParser, WildcardsThatStayInTheLiteralAreWarnedAbout)
+{
+    const struct
+    {
+        const KXCHAR* query;
+        std::vector<std::string> warnings;
+    } rows[] = {
+        {KX_TEXT("title contains night*"), {}},
+        {KX_TEXT("name = Track* or *live*"), {}},
+        {KX_TEXT("title = night*"),
+         {"position 9: \"night*\" is looked for as written: * and ? are no wildcards (contains finds a text "
+          "anywhere, as in title contains \"night\")"}},
+        {KX_TEXT("ni?ht or name:track?.flac or genre < *"),
+         {"position 1: \"ni?ht\" is looked for as written: * and ? are no wildcards (contains finds a text "
+          "anywhere, as in \"ni\")",
+          "position 15: \"track?.flac\" is looked for as written: * and ? are no wildcards (contains finds a text "
+          "anywhere, as in name contains \"track\")",
+          "position 38: \"*\" is looked for as written: * and ? are no wildcards (contains finds a text anywhere, "
+          "as in has genre)"}},
+        {KX_TEXT("artist = 'Mira Solberg' or artist:'quinn'"),
+         {"position 10: \"'Mira\" starts with a single quote, which quotes nothing: write a text of several words "
+          "in double quotes",
+          "position 35: \"'quinn'\" starts with a single quote, which quotes nothing: write a text of several "
+          "words in double quotes"}},
+        {KX_TEXT("title contains don't"), {}},
+        {KX_TEXT("name = \"*.flac\" or *.ogg"),
+         {"position 8: \"*.flac\" is read as contains \".flac\", which also finds it before the end: there is no "
+          "\"ends with\"",
+          "position 20: \"*.ogg\" is read as contains \".ogg\", which also finds it before the end: there is no "
+          "\"ends with\""}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(ToAscii(row.query));
+        QueryTree tree;
+        QueryError error;
+        ASSERT_TRUE(ParseQuery(row.query, &tree, &error)) << ToAscii(FormatQueryError(error));
+        std::vector<std::string> warnings;
+        for (const QueryError& warning : tree.warnings) warnings.push_back(ToAscii(FormatQueryError(warning)));
+        EXPECT_EQ(row.warnings, warnings);
+    }
 }
 
 } // namespace

@@ -12,7 +12,7 @@ HRESULT GetSyntaxTreeFromHolder(IKXSearchConfigHolder* holder, IKXSearchSyntaxNo
     RETURN_HR_IF_NULL(E_POINTER, holder);
     ComPtr<IUnknown> object;
     {
-        const kx::UniqueBstr id(::SysAllocString(L"idSyntaxTree"));
+        const kx::UniqueBstr id(::SysAllocString(kSyntaxTreeId));
         RETURN_IF_NULL_ALLOC(id.Get());
         RETURN_IF_FAILED(holder->GetObjectById(id.Get(), &object));
     }

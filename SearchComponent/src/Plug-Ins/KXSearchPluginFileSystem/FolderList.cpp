@@ -11,39 +11,36 @@ HRESULT FolderEntries::CopyFrom(const FolderEntries& other) noexcept
         return E_OUTOFMEMORY;
     }
     for (const FolderEntry& entry : other) {
-        BSTR path = nullptr;
-        if (entry.path != nullptr) {
-            path = ::SysAllocStringLen(entry.path, ::SysStringLen(entry.path));
-            if (path == nullptr) {
+        kx::UniqueBstr path;
+        if (entry.path) {
+            path.Reset(::SysAllocStringLen(entry.path.Get(), ::SysStringLen(entry.path.Get())));
+            if (!path) {
                 Clear();
                 return E_OUTOFMEMORY;
             }
         }
-        m_entries.push_back({path, entry.flags}); // reserved: cannot throw
+        m_entries.push_back({std::move(path), entry.flags}); // reserved: cannot throw
     }
     return S_OK;
 }
 
-HRESULT FolderEntries::Append(BSTR path, long flags) noexcept
+HRESULT FolderEntries::Append(kx::UniqueBstr path, long flags) noexcept
 {
     try {
-        m_entries.push_back({path, flags});
+        m_entries.push_back({std::move(path), flags});
     } catch (...) {
-        ::SysFreeString(path);
-        return E_OUTOFMEMORY;
+        return E_OUTOFMEMORY; // path was moved into nothing: it is freed on the way out
     }
     return S_OK;
 }
 
 void FolderEntries::RemoveAt(size_t index) noexcept
 {
-    ::SysFreeString(m_entries[index].path);
     m_entries.erase(m_entries.begin() + static_cast<ptrdiff_t>(index));
 }
 
 void FolderEntries::Clear() noexcept
 {
-    for (const FolderEntry& entry : m_entries) ::SysFreeString(entry.path);
     m_entries.clear();
 }
 
@@ -57,9 +54,9 @@ HRESULT FolderList::AddFolder(BSTR path, long flags) noexcept
     kx::CriticalSectionGuard guard(m_lock);
     RETURN_HR_IF_NULL(E_INVALIDARG, path);
     // Up to the first NUL: an embedded NUL ends the stored path.
-    BSTR copy = ::SysAllocString(path);
-    RETURN_IF_NULL_ALLOC(copy);
-    return m_entries.Append(copy, flags);
+    kx::UniqueBstr copy(::SysAllocString(path));
+    RETURN_IF_NULL_ALLOC(copy.Get());
+    return m_entries.Append(std::move(copy), flags);
 }
 
 HRESULT FolderList::GetFolderCount(long* count) noexcept
@@ -76,7 +73,7 @@ HRESULT FolderList::GetFolderPath(long index, BSTR* path) noexcept
     RETURN_HR_IF_NULL(E_POINTER, path);
     *path = nullptr;
     RETURN_HR_IF(E_INVALIDARG, !IsValidIndex(index));
-    const BSTR stored = m_entries[static_cast<size_t>(index)].path;
+    const BSTR stored = m_entries[static_cast<size_t>(index)].path.Get();
     *path = ::SysAllocStringLen(stored, ::SysStringLen(stored));
     RETURN_IF_NULL_ALLOC(*path);
     return S_OK;

@@ -7,12 +7,15 @@
 #include <vector>
 #include "KXSearchPluginFileSystemSettings.h"
 #include "support/CriticalSection.h"
+#include "support/UniqueResource.h"
 
 struct FolderEntry
 {
-    BSTR path;
+    kx::UniqueBstr path;
     long flags; // the walk flags (FolderFlags, KXSearchPluginFileSystemSettings.idl)
 };
+// The entry is a path and a flags word: the holder keeps the BSTR's size.
+static_assert(sizeof(kx::UniqueBstr) == sizeof(BSTR));
 
 // An ordered sequence of entries that owns every path. No lock: a handle's
 // private copy is read only by its own worker.
@@ -22,13 +25,13 @@ public:
     FolderEntries() noexcept = default;
     FolderEntries(const FolderEntries&) = delete;
     FolderEntries& operator=(const FolderEntries&) = delete;
-    ~FolderEntries() { Clear(); }
+    ~FolderEntries() = default;
 
     // Replaces the content with a copy of other, every path a new BSTR of
     // the same length. Leaves the list empty when a copy fails.
     HRESULT CopyFrom(const FolderEntries& other) noexcept;
     // Takes ownership of path, also when the append fails (then it is freed).
-    HRESULT Append(BSTR path, long flags) noexcept;
+    HRESULT Append(kx::UniqueBstr path, long flags) noexcept;
     void RemoveAt(size_t index) noexcept;
     void Clear() noexcept;
 

@@ -1,22 +1,26 @@
-// The folder walk of a query run: one enumeration per level of depth, entry
-// by entry, depth first and pre-order, through directory links where they
-// lead somewhere new.
+// The folder walk of a query run: one listing per level of depth, entry by
+// entry, depth first and pre-order, through directory links where they lead
+// somewhere new. Each folder is listed through the handle that was checked:
+// the walk never enters a folder it did not decide to enter.
 #include "KXSearchPluginFileSystemHandle.h"
 #include <string>
 #include "evaluation/KXSearchASTEvaluator.h"
+#include "EntryPaths.h"
+#include "FolderListing.h"
 #include "KXSearchPluginFileSystemResult.h"
 #include "WalkedTrees.h"
 #include "support/BstrAllocation.h"
 #include "support/HResult.h"
+#include "support/LongPathForm.h"
 #include "support/TraceLog.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
 
-bool IsDotEntry(const wchar_t* name) noexcept
+bool IsDotEntry(std::wstring_view name) noexcept
 {
-    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+    return name == L"." || name == L"..";
 }
 
 bool IsSkipped(DWORD attributes, long flags) noexcept
@@ -25,13 +29,18 @@ bool IsSkipped(DWORD attributes, long flags) noexcept
     return (attributes & FILE_ATTRIBUTE_SYSTEM) != 0 && (flags & FolderFlagIncludeSystem) == 0;
 }
 
-kx::UniqueBstr JoinPath(const std::wstring& folderPrefix, BSTR name)
+void TraceNotListed(const std::wstring& folderPrefix, DWORD error)
 {
-    const UINT nameLength = ::SysStringLen(name);
-    kx::UniqueBstr joined = kx::AllocateBstrOrThrow(nullptr, folderPrefix.size() + nameLength);
-    folderPrefix.copy(joined.Get(), folderPrefix.size());
-    std::char_traits<wchar_t>::copy(joined.Get() + folderPrefix.size(), name, nameLength);
-    return joined;
+    TraceStatement(kx::messages::FolderNotListed, ShownFolder(folderPrefix).c_str(), error);
+}
+
+// Opens the folder folderPrefix (ending in a backslash). A failure other
+// than "not found" is traced.
+bool OpenFolder(const std::wstring& folderPrefix, FolderListing& listing)
+{
+    if (listing.Open(kx::LongPathForm(ShownFolder(folderPrefix)))) return true;
+    if (!IsQuietListingError(listing.Error())) TraceNotListed(folderPrefix, listing.Error());
+    return false;
 }
 
 } // namespace
@@ -43,50 +52,53 @@ HRESULT CKXSearchPluginFileSystemHandle::WalkFolder(CKXSearchASTEvaluator& evalu
     RETURN_HR_IF(E_INVALIDARG, path == nullptr || *path == L'\0');
     std::wstring folderPrefix(path);
     if (folderPrefix.back() != L'\\') folderPrefix.push_back(L'\\');
-    WalkedTrees trees;
-    TreePlace place;
-    place.walkLength = folderPrefix.size();
-    return WalkEntries(evaluator, folderPrefix, place, flags, trees);
+    FolderListing listing;
+    if (!OpenFolder(folderPrefix, listing)) return S_OK;
+    WalkedTrees trees(listing.Folder());
+    return WalkEntries(evaluator, listing, folderPrefix, flags, trees);
 }
 
-HRESULT CKXSearchPluginFileSystemHandle::WalkEntries(CKXSearchASTEvaluator& evaluator, const std::wstring& folderPrefix,
-                                                     TreePlace& place, long flags, WalkedTrees& trees)
+HRESULT CKXSearchPluginFileSystemHandle::WalkEntries(CKXSearchASTEvaluator& evaluator, FolderListing& listing,
+                                                     const std::wstring& folderPrefix, long flags, WalkedTrees& trees)
 {
     HRESULT status = S_OK;
-    WIN32_FIND_DATAW entry;
-    kx::UniqueFindHandle find(::FindFirstFileW((folderPrefix + L"*.*").c_str(), &entry));
-    if (!find) return status;
-    do {
-        if (StopRequested()) break;
-        kx::UniqueBstr name = kx::AllocateBstrOrThrow(entry.cFileName, std::char_traits<wchar_t>::length(entry.cFileName));
-        if (IsDotEntry(name.Get()) || IsSkipped(entry.dwFileAttributes, flags)) continue;
-        kx::UniqueBstr fullPath = JoinPath(folderPrefix, name.Get());
-        const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    ListedEntry entry;
+    while (listing.Next(entry)) {
+        if (StopRequested()) return status;
+        if (IsDotEntry(entry.name) || IsSkipped(entry.attributes, flags)) continue;
+        kx::UniqueBstr name = kx::AllocateBstrOrThrow(entry.name.data(), entry.name.size());
+        kx::UniqueBstr fullPath = EntryPath(folderPrefix, entry);
+        const bool isFolder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (!isFolder || (flags & FolderFlagIncludeFolders) != 0) {
             TestEntry(evaluator, folderPrefix.c_str(), name.Get(), fullPath.Get(), status);
         }
         if (isFolder && (flags & FolderFlagRecurse) != 0) {
-            EnterFolder(evaluator, fullPath.Get(), entry.dwFileAttributes, folderPrefix, place, flags, trees);
+            EnterFolder(evaluator, fullPath.Get(), entry, listing, flags, trees);
         }
-    } while (::FindNextFileW(find.Get(), &entry));
+    }
+    if (!IsQuietListingError(listing.Error())) TraceNotListed(folderPrefix, listing.Error());
     return status;
 }
 
-// A directory link (a folder with the reparse-point attribute) is entered only
-// where it leads out of every tree this walk covers; see WalkedTrees.
-void CKXSearchPluginFileSystemHandle::EnterFolder(CKXSearchASTEvaluator& evaluator, BSTR fullPath, DWORD attributes,
-                                                  const std::wstring& folderPrefix, TreePlace& place, long flags,
+// The folder entered must be the one listed: one that is not (a directory
+// link, listed as one or made one since) is judged as a link, by where it
+// leads; see WalkedTrees.
+void CKXSearchPluginFileSystemHandle::EnterFolder(CKXSearchASTEvaluator& evaluator, BSTR fullPath,
+                                                  const ListedEntry& entry, const FolderListing& holder, long flags,
                                                   WalkedTrees& trees)
 {
+    const bool skipLinks = (flags & FolderFlagSkipDirectoryLinks) != 0;
+    const bool listedAsLink = (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (skipLinks && listedAsLink) return;
     std::wstring prefix(fullPath, ::SysStringLen(fullPath));
     prefix.push_back(L'\\');
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        if (trees.MayEnter(prefix, place)) WalkEntries(evaluator, prefix, place, flags, trees);
-        return;
-    }
-    if ((flags & FolderFlagSkipDirectoryLinks) != 0) return;
-    TreePlace linked;
-    if (trees.Follow(prefix, folderPrefix, place, linked)) WalkEntries(evaluator, prefix, linked, flags, trees);
+    FolderListing listing;
+    if (!OpenFolder(prefix, listing)) return;
+    // A file system without file ids (both 0) leaves the listing's word.
+    const bool asListed = !listedAsLink && listing.FileId() == entry.fileId;
+    const bool enter = asListed ? trees.MayEnter(listing.Folder())
+                                : !skipLinks && trees.Follow(listing.Folder(), holder.Folder());
+    if (enter) WalkEntries(evaluator, listing, prefix, flags, trees);
 }
 
 // A match becomes a result, handed to the sink at once; the hand-over's
@@ -97,6 +109,7 @@ void CKXSearchPluginFileSystemHandle::TestEntry(CKXSearchASTEvaluator& evaluator
     TraceStatement(kx::messages::Processing, folderPrefix, static_cast<const wchar_t*>(name));
     FileEvaluationContext context;
     context.path = kx::AllocateBstrOrThrow(fullPath, ::SysStringLen(fullPath));
+    context.name = name;
     VARIANT_BOOL matched = VARIANT_FALSE;
     const HRESULT evaluated = evaluator.Evaluate(m_syntaxTree.Get(), this,
                                                  &CKXSearchPluginFileSystemHandle::ResolvePropertyValue, &context,

@@ -5,6 +5,7 @@
 #include "ThreadName.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
+#include "support/ScopedComApartment.h"
 #include "support/TraceLog.h"
 
 using Microsoft::WRL::ComPtr;
@@ -13,7 +14,7 @@ namespace {
 
 bool IsRunningOrCompleted(QueryState state) noexcept
 {
-    return state == QueryState::Running || state == QueryState::Completed;
+    return state == QueryStateRunning || state == QueryStateCompleted;
 }
 
 } // namespace
@@ -28,7 +29,7 @@ CKXSearchPluginFileSystemHandle::~CKXSearchPluginFileSystemHandle()
 {
     if (m_phase == WorkerPhase::Abandoned) {
         // Deleted by its own worker after the run: nothing left to wait for.
-        if (CurrentState() == QueryState::Completed) SetState(static_cast<long>(QueryState::Aborted));
+        if (CurrentState() == QueryStateCompleted) SetState(QueryStateAborted);
     } else {
         StopRun();
         WaitForWorkerEnd();
@@ -247,7 +248,7 @@ HRESULT CKXSearchPluginFileSystemHandle::StopRun() noexcept
         }
         return S_OK;
     }
-    return EndWorker() ? SetState(static_cast<long>(QueryState::Aborted)) : S_OK;
+    return EndWorker() ? SetState(QueryStateAborted) : S_OK;
 }
 
 STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
@@ -266,7 +267,7 @@ STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
     WaitForWorkerEnd();
     // Aborted is announced once the phase refuses a nested Start.
     m_phase = WorkerPhase::Starting;
-    if (announceAborted) SetState(static_cast<long>(QueryState::Aborted));
+    if (announceAborted) SetState(QueryStateAborted);
     {
         kx::CriticalSectionGuard guard(m_resultsLock);
         m_results.clear();
@@ -279,7 +280,7 @@ STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
         m_phase = WorkerPhase::None;
         return E_FAIL;
     }
-    SetState(static_cast<long>(QueryState::Running));
+    SetState(QueryStateRunning);
     MovePhase(WorkerPhase::Starting, WorkerPhase::Working);
     return ::ResumeThread(m_workerThread.Get()) == 1 ? S_OK : E_FAIL;
 }
@@ -295,16 +296,18 @@ HRESULT CKXSearchPluginFileSystemHandle::RunQuery() noexcept
             }
             return S_OK;
         }
-        for (const FolderEntry& folder : m_folders) RETURN_IF_FAILED(WalkFolder(evaluator, folder.path, folder.flags));
+        for (const FolderEntry& folder : m_folders) {
+            RETURN_IF_FAILED(WalkFolder(evaluator, folder.path.Get(), folder.flags));
+        }
         return S_OK;
     });
 }
 
 void CKXSearchPluginFileSystemHandle::EndRun(HRESULT runResult) noexcept
 {
-    SetState(static_cast<long>(SUCCEEDED(runResult) ? QueryState::Completed : QueryState::Aborted));
-    if (m_phase == WorkerPhase::StopAskedInSinkCall && CurrentState() == QueryState::Completed) {
-        SetState(static_cast<long>(QueryState::Aborted));
+    SetState(SUCCEEDED(runResult) ? QueryStateCompleted : QueryStateAborted);
+    if (m_phase == WorkerPhase::StopAskedInSinkCall && CurrentState() == QueryStateCompleted) {
+        SetState(QueryStateAborted);
     }
 }
 
@@ -313,26 +316,26 @@ unsigned __stdcall CKXSearchPluginFileSystemHandle::ProcessQueryThread(void* arg
     NameThreadForDebuggers("CKXSearchPluginFileSystemHandle::ProcessQueryThread");
     if (argument == nullptr) return 1;
     auto* handle = static_cast<CKXSearchPluginFileSystemHandle*>(argument);
-    const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    // Without the apartment nothing can run; Aborted keeps anyone from waiting on Running.
-    const HRESULT runResult = FAILED(apartment) ? apartment : handle->RunQuery();
-    handle->EndRun(runResult);
-    // Only this thread abandons the handle, so nothing moves between the test and the move.
-    const bool deleteHandle = handle->m_phase == WorkerPhase::Abandoned;
-    // From here on the handle may be destroyed by another thread at any time.
-    if (!deleteHandle) handle->m_phase = WorkerPhase::Ended;
-    const unsigned exitCode = SUCCEEDED(runResult) ? 0 : 1;
-    if (!deleteHandle) {
-        if (SUCCEEDED(apartment)) ::CoUninitialize();
-        return exitCode;
-    }
-    // The last reference went away inside a sink call on this thread. Keep
-    // the module mapped until this thread has left its code.
     HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                         reinterpret_cast<LPCWSTR>(&ProcessQueryThread), &module);
-    delete handle;
-    if (SUCCEEDED(apartment)) ::CoUninitialize();
+    unsigned exitCode = 1;
+    {
+        const kx::ScopedComApartment apartment;
+        // Without the apartment nothing can run; Aborted keeps anyone from waiting on Running.
+        const HRESULT runResult = FAILED(apartment.Result()) ? apartment.Result() : handle->RunQuery();
+        handle->EndRun(runResult);
+        exitCode = SUCCEEDED(runResult) ? 0 : 1;
+        // Only this thread abandons the handle, so nothing moves between the test and the move.
+        if (handle->m_phase != WorkerPhase::Abandoned) {
+            // From here on the handle may be destroyed by another thread at any time.
+            handle->m_phase = WorkerPhase::Ended;
+            return exitCode;
+        }
+        // The last reference went away inside a sink call on this thread. Keep
+        // the module mapped until this thread has left its code.
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                             reinterpret_cast<LPCWSTR>(&ProcessQueryThread), &module);
+        delete handle;
+    }
     if (module != nullptr) ::FreeLibraryAndExitThread(module, exitCode);
     return exitCode;
 }

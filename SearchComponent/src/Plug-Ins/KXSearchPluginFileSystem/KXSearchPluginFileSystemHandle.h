@@ -17,16 +17,9 @@
 #include "support/com/ComObject.h"
 
 class CKXSearchASTEvaluator;
+class FolderListing;
 class WalkedTrees;
-struct TreePlace;
-
-enum class QueryState : long
-{
-    Idle = 0,
-    Running = 1,
-    Completed = 2,
-    Aborted = 3,
-};
+struct ListedEntry;
 
 // The worker's lifetime, apart from the state the sink hears. One atomic
 // value; each move names the thread that may make it:
@@ -55,10 +48,13 @@ enum class WorkerPhase : long
     Ended,
 };
 
-// The entry under test: its full path and its metadata, read lazily.
+// The entry under test: its full path, its name and its metadata, read lazily.
 struct FileEvaluationContext
 {
     kx::UniqueBstr path;
+    // Not owned. The name as listed: a Linux name may hold a backslash, and a
+    // name no Windows path can hold is spelled otherwise in the path.
+    BSTR name = nullptr;
     Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
 };
 
@@ -86,9 +82,9 @@ public:
     STDMETHOD(Start)() noexcept override;
 
     virtual ~CKXSearchPluginFileSystemHandle();
-    virtual HRESULT SetTag(long tag) noexcept;
+    virtual HRESULT SetTag(long tag) noexcept;  // kept for the vtable's layout: nothing sets a tag
     virtual HRESULT SetState(long state) noexcept;
-    virtual HRESULT SetProgress(double progress) noexcept;
+    virtual HRESULT SetProgress(double progress) noexcept;  // kept for the vtable's layout: no progress is told
 
     // IKXSearchQueryRefinement
     STDMETHOD(RefineQuery)(IKXSearchConfigHolder* holder, IKXSearchQuerySink* sink,
@@ -117,15 +113,16 @@ private:
     HRESULT RunQuery() noexcept;
     void EndRun(HRESULT runResult) noexcept;
     HRESULT WalkFolder(CKXSearchASTEvaluator& evaluator, const wchar_t* path, long flags);
-    HRESULT WalkEntries(CKXSearchASTEvaluator& evaluator, const std::wstring& folderPrefix, TreePlace& place,
+    // Walks the open folder folderPrefix (ending in a backslash).
+    HRESULT WalkEntries(CKXSearchASTEvaluator& evaluator, FolderListing& listing, const std::wstring& folderPrefix,
                         long flags, WalkedTrees& trees);
-    void EnterFolder(CKXSearchASTEvaluator& evaluator, BSTR fullPath, DWORD attributes,
-                     const std::wstring& folderPrefix, TreePlace& place, long flags, WalkedTrees& trees);
+    void EnterFolder(CKXSearchASTEvaluator& evaluator, BSTR fullPath, const ListedEntry& entry,
+                     const FolderListing& holder, long flags, WalkedTrees& trees);
     HRESULT RefineResult(CKXSearchASTEvaluator& evaluator, IKXSearchQueryResult* result);
     void TestEntry(CKXSearchASTEvaluator& evaluator, const wchar_t* folderPrefix, BSTR name, BSTR fullPath,
                    HRESULT& status);
     void KeepResult(IKXSearchQueryResult* result);
-    HRESULT ResolveFileName(const wchar_t* path, IKXValue** value);
+    HRESULT ResolveFileName(const FileEvaluationContext& context, IKXValue** value);
     HRESULT ExtractMetaData(FileEvaluationContext& context);
     HRESULT LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value);
     HRESULT CreateDataServices() noexcept;
@@ -156,7 +153,7 @@ private:
     ResultList m_earlierResults;
     long m_refinement = 0;
     std::atomic<long> m_tag{0};
-    std::atomic<long> m_state{static_cast<long>(QueryState::Idle)};
+    std::atomic<long> m_state{QueryStateIdle};
     std::atomic<double> m_progress{-1.0};
 
     // Guards m_results: the worker appends while a refinement copies.

@@ -14,13 +14,11 @@ public:
 
     CKXSearchPluginFileSystemModule() noexcept;
 
-    // Kept for the module's identity; no type library is built, loaded or registered.
-    const GUID& GetTypeLibraryId() const noexcept { return m_libid; }
-    // The descriptions of the system's own failure codes, built when the module loads.
-    const IComErrorDescription& GetErrorDescriptions() const noexcept { return *m_errorDescriptions; }
-
 private:
+    // Stored because the module's identity names it; nothing reads it, and no
+    // type library is built, loaded or registered. Kept for the module's layout.
     GUID m_libid;
+    // Holding it keeps the module's error descriptions, built when it loads, in the DLL.
     const IComErrorDescription* m_errorDescriptions;
 };
 

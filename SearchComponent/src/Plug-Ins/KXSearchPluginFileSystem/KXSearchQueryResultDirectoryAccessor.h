@@ -6,6 +6,7 @@
 #include <wrl/client.h>
 #include "KXDataServices.h"
 #include "KXSearchQuery.h"
+#include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
 class CKXSearchQueryResultDirectoryAccessor : public CComObjectRootEx<CComMultiThreadModel>,
@@ -22,13 +23,14 @@ public:
 
     virtual ~CKXSearchQueryResultDirectoryAccessor();
 
-private:
-    friend HRESULT CreateDirectoryAccessor(IKXDSUriAccessFactory*, const wchar_t*,
-                                           IKXSearchQueryResultDirectoryAccessor**) noexcept;
+    // Takes a reference on the factory and a copy of the path; E_OUTOFMEMORY when the copy fails.
+    HRESULT Initialize(IKXDSUriAccessFactory* uriAccessFactory, const wchar_t* path) noexcept;
 
+private:
     Microsoft::WRL::ComPtr<IKXDSUriAccessFactory> m_uriAccessFactory;
-    BSTR m_path = nullptr;
+    kx::UniqueBstr m_path;
 };
+static_assert(sizeof(kx::UniqueBstr) == sizeof(BSTR), "the path field keeps the size of a BSTR");
 
 // A new accessor for path with a reference for the caller.
 HRESULT CreateDirectoryAccessor(IKXDSUriAccessFactory* uriAccessFactory, const wchar_t* path,

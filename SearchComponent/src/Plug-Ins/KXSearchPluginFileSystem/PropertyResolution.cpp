@@ -13,8 +13,7 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-constexpr const wchar_t* kFileNameProperty = L"KXSEARCH.Property.FileName";
-constexpr kx::InlineBstr<24> kStreamAccessorKind(L"KXDS.Accessor.Stream");
+constexpr kx::InlineBstr<24> kStreamAccessor(kStreamAccessorKind);
 // Room for any one name of a directory listing (255 units) with its NUL.
 using FileNameBstr = kx::InlineBstr<MAX_PATH>;
 
@@ -41,7 +40,7 @@ HRESULT CKXSearchPluginFileSystemHandle::ResolvePropertyValue(BSTR name, FileEva
     RETURN_HR_IF(E_POINTER, name == nullptr || context == nullptr);
     return kx::GuardedCall([&]() -> HRESULT {
         // No file is opened for the name.
-        if (EqualsIgnoringAsciiCase(name, kFileNameProperty)) return ResolveFileName(context->path.Get(), value);
+        if (EqualsIgnoringAsciiCase(name, kSearchPropertyFileName)) return ResolveFileName(*context, value);
         const bool haveDataServices = m_uriAccessFactory != nullptr && m_mediaObjectMetaDataFactory != nullptr &&
                                       m_metaDataFactoryRegistry != nullptr;
         if (context->metaData == nullptr && haveDataServices) RETURN_IF_FAILED(ExtractMetaData(*context));
@@ -50,10 +49,10 @@ HRESULT CKXSearchPluginFileSystemHandle::ResolvePropertyValue(BSTR name, FileEva
     });
 }
 
-HRESULT CKXSearchPluginFileSystemHandle::ResolveFileName(const wchar_t* path, IKXValue** value)
+HRESULT CKXSearchPluginFileSystemHandle::ResolveFileName(const FileEvaluationContext& context, IKXValue** value)
 {
-    const wchar_t* fileName = FileNameOf(path);
-    const size_t length = std::wcslen(fileName);
+    const wchar_t* fileName = context.name != nullptr ? context.name : FileNameOf(context.path.Get());
+    const size_t length = context.name != nullptr ? ::SysStringLen(context.name) : std::wcslen(fileName);
     // The host's Set copies the text: a name that fits is handed over from the stack.
     if (length <= FileNameBstr::kMaxLength) {
         const FileNameBstr text(fileName, length);
@@ -74,7 +73,7 @@ HRESULT CKXSearchPluginFileSystemHandle::ExtractMetaData(FileEvaluationContext& 
     HRESULT status = S_OK;
     kx::UniqueVariant accessor;
     ComPtr<IStream> stream;
-    if (SUCCEEDED(m_uriAccessFactory->GetAccessor(context.path.Get(), kStreamAccessorKind.Get(), &accessor)) &&
+    if (SUCCEEDED(m_uriAccessFactory->GetAccessor(context.path.Get(), kStreamAccessor.Get(), &accessor)) &&
         accessor.vt == VT_UNKNOWN && accessor.punkVal != nullptr) {
         accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream));
     }

@@ -29,6 +29,9 @@ HRESULT CKXSearchPluginFileSystemHandle::RefineResult(CKXSearchASTEvaluator& eva
     RETURN_HR_IF_NULL(E_FAIL, result);
     FileEvaluationContext context;
     RETURN_IF_FAILED(result->GetPath(context.path.Receive()));
+    kx::UniqueBstr name;
+    RETURN_IF_FAILED(result->GetName(name.Receive()));
+    context.name = name.Get();
     // Earlier results are always this module's own result objects.
     RETURN_IF_FAILED(static_cast<CKXSearchPluginFileSystemResult*>(result)->GetMetaData(&context.metaData));
 

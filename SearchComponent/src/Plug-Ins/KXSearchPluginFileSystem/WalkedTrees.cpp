@@ -1,35 +1,12 @@
 #include "WalkedTrees.h"
-#include <windows.h>
-#include "support/UniqueResource.h"
+#include <winternl.h>
+#include <memory>
+#include "EntryPaths.h"
 
 namespace {
 
-// The final path of the folder that path leads to, ending in a backslash;
-// empty when it cannot be opened (a dangling link, for one).
-std::wstring FinalFolderPath(const std::wstring& path)
-{
-    // No access asked: opening a folder this way reads nothing and locks nothing.
-    kx::UniqueFileHandle folder(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folder) return {};
-    std::wstring finalPath(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(folder.Get(), finalPath.data(),
-                                                         static_cast<DWORD>(finalPath.size()), 0);
-        if (length == 0) return {};
-        // Too small a buffer: the answer is the size needed, the NUL included.
-        const bool fits = length < finalPath.size();
-        finalPath.resize(length);
-        if (fits) break;
-    }
-    if (finalPath.back() != L'\\') finalPath.push_back(L'\\');
-    return finalPath;
-}
-
-std::wstring FinalPathIn(const TreePlace& place, const std::wstring& folderPrefix)
-{
-    return place.finalPath + folderPrefix.substr(place.walkLength);
-}
+constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005L);
+constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004L);
 
 bool StartsWith(const std::wstring& text, const std::wstring& start)
 {
@@ -38,26 +15,61 @@ bool StartsWith(const std::wstring& text, const std::wstring& start)
 
 } // namespace
 
-bool WalkedTrees::Follow(const std::wstring& linkPrefix, const std::wstring& folderPrefix, TreePlace& place,
-                         TreePlace& linked)
+std::wstring FinalFolderPath(HANDLE folder)
 {
-    if (place.finalPath.empty()) {
-        place.finalPath = FinalFolderPath(folderPrefix.substr(0, place.walkLength));
-        if (place.finalPath.empty()) return false;
-        m_roots.insert(place.finalPath);
+    // The object's name rather than GetFinalPathNameByHandleW, which Wine
+    // caps at 260 characters. Most names fit in the first buffer.
+    ULONG size = 2048;
+    std::unique_ptr<BYTE[]> buffer;
+    for (;;) {
+        buffer.reset(new BYTE[size]);
+        ULONG needed = 0;
+        const NTSTATUS status = ::NtQueryObject(folder, ObjectNameInformation, buffer.get(), size, &needed);
+        if (status == kBufferOverflow || status == kInfoLengthMismatch) {
+            if (needed <= size) return {};
+            size = needed;
+            continue;
+        }
+        if (status < 0) {
+            ::SetLastError(::RtlNtStatusToDosError(status));
+            return {};
+        }
+        break;
     }
-    std::wstring target = FinalFolderPath(linkPrefix);
-    if (target.empty() || StartsWith(FinalPathIn(place, folderPrefix), target) || LiesInATree(target)) return false;
-    m_roots.insert(target);
-    m_followedALink = true;
-    linked.walkLength = linkPrefix.size();
-    linked.finalPath = std::move(target);
+    const auto* info = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.get());
+    std::wstring finalPath(info->Name.Buffer, info->Name.Length / sizeof(wchar_t));
+    if (finalPath.empty() || finalPath.back() != L'\\') finalPath.push_back(L'\\');
+    // Wine names a folder by the drive that holds it (C: for the prefix's
+    // drive_c, Z: for the rest): the Linux path puts both in one tree, so
+    // that "/" is seen to hold every folder.
+    if (finalPath.compare(0, 4, L"\\??\\") == 0) {
+        const std::wstring unixForm = WineUnixForm(L"\\\\?\\" + finalPath.substr(4));
+        if (!unixForm.empty()) return unixForm;
+    }
+    return finalPath;
+}
+
+bool WalkedTrees::Follow(HANDLE target, HANDLE holder)
+{
+    if (m_roots.empty()) {
+        std::wstring root = FinalFolderPath(m_rootFolder);
+        if (root.empty()) return false;
+        m_roots.insert(std::move(root));
+    }
+    std::wstring targetPath = FinalFolderPath(target);
+    const std::wstring holderPath = FinalFolderPath(holder);
+    if (targetPath.empty() || holderPath.empty()) return false;
+    if (StartsWith(holderPath, targetPath) || LiesInATree(targetPath)) return false;
+    m_roots.insert(std::move(targetPath));
     return true;
 }
 
-bool WalkedTrees::MayEnter(const std::wstring& folderPrefix, const TreePlace& place) const
+bool WalkedTrees::MayEnter(HANDLE folder) const
 {
-    return !m_followedALink || m_roots.count(FinalPathIn(place, folderPrefix)) == 0;
+    // The root alone: no link was followed, so nothing can be reached twice.
+    if (m_roots.size() <= 1) return true;
+    const std::wstring finalPath = FinalFolderPath(folder);
+    return !finalPath.empty() && m_roots.count(finalPath) == 0;
 }
 
 bool WalkedTrees::LiesInATree(const std::wstring& finalPath) const

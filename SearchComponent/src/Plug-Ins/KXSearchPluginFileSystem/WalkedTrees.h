@@ -3,37 +3,36 @@
 // tree, and one tree for each directory link the walk followed. A link is
 // followed only to a folder that lies in none of these trees and that is
 // neither the folder holding the link nor one of its ancestors, so the walk
-// ends and enters no folder twice. Until the walk meets a link, ordinary
-// folders cost nothing here: no path is resolved and nothing is recorded.
+// ends and enters no folder twice. Every final path ends in a backslash.
 #pragma once
+#include <windows.h>
 #include <string>
 #include <unordered_set>
-
-// Where a folder of one tree lies on disk: the tree's root has this walk
-// path length and this final path, so a folder's final path is the final path
-// of the root followed by the rest of its walk path. Both end in a backslash.
-struct TreePlace
-{
-    size_t walkLength = 0;
-    std::wstring finalPath; // empty until the walk needs it
-};
 
 class WalkedTrees
 {
 public:
-    // Whether the walk descends into the directory link whose walk path is
-    // linkPrefix, found in the folder folderPrefix of the tree at place (both
-    // ending in a backslash). On yes, linked is the place of the new tree.
-    bool Follow(const std::wstring& linkPrefix, const std::wstring& folderPrefix, TreePlace& place,
-                TreePlace& linked);
-    // Whether the walk descends into the ordinary sub-folder folderPrefix of
-    // the tree at place: no when a link already led the walk there, or when it
-    // is the root of this walk, reached again from a followed tree.
-    bool MayEnter(const std::wstring& folderPrefix, const TreePlace& place) const;
+    // rootFolder: the open folder entry, open for the whole walk. Until the
+    // walk meets a link, ordinary folders cost nothing here: no final path is
+    // asked for and nothing is recorded.
+    explicit WalkedTrees(HANDLE rootFolder) noexcept : m_rootFolder(rootFolder) {}
+
+    // Whether the walk descends into the open folder target, a directory link
+    // found in the open folder holder. Throws std::bad_alloc.
+    bool Follow(HANDLE target, HANDLE holder);
+    // Whether the walk descends into the open ordinary sub-folder: no when a
+    // link already led the walk there, or when it is the root of this walk,
+    // reached again from a followed tree. Throws std::bad_alloc.
+    bool MayEnter(HANDLE folder) const;
 
 private:
     bool LiesInATree(const std::wstring& finalPath) const;
 
-    std::unordered_set<std::wstring> m_roots; // final paths of the trees' roots
-    bool m_followedALink = false;
+    HANDLE m_rootFolder;
+    std::unordered_set<std::wstring> m_roots; // empty until the walk meets a link, then the root first
 };
+
+// The final path of the open folder (in the system's own form, \??\X:\...),
+// ending in a backslash; empty (with the last error set) when it cannot be
+// had. Throws std::bad_alloc.
+std::wstring FinalFolderPath(HANDLE folder);

@@ -5,7 +5,5 @@
 #define IDR_KXSEARCHPLUGINFILESYSTEM 101
 #define IDR_KXSEARCHPLUGINFILESYSTEMSOURCE 102
 
-// 8-bit texts: the plug-in registry entry converts them with the thread's ANSI code page.
-#define KX_COMPANY_NAME "KX Search Project"
-#define KX_COPYRIGHT "Copyright (C) 2026 KX Search Project"
-#define KX_FILE_DESCRIPTION "KXSearch file system search plug-in"
+// The maker's texts of the plug-in registry entry, shared with the other binaries.
+#include "KXVersion.h"

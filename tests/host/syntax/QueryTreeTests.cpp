@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <wrl/client.h>
 #include <string>
+#include <vector>
 #include "KXSearchSyntax.h"
 #include "support/UniqueResource.h"
 #include "syntax/QueryTree.h"
@@ -35,7 +36,8 @@ TEST(QueryTree, QueryTextBecomesTheHostsSyntaxTree)
         const wchar_t* tree;
     } rows[] = {
         {L"title contains \"night\"", L"(1:contains (5:KXSEARCH.Property.Title) (4:night))"},
-        {L"Bach", L"(1:contains (5:KXSEARCH.DefaultFields) (4:Bach))"},
+        {L"Bach",
+         L"(2:or (1:contains (5:KXSEARCH.Property.FileName) (4:Bach)) (1:contains (5:KXSEARCH.DefaultFields) (4:Bach)))"},
         {L"artist contains bach AND (album = \"\" Or year >= 1999)",
          L"(2:AND (1:contains (5:KXSEARCH.Property.Creator) (4:bach)) "
          L"(2:Or (1:= (5:KXDS.MetaData.Album) (4:)) (1:>= (5:KXDS.MetaData.Year) (4:1999))))"},
@@ -48,6 +50,17 @@ TEST(QueryTree, QueryTextBecomesTheHostsSyntaxTree)
         EXPECT_EQ(L"", error);
         EXPECT_EQ(row.tree, Describe(root.Get()));
     }
+}
+
+TEST(QueryTree, WarningsComeWithTheTree)
+{
+    ComPtr<IKXSearchSyntaxNode> root;
+    std::vector<std::wstring> warnings;
+    ASSERT_EQ(S_OK, BuildSyntaxTreeFromQuery(L"title = a*b", &root, nullptr, &warnings));
+    EXPECT_EQ(L"(1:= (5:KXSEARCH.Property.Title) (4:a*b))", Describe(root.Get()));
+    EXPECT_EQ((std::vector<std::wstring>{L"position 9: \"a*b\" is looked for as written: * and ? are no wildcards "
+                                         L"(contains finds a text anywhere, as in title contains \"a\")"}),
+              warnings);
 }
 
 TEST(QueryTree, MalformedQueryFailsWithItsError)

@@ -21,7 +21,7 @@ protected:
         wchar_t temp[MAX_PATH] = {};
         ::GetTempPathW(MAX_PATH, temp);
         m_path = std::wstring(temp) + L"kxuri-" + std::to_wstring(::GetCurrentProcessId()) + L".bin";
-        kx::UniqueHandle file(::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        kx::UniqueFileHandle file(::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
         ASSERT_TRUE(::WriteFile(file.Get(), "0123456789", 10, &written, nullptr));
     }
@@ -82,10 +82,9 @@ TEST_F(UriAccessFactoryTest, OpenStreamLeavesTheFileFreeToWriteRenameAndDelete)
 {
     ComPtr<IStream> stream = OpenStream();
     ASSERT_NE(nullptr, stream.Get());
-    kx::UniqueHandle writer(::CreateFileW(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                          0, nullptr));
-    EXPECT_NE(INVALID_HANDLE_VALUE, writer.Get()) << "a writer that shares only reading still gets in";
-    if (writer.Get() == INVALID_HANDLE_VALUE) (void)writer.Release();
+    kx::UniqueFileHandle writer(::CreateFileW(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                              0, nullptr));
+    EXPECT_TRUE(writer) << "a writer that shares only reading still gets in";
     writer.Reset();
     const std::wstring renamed = m_path + L".renamed";
     EXPECT_TRUE(::MoveFileW(m_path.c_str(), renamed.c_str()));
@@ -119,3 +118,47 @@ TEST_F(UriAccessFactoryTest, RefusalsCarryClearCodesAndLeaveTheAnswerEmpty)
 }
 
 } // namespace
+
+// Names that Windows reserves for devices, names ending in a dot or a space,
+// and paths past 260 characters: each opens the file itself, and Stat names
+// it as the caller did.
+TEST_F(UriAccessFactoryTest, ReservedAndTrailingNamesOpenTheFileItself)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"kxuri-names-" + std::to_wstring(::GetCurrentProcessId());
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring deep = folder + L"\\" + std::wstring(120, L'd') + L"\\" + std::wstring(120, L'e');
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder + L"\\" + std::wstring(120, L'd')).c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+    const std::wstring names[] = {folder + L"\\aux.flac", folder + L"\\com1.ogg", folder + L"\\con",
+                                  folder + L"\\x.", folder + L"\\sp ", deep + L"\\long.ogg"};
+    for (const std::wstring& path : names) {
+        SCOPED_TRACE(path);
+        kx::UniqueFileHandle file(::CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                0, nullptr));
+        ASSERT_TRUE(file);
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file.Get(), "file", 4, &written, nullptr));
+        file.Reset();
+
+        kx::UniqueVariant answer;
+        ASSERT_EQ(S_OK, Open(path.c_str(), L"KXDS.Accessor.Stream", &answer));
+        ComPtr<IStream> stream;
+        ASSERT_EQ(S_OK, answer.punkVal->QueryInterface(IID_PPV_ARGS(&stream)));
+        char buffer[8] = {};
+        ULONG read = 0;
+        EXPECT_EQ(S_FALSE, stream->Read(buffer, sizeof buffer, &read));
+        EXPECT_EQ(std::string("file"), std::string(buffer, read));
+        STATSTG stat{};
+        ASSERT_EQ(S_OK, stream->Stat(&stat, STATFLAG_DEFAULT));
+        EXPECT_EQ(path, stat.pwcsName);
+        EXPECT_EQ(4u, stat.cbSize.QuadPart);
+        ::CoTaskMemFree(stat.pwcsName);
+        stream.Reset();
+        ::DeleteFileW((L"\\\\?\\" + path).c_str());
+    }
+    ::RemoveDirectoryW((L"\\\\?\\" + deep).c_str());
+    ::RemoveDirectoryW((L"\\\\?\\" + folder + L"\\" + std::wstring(120, L'd')).c_str());
+    ::RemoveDirectoryW(folder.c_str());
+}

@@ -1,0 +1,83 @@
+#include "UnreadableEntries.h"
+#include <windows.h>
+#include <cwchar>
+#include "FileErrorText.h"
+#include "StatusLine.h"
+#include "TraceDisplay.h"
+#include "dataservices/FileOpenFailures.h"
+#include "host/logger/TraceLoggerState.h"
+#include "support/TraceMessages.h"
+
+namespace {
+
+volatile LONG g_unreadable = 0;
+bool g_unixPaths = false;
+
+void OnTraceRecord(TraceLevel, const wchar_t* message) noexcept
+{
+    try {
+        std::wstring path;
+        unsigned long error = 0;
+        if (ReadFolderNotListed(message, &path, &error)) ReportUnreadable(path, error);
+    } catch (...) {
+    }
+}
+
+void OnFileOpenFailure(const wchar_t* path, unsigned long error) noexcept
+{
+    // A name that reaches no file (gone since the listing, or one Wine cannot
+    // open by that name) is the walk's to report, not a file without permission.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) return;
+    // A folder (-d) has no stream to open: it is read by its listing, not here.
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
+    ReportUnreadable(path, error);
+}
+
+} // namespace
+
+void WatchUnreadableEntries(bool unixPaths) noexcept
+{
+    g_unixPaths = unixPaths;
+    SetFileOpenFailureReport(OnFileOpenFailure);
+    try {
+        TraceLoggerState::Process().SetRecordWatch(kx::messages::FolderNotListed.level, OnTraceRecord);
+    } catch (...) {
+    }
+}
+
+void ReportUnreadable(const std::wstring& path, unsigned long error) noexcept
+{
+    ::InterlockedIncrement(&g_unreadable);
+    try {
+        const std::wstring longPrefix = L"\\\\?\\";
+        const std::wstring windowsPath = path.compare(0, longPrefix.size(), longPrefix) == 0
+                                             ? path.substr(longPrefix.size())
+                                             : path;
+        const std::wstring shown = g_unixPaths ? LinuxPathForDisplay(windowsPath) : windowsPath;
+        LiveStatusLine().WriteErrorLine(L"kxsearch: cannot read " + shown + L": " + DescribeWin32Error(error));
+    } catch (...) {
+    }
+}
+
+bool AnythingUnreadable() noexcept
+{
+    return g_unreadable != 0;
+}
+
+bool ReadFolderNotListed(const std::wstring& message, std::wstring* path, unsigned long* error)
+{
+    const std::wstring format = kx::messages::FolderNotListed.format;
+    const size_t pathAt = format.find(L"%s");
+    const size_t errorAt = format.find(L"%lu");
+    if (pathAt == std::wstring::npos || errorAt == std::wstring::npos) return false;
+    const std::wstring head = format.substr(0, pathAt);
+    const std::wstring middle = format.substr(pathAt + 2, errorAt - pathAt - 2);
+    if (message.compare(0, head.size(), head) != 0) return false;
+    // The folder's name may hold the middle text itself: the error follows its last occurrence.
+    const size_t middleAt = message.rfind(middle);
+    if (middleAt == std::wstring::npos || middleAt < head.size()) return false;
+    *path = message.substr(head.size(), middleAt - head.size());
+    *error = std::wcstoul(message.c_str() + middleAt + middle.size(), nullptr, 10);
+    return true;
+}

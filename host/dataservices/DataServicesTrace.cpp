@@ -1,0 +1,21 @@
+#include "DataServicesTrace.h"
+#include "support/TraceLog.h"
+
+namespace {
+
+constexpr wchar_t kDataServicesModuleName[] = L"KXDataServices";
+
+} // namespace
+
+void TraceLengthNotRead(const wchar_t* path, LengthLoss loss)
+{
+    CTraceLog log(kDataServicesModuleName);
+    if (!log.IsEnabled(TraceLevel::Warning)) return;
+    const wchar_t* format = loss == LengthLoss::BeyondAddressableLength
+                                ? L"The length of '%s' is not known: it is larger than the 2 GiB the reader reaches; "
+                                  L"its tags, size and time are kept."
+                                : L"The length of '%s' is not known: no last page within 4 MiB of its end; its tags, "
+                                  L"size and time are kept.";
+    const kx::UniqueBstr text(FormatBstr(format, path == nullptr ? L"" : path));
+    log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
+}
