@@ -3,6 +3,8 @@
 // object), so a lookup allocates nothing and no back reference can dangle.
 #pragma once
 #include <windows.h>
+#include <cstdlib>
+#include <new>
 #include "KXDataServices.h"
 #include "MetaDataPropertyStore.h"
 #include "support/SlimLock.h"
@@ -32,6 +34,15 @@ public:
     END_COM_MAP()
 
     virtual ~CKXCFMediaObjectMetaData() = default;
+    // Every result of a query keeps its object, made on the reading thread and
+    // released on the engine's: plain heap blocks, without the header of the
+    // reading thread's block cache.
+    static void* operator new(std::size_t size)
+    {
+        if (void* object = std::malloc(size)) return object;
+        throw std::bad_alloc();
+    }
+    static void operator delete(void* object) noexcept { std::free(object); }
 
     // A new, empty metadata object with a reference count of one.
     static HRESULT Create(IKXCFMediaObjectMetaData** result) noexcept;

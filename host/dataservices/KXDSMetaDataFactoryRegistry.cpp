@@ -3,12 +3,14 @@
 #include <optional>
 #include <string>
 #include <wrl/client.h>
+#include "BlockReadStream.h"
 #include "DataServicesTrace.h"
 #include "KXDataServicesErrors.h"
 #include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
 #include "TagLibStreamAdapter.h"
+#include "host/server/ThreadBlockCache.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/UniqueResource.h"
@@ -111,11 +113,15 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream, I
 {
     RETURN_HR_IF_NULL(E_POINTER, stream);
     RETURN_HR_IF_NULL(E_POINTER, metaData);
+    // This thread reads media: its blocks are kept for the next file.
+    UseThreadBlockCache();
     return kx::GuardedCall([&]() -> HRESULT {
         const StreamFacts facts = StatStream(stream);
         const std::wstring fileName = LastPathComponent(facts.name);
         const std::optional<ULONGLONG> size = facts.known ? std::optional<ULONGLONG>(facts.size) : std::nullopt;
-        TagLibStreamAdapter adapter(stream, fileName, size);
+        ComPtr<IStream> blocks;
+        RETURN_IF_FAILED(OpenBlockReadStream(stream, &blocks));
+        TagLibStreamAdapter adapter(blocks.Get(), fileName, size);
         const OpenedMediaFile opened = OpenMediaFile(adapter, fileName.c_str());
         // A stopped search, or a file that fails mid-way: what was read is not trusted.
         RETURN_IF_FAILED(adapter.ReadFailure());

@@ -1,138 +1,204 @@
 #include "MetaDataPropertyStore.h"
+#include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <new>
+#include <stdexcept>
+#include "KXPropertyKeys.h"
 #include "host/values/HostValues.h"
 #include "support/HResult.h"
 
-size_t MetaDataPropertyStore::KeyLength(const Entry& entry) noexcept
+namespace {
+
+// Every key a record may have: an entry keeps its key as its place here.
+constexpr const wchar_t* kRecordKeys[] = {
+    kMetaDataTitle,       kMetaDataTitleOrFileName, kMetaDataCreator,    kMetaDataAlbum,     kMetaDataSummary,
+    kMetaDataKeywords,    kMetaDataComment,         kMetaDataGenre,      kMetaDataAlbumArtist, kMetaDataComposer,
+    kMetaDataCopyright,   kMetaDataYear,            kMetaDataTrackNumber, kMetaDataDate,     kMetaDataDateTicks,
+    kMetaDataDateLastTicks, kMetaDataDuration,      kMetaDataBitrate,    kMetaDataSampleRate, kMetaDataChannels,
+    kMetaDataSize,        kMetaDataModified,
+};
+
+uint8_t RecordKeyIndex(const wchar_t* key)
 {
-    return entry.kind == Kind::Value ? ::SysStringLen(const_cast<BSTR>(entry.key)) : std::wcslen(entry.key);
+    for (size_t i = 0; i < std::size(kRecordKeys); ++i) {
+        if (kRecordKeys[i] == key) return static_cast<uint8_t>(i);
+    }
+    for (size_t i = 0; i < std::size(kRecordKeys); ++i) {
+        if (std::wcscmp(kRecordKeys[i], key) == 0) return static_cast<uint8_t>(i);
+    }
+    throw std::invalid_argument("a record's key is not a metadata key");
 }
 
-bool MetaDataPropertyStore::Matches(const Entry& entry, const wchar_t* key, size_t length) noexcept
+} // namespace
+
+MetaDataPropertyStore::Unpacked MetaDataPropertyStore::Unpack() const
 {
+    return Unpacked{std::vector<Entry>(Entries(), Entries() + m_count),
+                    std::vector<wchar_t>(Texts(), Texts() + m_textUnits)};
+}
+
+void MetaDataPropertyStore::Pack(const Unpacked& unpacked)
+{
+    const size_t entryBytes = unpacked.entries.size() * sizeof(Entry);
+    const size_t bytes = entryBytes + unpacked.texts.size() * sizeof(wchar_t);
+    std::unique_ptr<Entry, BlockDeleter> block(bytes == 0 ? nullptr : static_cast<Entry*>(std::malloc(bytes)));
+    if (bytes != 0 && !block) throw std::bad_alloc();
+    if (entryBytes != 0) std::memcpy(block.get(), unpacked.entries.data(), entryBytes);
+    if (!unpacked.texts.empty()) {
+        std::wmemcpy(reinterpret_cast<wchar_t*>(block.get() + unpacked.entries.size()), unpacked.texts.data(),
+                     unpacked.texts.size());
+    }
+    m_block = std::move(block);
+    m_count = static_cast<uint32_t>(unpacked.entries.size());
+    m_textUnits = static_cast<uint32_t>(unpacked.texts.size());
+}
+
+const wchar_t* MetaDataPropertyStore::KeyOf(const Entry& entry) const noexcept
+{
+    return entry.kind == Kind::Value ? m_setValues[entry.low].key.Get() : kRecordKeys[entry.keyIndex];
+}
+
+size_t MetaDataPropertyStore::KeyLength(const Entry& entry) const noexcept
+{
+    return entry.kind == Kind::Value ? ::SysStringLen(m_setValues[entry.low].key.Get()) : std::wcslen(KeyOf(entry));
+}
+
+bool MetaDataPropertyStore::Matches(const Entry& entry, const wchar_t* key, size_t length) const noexcept
+{
+    const wchar_t* const stored = KeyOf(entry);
     if (entry.kind == Kind::Value) {
-        return ::SysStringLen(const_cast<BSTR>(entry.key)) == length && std::wmemcmp(entry.key, key, length) == 0;
+        return KeyLength(entry) == length && std::wmemcmp(stored, key, length) == 0;
     }
     // A constant ends at its NUL, which no unit of a longer key may pass.
     for (size_t i = 0; i < length; ++i) {
-        if (entry.key[i] == L'\0' || entry.key[i] != key[i]) return false;
+        if (stored[i] == L'\0' || stored[i] != key[i]) return false;
     }
-    return entry.key[length] == L'\0';
+    return stored[length] == L'\0';
 }
 
-MetaDataPropertyStore::Entry* MetaDataPropertyStore::Find(const wchar_t* key, size_t length) noexcept
+template <class EntryType>
+EntryType* MetaDataPropertyStore::Find(EntryType* entries, size_t count, const wchar_t* key,
+                                       size_t length) const noexcept
 {
-    for (Entry& entry : m_entries) {
-        if (Matches(entry, key, length)) return &entry;
+    for (size_t i = 0; i < count; ++i) {
+        if (Matches(entries[i], key, length)) return &entries[i];
     }
     return nullptr;
 }
 
-const MetaDataPropertyStore::Entry* MetaDataPropertyStore::Find(const wchar_t* key, size_t length) const noexcept
-{
-    return const_cast<MetaDataPropertyStore*>(this)->Find(key, length);
-}
-
-void MetaDataPropertyStore::FreeSlot(Entry& entry) noexcept
+void MetaDataPropertyStore::FreeSlot(const Entry& entry) noexcept
 {
     if (entry.kind != Kind::Value) return;
-    SetProperty& slot = m_setValues[entry.slot];
+    SetProperty& slot = m_setValues[entry.low];
     slot.value.Reset();
     slot.key.Reset();
 }
 
-uint32_t MetaDataPropertyStore::PoolText(const wchar_t* text, size_t length)
+uint32_t MetaDataPropertyStore::PoolText(Unpacked& unpacked, const wchar_t* text, size_t length)
 {
-    for (const Entry& entry : m_entries) {
-        if (entry.kind == Kind::String && entry.text.length == length &&
-            std::wmemcmp(m_texts.data() + entry.text.offset, text, length) == 0) {
-            return entry.text.offset;
+    for (const Entry& entry : unpacked.entries) {
+        if (entry.kind == Kind::String && entry.high == length &&
+            std::wmemcmp(unpacked.texts.data() + entry.low, text, length) == 0) {
+            return entry.low;
         }
     }
-    const auto offset = static_cast<uint32_t>(m_texts.size());
-    m_texts.insert(m_texts.end(), text, text + length);
-    m_texts.push_back(L'\0');
+    const auto offset = static_cast<uint32_t>(unpacked.texts.size());
+    unpacked.texts.insert(unpacked.texts.end(), text, text + length);
+    unpacked.texts.push_back(L'\0');
     return offset;
 }
 
 void MetaDataPropertyStore::StoreRecords(MetaDataPropertyRecords& records)
 {
+    Unpacked unpacked = Unpack();
+    // Slots of values that records replace are freed once the new block stands.
+    std::vector<Entry> replaced;
     size_t textUnits = 0;
     for (const MetaDataPropertyRecord& record : records) {
         if (record.kind == MetaDataPropertyRecord::Kind::String) textUnits += record.text.size() + 1;
     }
-    m_texts.reserve(m_texts.size() + textUnits);
-    m_entries.reserve(m_entries.size() + records.size());
+    unpacked.texts.reserve(unpacked.texts.size() + textUnits);
+    unpacked.entries.reserve(unpacked.entries.size() + records.size());
     for (const MetaDataPropertyRecord& record : records) {
-        Entry* entry = Find(record.key, std::wcslen(record.key));
+        const uint8_t keyIndex = RecordKeyIndex(record.key);
+        const wchar_t* const key = kRecordKeys[keyIndex];
+        Entry* entry = Find(unpacked.entries.data(), unpacked.entries.size(), key, std::wcslen(key));
         if (entry == nullptr) {
-            m_entries.push_back(Entry{record.key, Kind::String, {0}});
-            entry = &m_entries.back();
+            unpacked.entries.push_back(Entry{keyIndex, Kind::Long, 0, 0, 0});
+            entry = &unpacked.entries.back();
         } else {
-            FreeSlot(*entry);
-            entry->key = record.key;
+            if (entry->kind == Kind::Value) replaced.push_back(*entry);
+            entry->keyIndex = keyIndex;
+        }
+        if (record.kind == MetaDataPropertyRecord::Kind::String) {
+            // The entry is no String while the texts are searched, so it never finds itself.
+            entry->kind = Kind::Long;
+            entry->low = PoolText(unpacked, record.text.data(), record.text.size());
+            entry->high = static_cast<uint32_t>(record.text.size());
+            entry->kind = Kind::String;
+            continue;
         }
         switch (record.kind) {
-        case MetaDataPropertyRecord::Kind::String:
-            // The entry is no String while the pool is searched, so it never finds itself.
-            entry->kind = Kind::Long;
-            entry->text.offset = PoolText(record.text.data(), record.text.size());
-            entry->text.length = static_cast<uint32_t>(record.text.size());
-            entry->kind = Kind::String;
-            break;
-        case MetaDataPropertyRecord::Kind::Long: entry->kind = Kind::Long; entry->number = record.number; break;
-        case MetaDataPropertyRecord::Kind::Int64: entry->kind = Kind::Int64; entry->number = record.number; break;
-        case MetaDataPropertyRecord::Kind::DateTime: entry->kind = Kind::DateTime; entry->number = record.number; break;
+        case MetaDataPropertyRecord::Kind::Long: entry->kind = Kind::Long; break;
+        case MetaDataPropertyRecord::Kind::Int64: entry->kind = Kind::Int64; break;
+        default: entry->kind = Kind::DateTime; break;
         }
+        const auto number = static_cast<ULONGLONG>(record.number);
+        entry->low = static_cast<uint32_t>(number);
+        entry->high = static_cast<uint32_t>(number >> 32);
     }
+    Pack(unpacked);
+    for (const Entry& entry : replaced) FreeSlot(entry);
     records.clear();
-    m_entries.shrink_to_fit();
-    m_texts.shrink_to_fit();
 }
 
 void MetaDataPropertyStore::SetValue(BSTR key, IKXValue* value)
 {
     const size_t length = ::SysStringLen(key);
-    Entry* entry = Find(key, length);
+    Unpacked unpacked = Unpack();
+    Entry* entry = Find(unpacked.entries.data(), unpacked.entries.size(), key, length);
     if (value == nullptr) {
         if (entry == nullptr) return;
-        FreeSlot(*entry);
-        m_entries.erase(m_entries.begin() + (entry - m_entries.data()));
+        const Entry removed = *entry;
+        unpacked.entries.erase(unpacked.entries.begin() + (entry - unpacked.entries.data()));
+        Pack(unpacked);
+        FreeSlot(removed);
         return;
     }
     if (entry != nullptr && entry->kind == Kind::Value) {
-        m_setValues[entry->slot].value = value;
+        m_setValues[entry->low].value = value;
         return;
     }
     kx::UniqueBstr copy(::SysAllocStringLen(key, static_cast<UINT>(length)));
     if (!copy) throw std::bad_alloc();
-    const BSTR stableKey = copy.Get();
     m_setValues.push_back(SetProperty{std::move(copy), value});
     const auto slot = static_cast<uint32_t>(m_setValues.size() - 1);
     if (entry == nullptr) {
-        m_entries.push_back(Entry{stableKey, Kind::Value, {0}});
-        entry = &m_entries.back();
+        unpacked.entries.push_back(Entry{0, Kind::Value, 0, slot, 0});
+    } else {
+        entry->kind = Kind::Value;
+        entry->low = slot;
+        entry->high = 0;
     }
-    entry->key = stableKey;
-    entry->kind = Kind::Value;
-    entry->slot = slot;
+    Pack(unpacked);
 }
 
 HRESULT MetaDataPropertyStore::GetValue(const wchar_t* key, size_t length, IKXValue** value) const noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, value);
     *value = nullptr;
-    const Entry* entry = Find(key, length);
+    const Entry* entry = Find(Entries(), m_count, key, length);
     if (entry == nullptr) return S_FALSE;
+    const auto number = static_cast<LONGLONG>((static_cast<ULONGLONG>(entry->high) << 32) | entry->low);
     switch (entry->kind) {
-    case Kind::String: return MakeHostStringValue(m_texts.data() + entry->text.offset, value);
-    case Kind::Long: return MakeHostLongValue(static_cast<long>(entry->number), value);
-    case Kind::Int64: return MakeHostInt64Value(entry->number, value);
-    case Kind::DateTime: return MakeHostDateTimeValue(entry->number, value);
+    case Kind::String: return MakeHostStringValue(Texts() + entry->low, value);
+    case Kind::Long: return MakeHostLongValue(static_cast<long>(number), value);
+    case Kind::Int64: return MakeHostInt64Value(number, value);
+    case Kind::DateTime: return MakeHostDateTimeValue(number, value);
     case Kind::Value: break;
     }
-    const Microsoft::WRL::ComPtr<IKXValue>& stored = m_setValues[entry->slot].value;
+    const Microsoft::WRL::ComPtr<IKXValue>& stored = m_setValues[entry->low].value;
     *value = stored.Get();
     (*value)->AddRef();
     return S_OK;
@@ -145,11 +211,13 @@ void MetaDataPropertyStore::SetFormatName(BSTR name)
         return;
     }
     const size_t length = ::SysStringLen(name);
-    m_formatOffset = static_cast<uint32_t>(m_texts.size());
+    Unpacked unpacked = Unpack();
+    const auto offset = static_cast<uint32_t>(unpacked.texts.size());
+    unpacked.texts.insert(unpacked.texts.end(), name, name + length);
+    unpacked.texts.push_back(L'\0');
+    Pack(unpacked);
+    m_formatOffset = offset;
     m_formatLength = static_cast<uint32_t>(length);
-    m_texts.reserve(m_texts.size() + length + 1);
-    m_texts.insert(m_texts.end(), name, name + length);
-    m_texts.push_back(L'\0');
 }
 
 HRESULT MetaDataPropertyStore::CopyFormatName(BSTR* name) const noexcept
@@ -157,7 +225,7 @@ HRESULT MetaDataPropertyStore::CopyFormatName(BSTR* name) const noexcept
     RETURN_HR_IF_NULL(E_POINTER, name);
     *name = nullptr;
     if (m_formatOffset == kNoFormatName) return S_OK;
-    *name = ::SysAllocStringLen(m_texts.data() + m_formatOffset, m_formatLength);
+    *name = ::SysAllocStringLen(Texts() + m_formatOffset, m_formatLength);
     RETURN_IF_NULL_ALLOC(*name);
     return S_OK;
 }
@@ -165,8 +233,8 @@ HRESULT MetaDataPropertyStore::CopyFormatName(BSTR* name) const noexcept
 HRESULT MetaDataPropertyStore::CopyKey(size_t index, BSTR* key) const noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, key);
-    const Entry& entry = m_entries[index];
-    *key = ::SysAllocStringLen(entry.key, static_cast<UINT>(KeyLength(entry)));
+    const Entry& entry = Entries()[index];
+    *key = ::SysAllocStringLen(KeyOf(entry), static_cast<UINT>(KeyLength(entry)));
     RETURN_IF_NULL_ALLOC(*key);
     return S_OK;
 }

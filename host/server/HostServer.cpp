@@ -5,6 +5,7 @@
 #include "HostClassTable.h"
 #include "HostServerResources.h"
 #include "KXTraceLogger.h"
+#include "ThreadBlockCache.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/RegistryCalls.h"
@@ -52,8 +53,10 @@ HRESULT RemovePluginRegistryEntries() noexcept
 
 } // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
+    // Unloaded while the process goes on: no thread may keep blocks of this module.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) ReleaseThreadBlockCaches();
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
     ::DisableThreadLibraryCalls(instance);
     return g_hostModule.IsInitialized() ? TRUE : FALSE;

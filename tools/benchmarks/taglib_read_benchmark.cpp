@@ -3,24 +3,26 @@
 // process and prints files per second. With --registry the same files go the
 // plug-in's way instead: a stream from the host's KXDSUriAccessFactory, a new
 // metadata object, KXDSMetaDataFactoryRegistry::ReadMetaData and a title lookup.
-// Each round also prints the operator new calls per file (the build links
-// TagLib and the C++ runtime statically, so every C++ allocation counts).
+// Each round also prints the heap allocations per file (the build links
+// TagLib and the C++ runtime statically, so every C++ allocation that reaches
+// the heap counts; a block the host's thread cache hands out again does not).
 //
 //   taglib_read_benchmark FOLDER [--rounds N] [--tags-only | --registry]
 #include <windows.h>
 #include <objbase.h>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <new>
 #include <string>
 #include <vector>
 #include <wrl/client.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include "AllocationCounter.h"
+#include "DataServicesRead.h"
+#include "FileTreeWalk.h"
 #include "KXDataServices.h"
 #include "server/HostRegistration.h"
 #include "support/HResult.h"
@@ -28,25 +30,6 @@
 #include "support/com/AtlModule.h"
 
 using Microsoft::WRL::ComPtr;
-
-namespace {
-std::atomic<unsigned long long> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -60,19 +43,6 @@ struct Options
     bool registry = false;
 };
 
-void CollectFiles(const std::wstring& folder, std::vector<std::wstring>& files)
-{
-    WIN32_FIND_DATAW entry{};
-    const kx::UniqueFindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &entry));
-    if (!find) return;
-    do {
-        if (std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0) continue;
-        const std::wstring path = folder + L"\\" + entry.cFileName;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CollectFiles(path, files);
-        else files.push_back(path);
-    } while (::FindNextFileW(find.Get(), &entry));
-}
-
 // True when TagLib read the file. The title is fetched, as a title query would.
 bool ReadWithTagLib(const std::wstring& path, bool tagsOnly)
 {
@@ -82,42 +52,15 @@ bool ReadWithTagLib(const std::wstring& path, bool tagsOnly)
     return true;
 }
 
-struct DataServices
-{
-    ComPtr<IKXDSUriAccessFactory> uriAccess;
-    ComPtr<IKXDSMetaDataFactoryRegistry> registry;
-    ComPtr<IKXCFMediaObjectMetaDataFactory> factory;
-};
-
-HRESULT CreateDataServices(DataServices& services)
-{
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&services.registry)));
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&services.uriAccess)));
-    return ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL,
-                              IID_PPV_ARGS(&services.factory));
-}
-
 bool ReadWithRegistry(const std::wstring& path, const DataServices& services)
 {
-    const kx::UniqueBstr bstrPath(::SysAllocString(path.c_str()));
-    const kx::UniqueBstr kind(::SysAllocString(kStreamAccessorKind));
-    const kx::UniqueBstr titleKey(::SysAllocString(kMetaDataTitle));
-    kx::UniqueVariant accessor;
-    ComPtr<IStream> stream;
-    if (FAILED(services.uriAccess->GetAccessor(bstrPath.Get(), kind.Get(), &accessor)) || accessor.vt != VT_UNKNOWN ||
-        accessor.punkVal == nullptr || FAILED(accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream)))) {
-        return false;
-    }
-    ComPtr<IKXCFMediaObjectMetaData> metaData;
+    const Microsoft::WRL::ComPtr<IStream> stream = OpenDataServicesStream(services, path);
+    if (!stream) return false;
+    const ComPtr<IKXCFMediaObjectMetaData> metaData = ReadDataServicesMetaData(services, stream.Get());
     ComPtr<IKXCFPropertyCollection> properties;
+    if (!metaData || FAILED(metaData->GetProperties(&properties))) return false;
+    const kx::UniqueBstr titleKey(::SysAllocString(kMetaDataTitle));
     ComPtr<IKXValue> title;
-    if (FAILED(services.factory->CreateMetaData(&metaData)) ||
-        FAILED(services.registry->ReadMetaData(0, stream.Get(), metaData.Get())) ||
-        FAILED(metaData->GetProperties(&properties))) {
-        return false;
-    }
     properties->GetProperty(titleKey.Get(), &title);
     return true;
 }
@@ -144,9 +87,10 @@ int wmain(int argc, wchar_t** argv)
         std::fprintf(stderr, "usage: taglib_read_benchmark FOLDER [--rounds N] [--tags-only | --registry]\n");
         return 2;
     }
+    allocation_counter::Install();
     ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     std::vector<std::wstring> files;
-    CollectFiles(options.folder, files);
+    ForEachFile(options.folder, [&](const std::wstring& path) { files.push_back(path); });
 
     HostClassObjectRegistration registration;
     DataServices services;
@@ -162,7 +106,7 @@ int wmain(int argc, wchar_t** argv)
     double best = 0.0;
     for (int round = 0; round < options.rounds; ++round) {
         unsigned readable = 0;
-        const unsigned long long allocationsBefore = g_allocations.load();
+        const LONG allocationsBefore = allocation_counter::Snapshot().heap;
         const auto start = std::chrono::steady_clock::now();
         for (const std::wstring& path : files) {
             const bool read = options.registry ? ReadWithRegistry(path, services)
@@ -173,7 +117,7 @@ int wmain(int argc, wchar_t** argv)
         const double rate = seconds > 0.0 ? files.size() / seconds : 0.0;
         best = std::max(best, rate);
         const double allocations =
-            files.empty() ? 0.0 : static_cast<double>(g_allocations.load() - allocationsBefore) / files.size();
+            files.empty() ? 0.0 : static_cast<double>(allocation_counter::Snapshot().heap - allocationsBefore) / files.size();
         std::printf("round %d: %u readable, %.3f s, %.0f files/second, %.0f allocations/file\n", round + 1, readable,
                     seconds, rate, allocations);
     }

@@ -1,5 +1,6 @@
 #include "KXSearchPluginFileSystemResult.h"
 #include <cwchar>
+#include <new>
 #include "KXSearchQueryResultDirectoryAccessor.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
@@ -9,25 +10,26 @@ using Microsoft::WRL::ComPtr;
 
 void CResultText::Free() noexcept
 {
-    if (m_owned) ::SysFreeString(const_cast<BSTR>(m_text));
-    m_text = nullptr;
-    m_owned = false;
+    if (m_bits & kOwned) delete[] Get();
+    m_bits = 0;
 }
 
 void CResultText::Borrow(const wchar_t* text) noexcept
 {
     Free();
-    m_text = text;
+    m_bits = reinterpret_cast<uintptr_t>(text);
 }
 
 HRESULT CResultText::Replace(const wchar_t* text) noexcept
 {
-    if (text == m_text) return S_OK;
+    if (text == Get()) return S_OK;
     Free();
     if (text == nullptr) return S_OK;
-    m_text = ::SysAllocString(text);
-    RETURN_IF_NULL_ALLOC(m_text);
-    m_owned = true;
+    const size_t length = std::wcslen(text);
+    auto* copy = new (std::nothrow) wchar_t[length + 1];
+    RETURN_IF_NULL_ALLOC(copy);
+    std::wmemcpy(copy, text, length + 1);
+    m_bits = reinterpret_cast<uintptr_t>(copy) | kOwned;
     return S_OK;
 }
 
@@ -35,9 +37,8 @@ HRESULT CResultText::CopyTo(BSTR* out) const noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, out);
     *out = nullptr;
-    if (m_text == nullptr) return S_OK;
-    const UINT length = m_owned ? ::SysStringLen(const_cast<BSTR>(m_text)) : static_cast<UINT>(std::wcslen(m_text));
-    *out = ::SysAllocStringLen(m_text, length);
+    if (Get() == nullptr) return S_OK;
+    *out = ::SysAllocStringLen(Get(), static_cast<UINT>(std::wcslen(Get())));
     RETURN_IF_NULL_ALLOC(*out);
     return S_OK;
 }

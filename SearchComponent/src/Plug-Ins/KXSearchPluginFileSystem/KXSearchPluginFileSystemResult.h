@@ -6,13 +6,17 @@
 // results of that folder, and the name.
 #pragma once
 #include <windows.h>
+#include <cstdint>
 #include <wrl/client.h>
 #include "KXDataServices.h"
 #include "KXSearchQuery.h"
 #include "SharedFolder.h"
 #include "support/com/ComObject.h"
 
-// A text of a result: a BSTR of its own, or a borrowed constant.
+// A text of a result: a copy of its own, or a borrowed constant. One word per
+// text, since a query keeps every result: an own copy is a block of exactly
+// its length (no BSTR, whose allocator rounds up to 16 bytes), marked by the
+// lowest bit of the pointer (a heap block never starts at an odd address).
 class CResultText
 {
 public:
@@ -21,19 +25,19 @@ public:
     CResultText(const CResultText&) = delete;
     CResultText& operator=(const CResultText&) = delete;
 
-    const wchar_t* Get() const noexcept { return m_text; }
+    const wchar_t* Get() const noexcept { return reinterpret_cast<const wchar_t*>(m_bits & ~kOwned); }
     void Borrow(const wchar_t* text) noexcept;
     // A copy up to the first NUL; null stays null. Nothing happens for the
     // very text held. On failure the text is null and E_OUTOFMEMORY returned.
     HRESULT Replace(const wchar_t* text) noexcept;
-    // A new BSTR of the whole text (an own BSTR's embedded NULs included), or null.
+    // A new BSTR of the text, or null.
     HRESULT CopyTo(BSTR* out) const noexcept;
 
 private:
+    static constexpr uintptr_t kOwned = 1;
     void Free() noexcept;
 
-    const wchar_t* m_text = nullptr;
-    bool m_owned = false;
+    uintptr_t m_bits = 0;
 };
 
 class CKXSearchPluginFileSystemResult : public CComObjectRootEx<CComMultiThreadModelNoCS>, public IKXSearchQueryResult2
