@@ -158,6 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
             {L"cannot search /dev/null: is a device, not a folder"}},
         Row{"FolderIsALinkLoop", {L"-f", L"{special}/loop", kCopper}, 2, L"", OutMatch::Exact,
             {L"cannot search {special}/loop: is a link that loops"}},
+        // Inside a searched folder they hold no tags (no result), and none is named unreadable.
+        Row{"SpecialFilesInASearchedFolder", {L"-f", L"{special}", L"copper"}, 1, L"", OutMatch::Exact, {}},
         Row{"QueryFileIsANamedPipe", {L"-Q", L"{special}/fifo"}, 2, L"", OutMatch::Exact,
             {L"the query file '{special}/fifo' is a named pipe, not a file (give it on standard input: -Q - <"}},
         // Refused at once, before a byte is read: -Q /dev/zero would grow without end.
@@ -188,6 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"HelpHasExamples", {L"--help"}, 0, L"\nExamples:\n  kxsearch '", OutMatch::Contains, {}},
         Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.typed); });
+
+// A bare word reads every default field, each through its own open: the file is named once.
+TEST(KxSearchUnreadableTest, AFileIsNamedOnce)
+{
+    std::wstring why;
+    if (!CanRunAsUser(&why)) GTEST_SKIP() << ToUtf8(why);
+    const KxSearchRun run = RunKxSearchAsUser({L"-f", LinuxPathOf(UnreadableFolder()) + L"/files", L"copper"});
+    EXPECT_EQ(2, run.exitCode) << run.err;
+    const std::wstring line = L"kxsearch: cannot read " + LinuxPathOf(UnreadableFolder()) + L"/files/secret.ogg";
+    const size_t first = run.err.find(line);
+    EXPECT_NE(std::wstring::npos, first) << run.err;
+    EXPECT_EQ(std::wstring::npos, run.err.find(line, first + 1)) << run.err;
+}
 
 // Whether text erases the line between from and to: a carriage return over
 // blanks, or (Wine's console on a terminal) the escape that clears the line.
