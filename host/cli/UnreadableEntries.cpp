@@ -84,10 +84,10 @@ void ReportUnreadable(const std::wstring& path, unsigned long error) noexcept
     try {
         if (!Reported().Add(path)) return;
         const std::wstring longPrefix = L"\\\\?\\";
-        const std::wstring windowsPath = path.compare(0, longPrefix.size(), longPrefix) == 0
-                                             ? path.substr(longPrefix.size())
-                                             : path;
-        const std::wstring shown = g_unixPaths ? LinuxPathForDisplay(windowsPath) : windowsPath;
+        const bool longForm = path.compare(0, longPrefix.size(), longPrefix) == 0;
+        const std::wstring shown = g_unixPaths ? LinuxPathForDisplay(path)
+                                   : longForm  ? path.substr(longPrefix.size())
+                                               : path;
         LiveStatusLine().WriteErrorLine(L"kxsearch: cannot read " + shown + L": " + DescribeWin32Error(error));
     } catch (...) {
     }

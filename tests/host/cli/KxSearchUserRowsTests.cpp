@@ -74,6 +74,7 @@ TEST_P(UserRowTest, AnswersAsExpected)
     for (const std::wstring& part : row.errHas) EXPECT_NE(std::wstring::npos, run.err.find(Expand(part))) << run.err;
     // No Windows path reaches the user, in results, errors, warnings or traces.
     EXPECT_EQ(std::wstring::npos, run.err.find(L":\\")) << run.err;
+    EXPECT_EQ(std::wstring::npos, run.err.find(L"\\\\?\\")) << run.err;
     EXPECT_EQ(std::string::npos, run.outBytes.find(":\\")) << run.outBytes;
 }
 
@@ -185,8 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
             L"{unreadable}/files/a.ogg\n", OutMatch::Exact,
             {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
         // A sub-folder the walk cannot list is named by the plug-in's warning; the rest is still counted.
-        Row{"SubFolderWithoutReadPermission", {L"-f", L"{unreadable}", L"--count", L"name contains .ogg"}, 2, L"2\n",
+        Row{"SubFolderWithoutReadPermission", {L"-f", L"{unreadable}", L"--count", L"name contains .ogg"}, 2, L"3\n",
             OutMatch::Exact, {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
+        // Inside a folder the walk reaches by Wine's form of its Linux path (a tab in its name).
+        Row{"SubFolderWithoutReadPermissionInAnOddFolder",
+            {L"-f", L"{unreadable}/tab\tx", L"--trace", L"warning", L"name contains .ogg"}, 2,
+            L"{unreadable}/tab\tx/c.ogg\n", OutMatch::Exact,
+            {L"kxsearch: cannot read {unreadable}/tab\tx/locked: permission denied\n",
+             L"Could not list the folder '{unreadable}/tab\tx/locked'"},
+            nullptr, false, true},
         Row{"HelpHasExamples", {L"--help"}, 0, L"\nExamples:\n  kxsearch '", OutMatch::Contains, {}},
         Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.typed); });
