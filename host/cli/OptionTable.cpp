@@ -91,7 +91,11 @@ const OptionRow kOptions[] = {
      }},
     {L'Q', L"query-file", L"FILE", ValueCompletion::File, nullptr,
      L"read the query from FILE ('-' for standard input), at most 1 MiB", nullptr,
-     [](const OptionValue& value, Options* options, Error*) {
+     [](const OptionValue& value, Options* options, Error* error) {
+         if (value.text.empty()) {
+             *error = L"empty query file name (-Q ''; -Q - reads standard input)";
+             return false;
+         }
          options->queryFile = value.text;
          return true;
      }},

@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"UnknownField", {L"-f", L"{lib}", L"--format", L"json", L"--fields", L"titel", kCopper}, 2, L"",
             OutMatch::Exact, {L"unknown property 'titel'"}},
         Row{"EmptyFolderName", {L"-f", L"", kCopper}, 2, L"", OutMatch::Exact, {L"empty folder name"}},
+        Row{"EmptyQueryFileName", {L"-Q", L""}, 2, L"", OutMatch::Exact, {L"empty query file name (-Q ''; -Q - reads"}},
         Row{"FileAsFolder", {L"-f", L"{lib}/Rock/Copper Sky.ogg", kCopper}, 2, L"", OutMatch::Exact,
             {L"{lib}/Rock/Copper Sky.ogg is a file"}},
         Row{"OnlyMissingFolder", {L"-f", L"{lib}/nope", kCopper}, 2, L"", OutMatch::Exact,
