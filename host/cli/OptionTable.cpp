@@ -123,7 +123,7 @@ const OptionRow kOptions[] = {
      [](const OptionValue& value, Options* options, Error* error) {
          unsigned long count = 0;
          if (!ParseNumber(value.text, &count) || count == 0) {
-             *error = L"--max-results expects a number above 0, not '" + value.text + L"'";
+             *error = L"--max-results expects a number from 1 to 4294967295, not '" + value.text + L"'";
              return false;
          }
          options->maxResults = count;

@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
             {L"--hidden cannot go with --flags"}},
         Row{"FlagsTwiceHex", {L"--flags", L"0x0x5", kCopper}, 2, L"", OutMatch::Exact,
             {L"--flags expects a decimal or 0x number, not '0x0x5'"}},
+        Row{"MaxResultsPast32Bits", {L"--max-results", L"99999999999", kCopper}, 2, L"", OutMatch::Exact,
+            {L"--max-results expects a number from 1 to 4294967295, not '99999999999'"}},
         Row{"FieldsWithoutAFormat", {L"-f", L"{lib}", L"--fields", L"title", kCopper}, 2, L"", OutMatch::Exact,
             {L"--fields chooses the values that --format long and --format json show"}},
         Row{"FieldsWithSpaces",
