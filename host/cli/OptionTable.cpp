@@ -91,7 +91,11 @@ const OptionRow kOptions[] = {
      }},
     {L'Q', L"query-file", L"FILE", ValueCompletion::File, nullptr,
      L"read the query from FILE ('-' for standard input), at most 1 MiB", nullptr,
-     [](const OptionValue& value, Options* options, Error*) {
+     [](const OptionValue& value, Options* options, Error* error) {
+         if (value.text.empty()) {
+             *error = L"empty query file name (-Q ''; -Q - reads standard input)";
+             return false;
+         }
          options->queryFile = value.text;
          return true;
      }},
@@ -119,7 +123,7 @@ const OptionRow kOptions[] = {
      [](const OptionValue& value, Options* options, Error* error) {
          unsigned long count = 0;
          if (!ParseNumber(value.text, &count) || count == 0) {
-             *error = L"--max-results expects a number above 0, not '" + value.text + L"'";
+             *error = L"--max-results expects a number from 1 to 4294967295, not '" + value.text + L"'";
              return false;
          }
          options->maxResults = count;

@@ -8,8 +8,10 @@
 
 namespace {
 
+// X:\..., or the long form \\?\... (\\?\X:\..., and Wine's \\?\unix\... of the walk).
 bool StartsWindowsPath(const std::wstring& text, size_t i) noexcept
 {
+    if (text.compare(i, 4, L"\\\\?\\") == 0) return true;
     return i + 2 < text.size() && std::iswalpha(text[i]) && text[i + 1] == L':' && text[i + 2] == L'\\' &&
            (i == 0 || !std::iswalnum(text[i - 1]));
 }

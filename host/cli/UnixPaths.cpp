@@ -141,16 +141,19 @@ std::string UnixPathOfEntry(const std::wstring& folder, const std::wstring& name
     return path;
 }
 
-std::wstring ToUnixPath(const std::wstring& windowsPath)
+std::wstring ToUnixPath(const std::wstring& path)
 {
-    const bool onZ = windowsPath.size() >= 2 && (windowsPath[0] == L'Z' || windowsPath[0] == L'z') &&
-                     windowsPath[1] == L':';
-    if (!onZ) return windowsPath;
-    std::wstring path = windowsPath.substr(2);
-    for (wchar_t& c : path) {
-        if (c == L'\\') c = L'/';
-    }
-    return path.empty() ? L"/" : path;
+    // Wine's form names the Linux path itself, in which a backslash can only be a separator.
+    const std::wstring unixForm = L"\\\\?\\unix\\";
+    const std::wstring longPrefix = L"\\\\?\\";
+    const bool inUnixForm = path.compare(0, unixForm.size(), unixForm) == 0;
+    const size_t driveAt = path.compare(0, longPrefix.size(), longPrefix) == 0 ? longPrefix.size() : 0;
+    const bool onZ = path.size() >= driveAt + 2 && (path[driveAt] == L'Z' || path[driveAt] == L'z') &&
+                     path[driveAt + 1] == L':';
+    if (!inUnixForm && !onZ) return path.substr(driveAt);
+    std::wstring unixPath = path.substr(inUnixForm ? unixForm.size() - 1 : driveAt + 2);
+    std::replace(unixPath.begin(), unixPath.end(), L'\\', L'/');
+    return unixPath.empty() ? L"/" : unixPath;
 }
 
 std::wstring FromUnixPath(const std::wstring& unixPath)

@@ -26,9 +26,10 @@ std::string UnixPathFromWindows(const std::wstring& windowsPath);
 std::string UnixPathOfEntry(const std::wstring& folder, const std::wstring& name);
 
 // By text alone: a Windows path on drive Z: (Wine's mapping of the Linux
-// root) as a Linux path, for paths Wine cannot convert (and for tests); any
-// other path is returned unchanged.
-std::wstring ToUnixPath(const std::wstring& windowsPath);
+// root), also in the long form \\?\Z:\, or Wine's form \\?\unix\... as a
+// Linux path, for paths Wine cannot convert (and for tests); any other path
+// is returned unchanged.
+std::wstring ToUnixPath(const std::wstring& path);
 
 // A Linux absolute path as the Windows path Wine maps it to (Z:\...).
 std::wstring FromUnixPath(const std::wstring& unixPath);

@@ -1,17 +1,43 @@
 #include "UnreadableEntries.h"
 #include <windows.h>
 #include <cwchar>
+#include <set>
 #include "FileErrorText.h"
 #include "StatusLine.h"
 #include "TraceDisplay.h"
 #include "dataservices/FileOpenFailures.h"
 #include "host/logger/TraceLoggerState.h"
+#include "support/CriticalSection.h"
 #include "support/TraceMessages.h"
 
 namespace {
 
 volatile LONG g_unreadable = 0;
 bool g_unixPaths = false;
+
+// A query of several tag fields opens a file once for each: its path is named once.
+class ReportedPaths
+{
+public:
+    ReportedPaths() noexcept { (void)m_lock.Init(); }
+    // Whether path is new, remembering it.
+    bool Add(const std::wstring& path)
+    {
+        if (!m_lock.IsInitialized()) return true;
+        kx::CriticalSectionGuard guard(m_lock);
+        return m_paths.insert(path).second;
+    }
+
+private:
+    kx::CriticalSection m_lock;
+    std::set<std::wstring> m_paths;
+};
+
+ReportedPaths& Reported()
+{
+    static ReportedPaths reported;
+    return reported;
+}
 
 void OnTraceRecord(TraceLevel, const wchar_t* message) noexcept
 {
@@ -28,6 +54,12 @@ void OnFileOpenFailure(const wchar_t* path, unsigned long error) noexcept
     // A name that reaches no file (gone since the listing, or one Wine cannot
     // open by that name) is the walk's to report, not a file without permission.
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) return;
+    // A socket (which Wine does not open) holds no tags, as a named pipe or a device that opens holds none.
+    try {
+        if (!SpecialFileKind(path).empty()) return;
+    } catch (...) {
+        return;
+    }
     // A folder (-d) has no stream to open: it is read by its listing, not here.
     const DWORD attributes = ::GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
@@ -50,11 +82,12 @@ void ReportUnreadable(const std::wstring& path, unsigned long error) noexcept
 {
     ::InterlockedIncrement(&g_unreadable);
     try {
+        if (!Reported().Add(path)) return;
         const std::wstring longPrefix = L"\\\\?\\";
-        const std::wstring windowsPath = path.compare(0, longPrefix.size(), longPrefix) == 0
-                                             ? path.substr(longPrefix.size())
-                                             : path;
-        const std::wstring shown = g_unixPaths ? LinuxPathForDisplay(windowsPath) : windowsPath;
+        const bool longForm = path.compare(0, longPrefix.size(), longPrefix) == 0;
+        const std::wstring shown = g_unixPaths ? LinuxPathForDisplay(path)
+                                   : longForm  ? path.substr(longPrefix.size())
+                                               : path;
         LiveStatusLine().WriteErrorLine(L"kxsearch: cannot read " + shown + L": " + DescribeWin32Error(error));
     } catch (...) {
     }

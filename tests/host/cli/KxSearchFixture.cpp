@@ -93,7 +93,8 @@ void MakeUnreadableAndSpecial(const fs::path& source)
     const KxSearchRun run = RunLinux(
         L"mkdir -p \"$1/files\" \"$1/locked\" \"$2\" && cp \"$3\" \"$1/files/a.ogg\" && "
         L"cp \"$3\" \"$1/files/secret.ogg\" && cp \"$3\" \"$1/locked/b.ogg\" && "
-        L"chmod 000 \"$1/files/secret.ogg\" \"$1/locked\" && mkfifo \"$2/fifo\" && ln -s loop \"$2/loop\" && "
+        L"t=\"$1/$(printf 'tab\\tx')\" && mkdir -p \"$t/locked\" && cp \"$3\" \"$t/c.ogg\" && "
+        L"chmod 000 \"$1/files/secret.ogg\" \"$1/locked\" \"$t/locked\" && mkfifo \"$2/fifo\" && ln -s loop \"$2/loop\" && "
         L"python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \"$2/sock\"",
         {LinuxPathOf(g_unreadable), LinuxPathOf(g_special), LinuxPathOf(source)});
     ASSERT_EQ(0, run.exitCode) << ToUtf8(run.err);

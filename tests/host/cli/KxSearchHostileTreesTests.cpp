@@ -17,9 +17,12 @@ namespace {
 
 // names/: a copy of one tagged file under each name below, and a folder of
 // each odd folder name holding in.ogg. Reserved names, trailing dots and
-// spaces, the characters Windows forbids, a backslash and control characters.
+// spaces, the characters Windows forbids, a backslash and control characters
+// (in a name that is its own short name, and in one whose short name Wine
+// makes with the character kept).
 const char* const kOddFiles[] = {"aux.flac", "com1.ogg", "con", "nul.txt", "x.", "sp ", "lt<x", "gt>x", "pipe|x",
-                                 "q?x", "st*r", "dq\"x", "col:x", "back\\x", "cr\rx", "lf\nx", "esc\x1bx"};
+                                 "q?x", "st*r", "dq\"x", "col:x", "back\\x", "cr\rx", "lf\nx", "esc\x1bx",
+                                 "cr\rlonger.ogg", "tab\tlonger.ogg"};
 const char* const kOddFolders[] = {"dir.", "d?x", "dst*r", "dlf\nx", "nul"};
 // deep/: a chain of folders with 200-character names, a tagged file in each,
 // past the 4,096 bytes that a Linux path can have.

@@ -74,6 +74,7 @@ TEST_P(UserRowTest, AnswersAsExpected)
     for (const std::wstring& part : row.errHas) EXPECT_NE(std::wstring::npos, run.err.find(Expand(part))) << run.err;
     // No Windows path reaches the user, in results, errors, warnings or traces.
     EXPECT_EQ(std::wstring::npos, run.err.find(L":\\")) << run.err;
+    EXPECT_EQ(std::wstring::npos, run.err.find(L"\\\\?\\")) << run.err;
     EXPECT_EQ(std::string::npos, run.outBytes.find(":\\")) << run.outBytes;
 }
 
@@ -98,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"UnknownField", {L"-f", L"{lib}", L"--format", L"json", L"--fields", L"titel", kCopper}, 2, L"",
             OutMatch::Exact, {L"unknown property 'titel'"}},
         Row{"EmptyFolderName", {L"-f", L"", kCopper}, 2, L"", OutMatch::Exact, {L"empty folder name"}},
+        Row{"EmptyQueryFileName", {L"-Q", L""}, 2, L"", OutMatch::Exact, {L"empty query file name (-Q ''; -Q - reads"}},
         Row{"FileAsFolder", {L"-f", L"{lib}/Rock/Copper Sky.ogg", kCopper}, 2, L"", OutMatch::Exact,
             {L"{lib}/Rock/Copper Sky.ogg is a file"}},
         Row{"OnlyMissingFolder", {L"-f", L"{lib}/nope", kCopper}, 2, L"", OutMatch::Exact,
@@ -146,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
              L"kxsearch -- -genre=rock)"}},
         Row{"FlagsTwiceHex", {L"--flags", L"0x0x5", kCopper}, 2, L"", OutMatch::Exact,
             {L"--flags expects a decimal or 0x number, not '0x0x5'"}},
+        Row{"MaxResultsPast32Bits", {L"--max-results", L"99999999999", kCopper}, 2, L"", OutMatch::Exact,
+            {L"--max-results expects a number from 1 to 4294967295, not '99999999999'"}},
         Row{"FieldsWithoutAFormat", {L"-f", L"{lib}", L"--fields", L"title", kCopper}, 2, L"", OutMatch::Exact,
             {L"--fields chooses the values that --format long and --format json show"}},
         Row{"FieldsWithSpaces",
@@ -162,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
             {L"cannot search /dev/null: is a device, not a folder"}},
         Row{"FolderIsALinkLoop", {L"-f", L"{special}/loop", kCopper}, 2, L"", OutMatch::Exact,
             {L"cannot search {special}/loop: is a link that loops"}},
+        // Inside a searched folder they hold no tags (no result), and none is named unreadable.
+        Row{"SpecialFilesInASearchedFolder", {L"-f", L"{special}", L"copper"}, 1, L"", OutMatch::Exact, {}},
         Row{"QueryFileIsANamedPipe", {L"-Q", L"{special}/fifo"}, 2, L"", OutMatch::Exact,
             {L"the query file '{special}/fifo' is a named pipe, not a file (give it on standard input: -Q - <"}},
         // Refused at once, before a byte is read: -Q /dev/zero would grow without end.
@@ -187,12 +193,32 @@ INSTANTIATE_TEST_SUITE_P(
             L"{unreadable}/files/a.ogg\n", OutMatch::Exact,
             {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
         // A sub-folder the walk cannot list is named by the plug-in's warning; the rest is still counted.
-        Row{"SubFolderWithoutReadPermission", {L"-f", L"{unreadable}", L"--count", L"name contains .ogg"}, 2, L"2\n",
+        Row{"SubFolderWithoutReadPermission", {L"-f", L"{unreadable}", L"--count", L"name contains .ogg"}, 2, L"3\n",
             OutMatch::Exact, {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
+        // Inside a folder the walk reaches by Wine's form of its Linux path (a tab in its name).
+        Row{"SubFolderWithoutReadPermissionInAnOddFolder",
+            {L"-f", L"{unreadable}/tab\tx", L"--trace", L"warning", L"name contains .ogg"}, 2,
+            L"{unreadable}/tab\tx/c.ogg\n", OutMatch::Exact,
+            {L"kxsearch: cannot read {unreadable}/tab\tx/locked: permission denied\n",
+             L"Could not list the folder '{unreadable}/tab\tx/locked'"},
+            nullptr, false, true},
         Row{"HelpHasExamples", {L"--help"}, 0, L"\nExamples:\n  kxsearch '", OutMatch::Contains, {}},
         Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}},
         Row{"HelpSaysDatesAreLocal", {L"--help"}, 0, L"Dates are in the\n  local zone (TZ)", OutMatch::Contains, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.typed); });
+
+// A bare word reads every default field, each through its own open: the file is named once.
+TEST(KxSearchUnreadableTest, AFileIsNamedOnce)
+{
+    std::wstring why;
+    if (!CanRunAsUser(&why)) GTEST_SKIP() << ToUtf8(why);
+    const KxSearchRun run = RunKxSearchAsUser({L"-f", LinuxPathOf(UnreadableFolder()) + L"/files", L"copper"});
+    EXPECT_EQ(2, run.exitCode) << run.err;
+    const std::wstring line = L"kxsearch: cannot read " + LinuxPathOf(UnreadableFolder()) + L"/files/secret.ogg";
+    const size_t first = run.err.find(line);
+    EXPECT_NE(std::wstring::npos, first) << run.err;
+    EXPECT_EQ(std::wstring::npos, run.err.find(line, first + 1)) << run.err;
+}
 
 // Whether text erases the line between from and to: a carriage return over
 // blanks, or (Wine's console on a terminal) the escape that clears the line.

@@ -54,7 +54,8 @@ kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& en
     // Wine's Linux form takes every name as it stands but a backslash, and resolves no short name.
     const bool inUnixForm = folderPrefix.compare(0, kUnixFormPrefix.size(), kUnixFormPrefix) == 0;
     if (inUnixForm && entry.name.find(L'\\') == std::wstring_view::npos) return Join(folderPrefix, entry.name);
-    if (!entry.shortName.empty()) return Join(folderPrefix, entry.shortName);
+    // Wine keeps a control character in the short name it makes, and no path may hold one.
+    if (!entry.shortName.empty() && WindowsPathsCanHold(entry.shortName)) return Join(folderPrefix, entry.shortName);
     const std::wstring unixForm = WineUnixForm(folderPrefix);
     return Join(unixForm.empty() ? folderPrefix : unixForm, entry.name);
 }

@@ -10,9 +10,9 @@
 // The full path of a listed entry in the folder folderPrefix (ending in a
 // backslash): the prefix and the name. A name that no Windows path can hold
 // is spelled by the short name the listing gives, which Wine resolves to the
-// entry; a name that is its own short name (one with a control character
-// and at most eight and three characters) gets Wine's form of its Linux path
-// (\\?\unix\...). Throws kx::ComException(E_OUTOFMEMORY).
+// entry; a name with a control character (its own short name when it has
+// at most eight and three characters, else one that keeps the character)
+// gets Wine's form of its Linux path (\\?\unix\...). Throws kx::ComException(E_OUTOFMEMORY).
 kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry);
 
 // Wine's form of the Linux path of a folder, \\?\unix\ followed by the Linux
