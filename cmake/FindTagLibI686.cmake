@@ -3,7 +3,7 @@
 # whose tests/data holds TagLib's own malformed media files).
 #   TagLib::TagLibI686           imported static library
 #   TagLibI686_TEST_DATA_DIR     the source package's tests/data folder
-set(_kx_taglib_root ${CMAKE_SOURCE_DIR}/build/third-party/taglib)
+set(_kx_taglib_root ${PROJECT_SOURCE_DIR}/build/third-party/taglib)
 set(_kx_taglib_library ${_kx_taglib_root}/install/lib/libtag.a)
 set(_kx_taglib_include ${_kx_taglib_root}/install/include)
 
