@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # kx_copy_prefix FROM TO: a Wine prefix for one test, made from the project's.
 # A new one takes Wine ~15 s to make; a copy whose files link to the project's
 # costs nothing. Wine replaces its files rather than writing into them, but the
