@@ -78,7 +78,7 @@ for signal in TERM HUP; do
   [ "$status" = 130 ] || fail "SIG$signal: exit status $status, not 130 (interrupted)"
   lines="$(wc -l <"$work/found.txt")"
   ((lines > 0)) || fail "SIG$signal: nothing written"
-  [ -z "$(grep -v "^$tree/d[0-9]/item-00[0-9].dat\$" "$work/found.txt")" ] || fail "SIG$signal: a line is not a found path"
+  ! grep -qv "^$tree/d[0-9]/item-00[0-9].dat\$" "$work/found.txt" || fail "SIG$signal: a line is not a found path"
 done
 
 # The process named NAME among the prefix's, once it runs.
@@ -132,6 +132,7 @@ long_rows=(
 )
 for row in "${long_rows[@]}"; do
   IFS='|' read -r name arguments expected expected_status <<<"$row"
+  args=()
   eval "args=($arguments)"
   status=0
   out="$("$kxsearch" "${args[@]}" 2>&1)" || status=$?

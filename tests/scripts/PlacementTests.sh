@@ -5,6 +5,8 @@
 # CPU back to both and to the server; KXSEARCH_PIN=0 never places (and gives
 # a placed server every CPU back), KXSEARCH_PIN=1 puts every search on the
 # server's CPU. The rows wait for a state, they time nothing.
+# The state checks run through await.
+# shellcheck disable=SC2317
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$1"
@@ -41,28 +43,20 @@ folders=()
 for ((i = 0; i < 100; i++)); do folders+=(-f "$tree"); done
 searches=()
 start_search() {  # start_search PIN (empty: the default)
-  local known
-  known=" $(programs | xargs) "
   if [ -n "$1" ]; then
     KXSEARCH_PIN="$1" "$root/scripts/kxsearch" "${folders[@]}" 'name contains "nothing"' >/dev/null 2>&1 &
   else
     env -u KXSEARCH_PIN "$root/scripts/kxsearch" "${folders[@]}" 'name contains "nothing"' >/dev/null 2>&1 &
   fi
   searches+=("$!")
-  # Its kxsearch.exe: the one not running before.
-  await "a new kxsearch.exe" new_program "$known"
+  await "a kxsearch.exe" program_of "$!"
 }
+# The searches' kxsearch.exe processes: each the child of its scripts/kxsearch.
 programs() {
-  local pid
-  for pid in $(kx_prefix_processes); do
-    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != kxsearch.exe ] || echo "$pid"
-  done
+  local search
+  for search in "${searches[@]}"; do pgrep -x -P "$search" kxsearch.exe || true; done
 }
-new_program() {
-  local pid
-  for pid in $(programs); do [[ "$1" == *" $pid "* ]] || return 0; done
-  return 1
-}
+program_of() { pgrep -x -P "$1" kxsearch.exe >/dev/null; }
 stop_searches() {
   kill -TERM "${searches[@]}" 2>/dev/null
   wait "${searches[@]}" 2>/dev/null

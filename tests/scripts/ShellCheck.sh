@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# shellcheck over every shell program of the clone's scripts/, tools/,
+# Runs shellcheck over every shell program of the clone's scripts/, tools/,
 # packaging/ and tests/scripts/ (by name or by its #! line):
 #   ShellCheck.sh SOURCE_DIR
 set -uo pipefail
