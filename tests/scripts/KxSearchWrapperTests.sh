@@ -3,7 +3,9 @@
 #   KxSearchWrapperTests.sh BUILD_DIR WORK_DIR
 # A captured run must not wait for Wine's helper processes (they once held the
 # caller's pipe until the server idled out), a symbolic link to the wrapper
-# must work from anywhere, and a terminated search keeps what it found.
+# must work from anywhere, a terminated search keeps what it found, a search
+# killed from outside ends as it should, a query too long for a Windows
+# command line still works, and Wine failing to start says why.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$1"
