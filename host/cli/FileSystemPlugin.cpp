@@ -45,7 +45,10 @@ HRESULT CreateSourceOfEntry(IKXPluginRegistryEntry* entry, IKXSearchQuerySource*
     CLSID classId = {};
     RETURN_IF_FAILED(entry->GetClassId(&classId));
     ComPtr<IKXSearchQuerySource> candidate;
-    const HRESULT created = ::CoCreateInstance(classId, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&candidate));
+    // In-process only: with a local server allowed, a class caught half-registered
+    // makes COM start a surrogate dllhost.exe for it, which keeps the prefix's
+    // server alive for minutes.
+    const HRESULT created = ::CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&candidate));
     if (FAILED(created)) {
         *createFailure = created;
         return S_FALSE;

@@ -9,8 +9,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$1"
 work="$2"
 version="$3"
+# shellcheck source=../../scripts/wine
 source "$root/scripts/wine"
 project_prefix="$WINEPREFIX"
+# shellcheck source=CopyPrefix.sh
 source "${BASH_SOURCE[0]%/*}/CopyPrefix.sh"
 
 failures=0
@@ -44,6 +46,7 @@ rows=(
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r folder arguments expected status <<<"$row"
+  args=()
   eval "args=(${arguments//@LIB@/\"\$library\"})"
   got_status=0
   got="$(installed "$folder" "${args[@]}")" || got_status=$?
@@ -84,6 +87,7 @@ got_list="$(cmake -E tar tf "$archive" 2>&1 | grep -v '/$' | sort)"
 [ "$got_list" = "$expected_list" ] || fail "the archive holds:"$'\n'"$got_list"$'\n'"not:"$'\n'"$expected_list"
 mkdir -p "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$archive")
+# shellcheck disable=SC2016  # the README's own backticks
 grep -q '| `KXTraceLogger` | {990D11B7-7137-4EE2-982D-0EC6B32417C2} |' "$work/unpacked/kxsearch-$version-win32/README.md" ||
   fail "the README does not list the trace logger's class id among what the host provides"
 

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Where scripts/kxsearch places a search and the prefix's server:
+#   PlacementTests.sh BUILD_DIR WORK_DIR
+# a search alone runs on one CPU with the server; a second search gives every
+# CPU back to both and to the server; KXSEARCH_PIN=0 never places (and gives
+# a placed server every CPU back), KXSEARCH_PIN=1 puts every search on the
+# server's CPU. The rows wait for a state, they time nothing.
+# The state checks run through await.
+# shellcheck disable=SC2317
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$1"
+work="$2"
+# shellcheck source=../../scripts/wine
+source "$root/scripts/wine"
+project_prefix="$WINEPREFIX"
+# shellcheck source=CopyPrefix.sh
+source "${BASH_SOURCE[0]%/*}/CopyPrefix.sh"
+
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+kx_cpus_of every
+if [[ "$every" =~ ^[0-9]+$ ]]; then
+  echo "one CPU only ($every): nothing to place"
+  exit 0
+fi
+rm -rf "$work"
+mkdir -p "$work"
+prefix="$work/prefix"
+kx_copy_prefix "$project_prefix" "$prefix"
+export KX_WINEPREFIX="$prefix" KX_BUILD="$build" WINEPREFIX="$prefix"
+"$root/scripts/kxsearch" --version >/dev/null 2>&1 || fail "set-up: scripts/kxsearch --version"
+read -r _ server <"$prefix/.kx-server"
+
+# A search long enough to be watched, stopped once its row is decided.
+tree="$work/tree"
+for d in 0 1 2 3 4 5 6 7 8 9; do
+  mkdir -p "$tree/d$d"
+  (cd "$tree/d$d" && touch item-{000..999}.dat)
+done
+folders=()
+for ((i = 0; i < 100; i++)); do folders+=(-f "$tree"); done
+searches=()
+start_search() {  # start_search PIN (empty: the default)
+  if [ -n "$1" ]; then
+    KXSEARCH_PIN="$1" "$root/scripts/kxsearch" "${folders[@]}" 'name contains "nothing"' >/dev/null 2>&1 &
+  else
+    env -u KXSEARCH_PIN "$root/scripts/kxsearch" "${folders[@]}" 'name contains "nothing"' >/dev/null 2>&1 &
+  fi
+  searches+=("$!")
+  await "a kxsearch.exe" program_of "$!"
+}
+# The searches' kxsearch.exe processes: each the child of its scripts/kxsearch.
+programs() {
+  local search
+  for search in "${searches[@]}"; do pgrep -x -P "$search" kxsearch.exe || true; done
+}
+program_of() { pgrep -x -P "$1" kxsearch.exe >/dev/null; }
+stop_searches() {
+  kill -TERM "${searches[@]}" 2>/dev/null
+  wait "${searches[@]}" 2>/dev/null
+  searches=()
+}
+# await WHAT COMMAND...: until COMMAND succeeds, while the searches run.
+await() {
+  local what="$1" i
+  shift
+  for ((i = 0; i < 1000; i++)); do
+    "$@" && return 0
+    kill -0 "${searches[@]}" 2>/dev/null || break
+    sleep 0.02
+  done
+  fail "$row: never $what"
+  return 1
+}
+# on_one_cpu: every search and the server on the same single CPU.
+on_one_cpu() {
+  local cpus mine pid
+  kx_cpus_of cpus "$server"
+  [[ "$cpus" =~ ^[0-9]+$ ]] || return 1
+  for pid in $(programs); do
+    kx_cpus_of mine "$pid"
+    [ "$mine" = "$cpus" ] || return 1
+  done
+}
+# on_every_cpu: every search and the server on every CPU.
+on_every_cpu() {
+  local cpus pid
+  for pid in "$server" $(programs); do
+    kx_cpus_of cpus "$pid"
+    [ "$cpus" = "$every" ] || return 1
+  done
+}
+
+row="a search alone"
+start_search ""
+await "on one CPU with the server" on_one_cpu
+row="a second search"
+start_search ""
+await "on every CPU with the first and the server" on_every_cpu
+stop_searches
+
+row="KXSEARCH_PIN=0, the server placed"
+taskset -a -p -c "${every%%[,-]*}" "$server" >/dev/null
+start_search 0
+await "on every CPU with the server" on_every_cpu
+stop_searches
+
+row="KXSEARCH_PIN=1, two searches"
+start_search 1
+start_search 1
+await "both on the server's CPU" on_one_cpu
+stop_searches
+
+wineserver -k 2>/dev/null
+((failures == 0)) && echo "all rows passed"
+exit $((failures > 0))
