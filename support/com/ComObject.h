@@ -95,11 +95,13 @@ private:
 #define KX_OFFSET_OF_CLASS(base, derived) \
     (reinterpret_cast<DWORD_PTR>(static_cast<base*>(reinterpret_cast<derived*>(8))) - 8)
 
-#define BEGIN_COM_MAP(cls)                                             \
-public:                                                                \
-    typedef cls ComMapClass;                                          \
-    static const KXInterfaceMapEntry* GetInterfaceEntries() noexcept           \
-    {                                                                  \
+// The map is a brace list split across macros, which no formatter reads whole.
+// clang-format off
+#define BEGIN_COM_MAP(cls)                                           \
+public:                                                              \
+    typedef cls ComMapClass;                                         \
+    static const KXInterfaceMapEntry* GetInterfaceEntries() noexcept \
+    {                                                                \
         static const KXInterfaceMapEntry entries[] = {
 
 // An interface answered under its own id.
@@ -107,17 +109,18 @@ public:                                                                \
 // An interface answered under another id (one vtable serving two ids).
 #define COM_INTERFACE_ENTRY_IID(iid, itf) {&(iid), KX_OFFSET_OF_CLASS(itf, ComMapClass)},
 
-#define END_COM_MAP()                                                                      \
-            {nullptr, 0}};                                                                 \
-        return entries;                                                                    \
-    }                                                                                      \
-    HRESULT QueryMappedInterface(REFIID iid, void** ppv) noexcept                       \
-    {                                                                                      \
-        return InternalQueryInterface(this, GetInterfaceEntries(), iid, ppv);                      \
-    }                                                                                      \
-    STDMETHOD_(ULONG, AddRef)() override = 0;                                              \
-    STDMETHOD_(ULONG, Release)() override = 0;                                             \
+#define END_COM_MAP()                                                         \
+            {nullptr, 0}};                                                    \
+        return entries;                                                       \
+    }                                                                         \
+    HRESULT QueryMappedInterface(REFIID iid, void** ppv) noexcept             \
+    {                                                                         \
+        return InternalQueryInterface(this, GetInterfaceEntries(), iid, ppv); \
+    }                                                                         \
+    STDMETHOD_(ULONG, AddRef)() override = 0;                                 \
+    STDMETHOD_(ULONG, Release)() override = 0;                                \
     STDMETHOD(QueryInterface)(REFIID, void**) override = 0;
+// clang-format on
 
 // An object of the module: holds a module lock from construction to destruction.
 template <class Base>
