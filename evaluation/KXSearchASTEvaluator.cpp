@@ -64,8 +64,7 @@ class TreeEvaluation
 public:
     TreeEvaluation(IKXValueFactory* factory, const PropertyCallback& callback, void* context) noexcept
         : m_factory(factory), m_callback(callback), m_context(context)
-    {
-    }
+    {}
 
     // Throws std::bad_alloc when the stack cannot grow.
     NodeOutcome Run(IKXSearchSyntaxNode* root)

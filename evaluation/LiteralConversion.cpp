@@ -14,13 +14,11 @@ namespace {
 class LocaleDoubleParser
 {
 public:
-    LocaleDoubleParser() noexcept
-        : m_locale(_create_locale(LC_ALL, "C"))
+    LocaleDoubleParser() noexcept : m_locale(_create_locale(LC_ALL, "C"))
     {
         const HMODULE runtime = ::GetModuleHandleW(L"msvcrt.dll");
         if (runtime != nullptr && m_locale != nullptr) {
-            m_parse = reinterpret_cast<ParseFunction>(
-                reinterpret_cast<void*>(::GetProcAddress(runtime, "_wcstod_l")));
+            m_parse = reinterpret_cast<ParseFunction>(reinterpret_cast<void*>(::GetProcAddress(runtime, "_wcstod_l")));
         }
     }
     ~LocaleDoubleParser()
@@ -68,23 +66,12 @@ HRESULT Convert(Text text, long typeCode, IKXValueFactory* factory, IKXValue** v
     RETURN_HR_IF_NULL(E_INVALIDARG, text);
     KXValueReference converted;
     switch (typeCode) {
-    case ValueTypeString:
-        converted = stringValue(factory, text);
-        break;
-    case ValueTypeLong:
-        converted = MakeLongValue(factory, ::wcstol(text, nullptr, 10));
-        break;
-    case ValueTypeBoolean:
-        converted = MakeBooleanValue(factory, ParseBooleanLiteral(text));
-        break;
-    case ValueTypeInt64:
-        converted = MakeInt64Value(factory, ::_wcstoi64(text, nullptr, 10));
-        break;
-    case ValueTypeDouble:
-        converted = MakeDoubleValue(factory, ParseDouble(text));
-        break;
-    default:
-        break;
+    case ValueTypeString: converted = stringValue(factory, text); break;
+    case ValueTypeLong: converted = MakeLongValue(factory, ::wcstol(text, nullptr, 10)); break;
+    case ValueTypeBoolean: converted = MakeBooleanValue(factory, ParseBooleanLiteral(text)); break;
+    case ValueTypeInt64: converted = MakeInt64Value(factory, ::_wcstoi64(text, nullptr, 10)); break;
+    case ValueTypeDouble: converted = MakeDoubleValue(factory, ParseDouble(text)); break;
+    default: break;
     }
     *value = converted.Detach();
     return S_OK;

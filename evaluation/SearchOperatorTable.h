@@ -40,9 +40,9 @@ enum class SearchOperatorSupport
 struct SearchOperatorDescriptor
 {
     SearchOperatorId id;
-    const char* name;  // as a comparison node spells it, matched exactly (case-sensitive)
+    const char* name; // as a comparison node spells it, matched exactly (case-sensitive)
     SearchOperatorSupport support;
-    bool textOnly;  // searches inside texts; the others compare two values of one type
+    bool textOnly; // searches inside texts; the others compare two values of one type
     // The operator that is true exactly where this one is false, for a value the file has; the row's own id
     // where there is none.
     SearchOperatorId opposite;
@@ -60,25 +60,24 @@ inline constexpr SearchOperatorDescriptor kSearchOperators[] = {
      SearchOperatorId::DerivedFrom, ""},
     {SearchOperatorId::Equal, "=", SearchOperatorSupport::Answered, false, SearchOperatorId::NotEqual,
      "is equals eq == "},
-    {SearchOperatorId::NotEqual, "!=", SearchOperatorSupport::Answered, false, SearchOperatorId::Equal, "ne <> =! !== "},
+    {SearchOperatorId::NotEqual, "!=", SearchOperatorSupport::Answered, false, SearchOperatorId::Equal,
+     "ne <> =! !== "},
     {SearchOperatorId::Less, "<", SearchOperatorSupport::Answered, false, SearchOperatorId::GreaterOrEqual, "lt "},
     {SearchOperatorId::LessOrEqual, "<=", SearchOperatorSupport::Answered, false, SearchOperatorId::Greater, "le =< "},
     {SearchOperatorId::Greater, ">", SearchOperatorSupport::Answered, false, SearchOperatorId::LessOrEqual, "gt "},
     {SearchOperatorId::GreaterOrEqual, ">=", SearchOperatorSupport::Answered, false, SearchOperatorId::Less, "ge => "},
-    {SearchOperatorId::Exists, "exists", SearchOperatorSupport::Answered, false, SearchOperatorId::Exists,
-     "notEmpty "},
+    {SearchOperatorId::Exists, "exists", SearchOperatorSupport::Answered, false, SearchOperatorId::Exists, "notEmpty "},
     {SearchOperatorId::NotEmpty, "notEmpty", SearchOperatorSupport::Unknown, false, SearchOperatorId::NotEmpty, ""},
     {SearchOperatorId::Not, "not", SearchOperatorSupport::Unknown, false, SearchOperatorId::Not, ""},
-    {SearchOperatorId::MatchFull, "matchFull", SearchOperatorSupport::Unknown, false, SearchOperatorId::MatchFull,
-     ""},
+    {SearchOperatorId::MatchFull, "matchFull", SearchOperatorSupport::Unknown, false, SearchOperatorId::MatchFull, ""},
     {SearchOperatorId::MatchFullPrefix, "matchFullPrefix", SearchOperatorSupport::Unknown, false,
      SearchOperatorId::MatchFullPrefix, ""},
     {SearchOperatorId::MatchToken, "matchToken", SearchOperatorSupport::Unknown, false, SearchOperatorId::MatchToken,
      ""},
     {SearchOperatorId::MatchTokenPrefix, "matchTokenPrefix", SearchOperatorSupport::Unknown, false,
      SearchOperatorId::MatchTokenPrefix, ""},
-    {SearchOperatorId::MatchPhrase, "matchPhrase", SearchOperatorSupport::Unknown, false,
-     SearchOperatorId::MatchPhrase, ""},
+    {SearchOperatorId::MatchPhrase, "matchPhrase", SearchOperatorSupport::Unknown, false, SearchOperatorId::MatchPhrase,
+     ""},
     {SearchOperatorId::MatchPhrasePrefix, "matchPhrasePrefix", SearchOperatorSupport::Unknown, false,
      SearchOperatorId::MatchPhrasePrefix, ""},
 };

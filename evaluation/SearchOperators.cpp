@@ -128,8 +128,7 @@ HRESULT GreaterOperator(const KXValueReference& p, const KXValueReference& l, VA
     return CompareFor<Greater>(p, l, result);
 }
 
-HRESULT GreaterOrEqualOperator(const KXValueReference& p, const KXValueReference& l,
-                               VARIANT_BOOL* result) noexcept
+HRESULT GreaterOrEqualOperator(const KXValueReference& p, const KXValueReference& l, VARIANT_BOOL* result) noexcept
 {
     return CompareForOrEqual<Greater>(p, l, result);
 }

@@ -4,8 +4,7 @@
 #include <windows.h>
 #include "ValueReference.h"
 
-using SearchOperator = HRESULT (*)(const KXValueReference& p, const KXValueReference& l,
-                                   VARIANT_BOOL* result) noexcept;
+using SearchOperator = HRESULT (*)(const KXValueReference& p, const KXValueReference& l, VARIANT_BOOL* result) noexcept;
 
 // The operator of that exact name (case-sensitive), or null for a name this
 // system does not implement. A null name is no operator.
@@ -19,6 +18,5 @@ HRESULT NotEqualOperator(const KXValueReference& p, const KXValueReference& l, V
 HRESULT LessOperator(const KXValueReference& p, const KXValueReference& l, VARIANT_BOOL* result) noexcept;
 HRESULT LessOrEqualOperator(const KXValueReference& p, const KXValueReference& l, VARIANT_BOOL* result) noexcept;
 HRESULT GreaterOperator(const KXValueReference& p, const KXValueReference& l, VARIANT_BOOL* result) noexcept;
-HRESULT GreaterOrEqualOperator(const KXValueReference& p, const KXValueReference& l,
-                               VARIANT_BOOL* result) noexcept;
+HRESULT GreaterOrEqualOperator(const KXValueReference& p, const KXValueReference& l, VARIANT_BOOL* result) noexcept;
 HRESULT ExistsOperator(const KXValueReference& p, const KXValueReference& l, VARIANT_BOOL* result) noexcept;

@@ -171,10 +171,10 @@ HRESULT ExpandSearchProperty(IClassFactory* builderFactory, IKXSearchSyntaxNode*
         RETURN_IF_FAILED(NameEquals(name.Get(), mapping.searchProperty, &equal));
         if (!equal) continue;
         ComPtr<IKXSearchSyntaxNode> made;
-        RETURN_IF_FAILED(mapping.metadataKey == nullptr
-                             ? MakeDefaultFields(builderFactory, operatorName.Get(), literal.Get(), &made)
-                             : MakeComparison(builderFactory, operatorName.Get(), mapping.metadataKey, literal.Get(),
-                                              &made));
+        RETURN_IF_FAILED(
+            mapping.metadataKey == nullptr
+                ? MakeDefaultFields(builderFactory, operatorName.Get(), literal.Get(), &made)
+                : MakeComparison(builderFactory, operatorName.Get(), mapping.metadataKey, literal.Get(), &made));
         *replacement = made.Detach();
         return S_OK;
     }

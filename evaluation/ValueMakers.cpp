@@ -11,8 +11,8 @@ namespace {
 // The type names as the factory is given them, made once.
 using TypeNameBstr = kx::InlineBstr<32>;
 constexpr TypeNameBstr kTypeNames[] = {
-    TypeNameBstr(kValueTypeNames[ValueTypeString]), TypeNameBstr(kValueTypeNames[ValueTypeLong]),
-    TypeNameBstr(kValueTypeNames[ValueTypeBoolean]), TypeNameBstr(kValueTypeNames[ValueTypeInt64]),
+    TypeNameBstr(kValueTypeNames[ValueTypeString]),   TypeNameBstr(kValueTypeNames[ValueTypeLong]),
+    TypeNameBstr(kValueTypeNames[ValueTypeBoolean]),  TypeNameBstr(kValueTypeNames[ValueTypeInt64]),
     TypeNameBstr(kValueTypeNames[ValueTypeLongPair]), TypeNameBstr(kValueTypeNames[ValueTypeDouble]),
 };
 
@@ -50,7 +50,8 @@ KXValueReference MakeLongValue(IKXValueFactory* factory, long value) noexcept
 
 KXValueReference MakeBooleanValue(IKXValueFactory* factory, bool value) noexcept
 {
-    return MakeTypedValue<IKXBooleanValue>(factory, ValueTypeBoolean, VARIANT_BOOL{value ? VARIANT_TRUE : VARIANT_FALSE});
+    return MakeTypedValue<IKXBooleanValue>(factory, ValueTypeBoolean,
+                                           VARIANT_BOOL{value ? VARIANT_TRUE : VARIANT_FALSE});
 }
 
 KXValueReference MakeInt64Value(IKXValueFactory* factory, LONGLONG value) noexcept

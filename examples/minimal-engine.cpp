@@ -28,13 +28,13 @@
 using Microsoft::WRL::ComPtr;
 
 // Returns the failure of call, with its text.
-#define CHECK(call)                                                                                   \
-    do {                                                                                              \
-        const HRESULT hr_ = (call);                                                                   \
-        if (FAILED(hr_)) {                                                                            \
+#define CHECK(call)                                                                                        \
+    do {                                                                                                   \
+        const HRESULT hr_ = (call);                                                                        \
+        if (FAILED(hr_)) {                                                                                 \
             std::fprintf(stderr, "minimal-engine: %s: 0x%08lX\n", #call, static_cast<unsigned long>(hr_)); \
-            return hr_;                                                                               \
-        }                                                                                             \
+            return hr_;                                                                                    \
+        }                                                                                                  \
     } while (0)
 
 namespace {
@@ -78,7 +78,8 @@ const wchar_t* StateName(long state)
 class Sink final : public IKXSearchQuerySink
 {
 public:
-    Sink() : m_ended(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_found(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    Sink()
+        : m_ended(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_found(::CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
         ::InitializeCriticalSection(&m_lock);
     }

@@ -13,7 +13,7 @@
 // The same linkage wherever it is included (widl's headers include it inside extern "C").
 extern "C++" {
 
-#define KX_PROPERTY_KEY(name, text)         \
+#define KX_PROPERTY_KEY(name, text)             \
     inline constexpr wchar_t name[] = L"" text; \
     inline constexpr char name##A[] = text;
 
@@ -46,10 +46,10 @@ KX_PROPERTY_KEY(kMetaDataDate, "KXDS.MetaData.Date")               // DateTime (
 KX_PROPERTY_KEY(kMetaDataDateTicks, "KXDS.MetaData.DateTicks")     // Int64: 100 ns ticks since 1601 UTC
 // The last tick of the period the date names: of the whole year for a tag that says only 1999.
 KX_PROPERTY_KEY(kMetaDataDateLastTicks, "KXDS.MetaData.DateLastTicks") // Int64: 100 ns ticks since 1601 UTC
-KX_PROPERTY_KEY(kMetaDataDuration, "KXDS.MetaData.Duration")       // Int64: milliseconds
-KX_PROPERTY_KEY(kMetaDataBitrate, "KXDS.MetaData.Bitrate")         // Long: kbit/s
-KX_PROPERTY_KEY(kMetaDataSampleRate, "KXDS.MetaData.SampleRate")   // Long: Hz
-KX_PROPERTY_KEY(kMetaDataChannels, "KXDS.MetaData.Channels")       // Long
+KX_PROPERTY_KEY(kMetaDataDuration, "KXDS.MetaData.Duration")           // Int64: milliseconds
+KX_PROPERTY_KEY(kMetaDataBitrate, "KXDS.MetaData.Bitrate")             // Long: kbit/s
+KX_PROPERTY_KEY(kMetaDataSampleRate, "KXDS.MetaData.SampleRate")       // Long: Hz
+KX_PROPERTY_KEY(kMetaDataChannels, "KXDS.MetaData.Channels")           // Long
 // Of every file, media or not.
 KX_PROPERTY_KEY(kMetaDataSize, "KXDS.MetaData.Size")         // Int64: bytes
 KX_PROPERTY_KEY(kMetaDataModified, "KXDS.MetaData.Modified") // Int64: 100 ns ticks since 1601 UTC

@@ -51,24 +51,24 @@ inline HRESULT HResultFromLastError() noexcept
 
 #define KX_RETURN_FAILURE(hr, text) return ::kx::detail::ReportFailure(__FILE__, __LINE__, text, (hr))
 
-#define RETURN_IF_FAILED(expr)                                  \
-    do {                                                        \
-        const auto kx_hr_ = (expr);                             \
-        KX_CHECK_IS_HRESULT(kx_hr_);                            \
-        if (FAILED(kx_hr_)) KX_RETURN_FAILURE(kx_hr_, #expr);   \
+#define RETURN_IF_FAILED(expr)                                \
+    do {                                                      \
+        const auto kx_hr_ = (expr);                           \
+        KX_CHECK_IS_HRESULT(kx_hr_);                          \
+        if (FAILED(kx_hr_)) KX_RETURN_FAILURE(kx_hr_, #expr); \
     } while (0)
 
-#define RETURN_HR_IF(hr, condition)                             \
-    do {                                                        \
-        KX_CHECK_IS_HRESULT(hr);                                \
-        if (condition) KX_RETURN_FAILURE((hr), #condition);     \
+#define RETURN_HR_IF(hr, condition)                         \
+    do {                                                    \
+        KX_CHECK_IS_HRESULT(hr);                            \
+        if (condition) KX_RETURN_FAILURE((hr), #condition); \
     } while (0)
 
 #define RETURN_HR_IF_NULL(hr, pointer) RETURN_HR_IF((hr), (pointer) == nullptr)
 
 #define RETURN_IF_NULL_ALLOC(pointer) RETURN_HR_IF(E_OUTOFMEMORY, (pointer) == nullptr)
 
-#define RETURN_LAST_ERROR_IF(condition)                                                  \
-    do {                                                                                 \
-        if (condition) KX_RETURN_FAILURE(::kx::HResultFromLastError(), #condition);       \
+#define RETURN_LAST_ERROR_IF(condition)                                             \
+    do {                                                                            \
+        if (condition) KX_RETURN_FAILURE(::kx::HResultFromLastError(), #condition); \
     } while (0)

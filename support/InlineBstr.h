@@ -36,7 +36,7 @@ private:
         m_byteLength = static_cast<UINT>(length * sizeof(wchar_t));
     }
 
-    UINT m_byteLength = 0;  // the length prefix, right before the text
+    UINT m_byteLength = 0; // the length prefix, right before the text
     wchar_t m_text[Capacity] = {};
 };
 

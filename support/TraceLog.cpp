@@ -27,8 +27,8 @@ struct SourcePathParts
     {
         // On failure the parts stay (or are reset to) empty, which is all a record needs.
         if (sourcePath == nullptr) return;
-        ::_wsplitpath_s(sourcePath, drive, kDriveCapacity, directory, kPartCapacity, name, kPartCapacity,
-                        extension, kPartCapacity);
+        ::_wsplitpath_s(sourcePath, drive, kDriveCapacity, directory, kPartCapacity, name, kPartCapacity, extension,
+                        kPartCapacity);
     }
 
     BSTR FileNameOrThrow() const
@@ -80,15 +80,9 @@ bool CTraceLog::IsEnabled(TraceLevel level) const noexcept
     // A failed query leaves the flag as it is, so the answer stays "disabled".
     VARIANT_BOOL enabled = VARIANT_FALSE;
     switch (level) {
-    case TraceLevel::Trace:
-        m_logger->IsTraceEnabled(m_module.Get(), &enabled);
-        break;
-    case TraceLevel::Warning:
-        m_logger->IsWarningEnabled(m_module.Get(), &enabled);
-        break;
-    case TraceLevel::Error:
-        m_logger->IsErrorEnabled(m_module.Get(), &enabled);
-        break;
+    case TraceLevel::Trace: m_logger->IsTraceEnabled(m_module.Get(), &enabled); break;
+    case TraceLevel::Warning: m_logger->IsWarningEnabled(m_module.Get(), &enabled); break;
+    case TraceLevel::Error: m_logger->IsErrorEnabled(m_module.Get(), &enabled); break;
     }
     return enabled != VARIANT_FALSE;
 }
@@ -111,15 +105,9 @@ void CTraceLog::WriteError(const wchar_t* message, const wchar_t* sourcePath, lo
 void CTraceLog::Write(TraceLevel level, const wchar_t* message, const wchar_t* sourcePath, long line)
 {
     switch (level) {
-    case TraceLevel::Trace:
-        WriteTrace(message, sourcePath, line);
-        break;
-    case TraceLevel::Warning:
-        WriteWarning(message, sourcePath, line);
-        break;
-    case TraceLevel::Error:
-        WriteError(message, sourcePath, line);
-        break;
+    case TraceLevel::Trace: WriteTrace(message, sourcePath, line); break;
+    case TraceLevel::Warning: WriteWarning(message, sourcePath, line); break;
+    case TraceLevel::Error: WriteError(message, sourcePath, line); break;
     }
 }
 

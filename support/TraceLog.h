@@ -48,9 +48,10 @@ template <class... Args>
 void TraceStatement(const TraceMessage& message, Args... args)
 {
     // The arguments travel through "...": only what %s and %d can take.
-    static_assert(((std::is_convertible_v<Args, const wchar_t*> ||
-                    (std::is_integral_v<Args> && sizeof(Args) <= sizeof(int))) && ...),
-                  "trace arguments are UTF-16 strings or 32-bit integers");
+    static_assert(
+        ((std::is_convertible_v<Args, const wchar_t*> || (std::is_integral_v<Args> && sizeof(Args) <= sizeof(int))) &&
+         ...),
+        "trace arguments are UTF-16 strings or 32-bit integers");
     CTraceLog log(kTraceModuleName);
     if (!log.IsEnabled(message.level)) return;
     if constexpr (sizeof...(Args) == 0) {

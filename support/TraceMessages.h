@@ -25,12 +25,12 @@ inline constexpr TraceMessage DataServicesUnavailable{
     KX_HANDLE_SOURCE, 323};
 inline constexpr TraceMessage EnumerateResultsNotImplemented{
     TraceLevel::Error, L"CKXSearchPluginFileSystemHandle::EnumerateResults() not implemented.", KX_HANDLE_SOURCE, 437};
-inline constexpr TraceMessage NoMetaData{
-    TraceLevel::Warning, L"No meta data could be extracted from '%s'!", KX_HANDLE_SOURCE, 629};
+inline constexpr TraceMessage NoMetaData{TraceLevel::Warning, L"No meta data could be extracted from '%s'!",
+                                         KX_HANDLE_SOURCE, 629};
 // A folder whose listing failed for a reason other than "not found" or
 // "empty": the folder's path as the walk knows it, then the Win32 error.
-inline constexpr TraceMessage FolderNotListed{
-    TraceLevel::Warning, L"Could not list the folder '%s': error %lu.", KX_HANDLE_SOURCE, 701};
+inline constexpr TraceMessage FolderNotListed{TraceLevel::Warning, L"Could not list the folder '%s': error %lu.",
+                                              KX_HANDLE_SOURCE, 701};
 inline constexpr TraceMessage Processing{TraceLevel::Trace, L"Processing \"%s%s\".", KX_HANDLE_SOURCE, 707};
 inline constexpr TraceMessage Matched{TraceLevel::Trace, L"Matched \"%s\".", KX_HANDLE_SOURCE, 728};
 inline constexpr TraceMessage Refined{TraceLevel::Trace, L"Refined \"%s\".", KX_HANDLE_SOURCE, 794};

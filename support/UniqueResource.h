@@ -54,9 +54,18 @@ struct NullInvalid
     static T Invalid() noexcept { return nullptr; }
     static void Close(T value) noexcept { CloseFunction(value); }
 };
-inline void CloseHandleChecked(HANDLE h) noexcept { ::CloseHandle(h); }
-inline void CloseKey(HKEY key) noexcept { ::RegCloseKey(key); }
-inline void FreeBstr(BSTR s) noexcept { ::SysFreeString(s); }
+inline void CloseHandleChecked(HANDLE h) noexcept
+{
+    ::CloseHandle(h);
+}
+inline void CloseKey(HKEY key) noexcept
+{
+    ::RegCloseKey(key);
+}
+inline void FreeBstr(BSTR s) noexcept
+{
+    ::SysFreeString(s);
+}
 struct FindHandleTraits
 {
     using Type = HANDLE;

@@ -28,8 +28,7 @@ protected:
 
     void Free() noexcept
     {
-        if (m_value == EmptyValue())
-            return;
+        if (m_value == EmptyValue()) return;
         Deleter()(m_value);
         m_value = EmptyValue();
     }
@@ -46,8 +45,7 @@ public:
     // Taking over the object already held must not delete it.
     void Reset(T* object) noexcept
     {
-        if (object == this->m_value)
-            return;
+        if (object == this->m_value) return;
         this->Free();
         this->m_value = object;
     }

@@ -33,8 +33,7 @@ int32_t UnitCount(int32_t codePoint) noexcept
 // Writes codePoint as one or two units; returns how many.
 int32_t EncodeCodePoint(int32_t codePoint, KXCHAR* units) noexcept
 {
-    if (ToSurrogatePair(codePoint, units[0], units[1]))
-        return 2;
+    if (ToSurrogatePair(codePoint, units[0], units[1])) return 2;
     units[0] = static_cast<KXCHAR>(codePoint);
     return 1;
 }
@@ -43,12 +42,9 @@ int32_t EncodeCodePoint(int32_t codePoint, KXCHAR* units) noexcept
 // when it cannot be built.
 CFullCaseFoldingMapping* CreateMapping() noexcept
 {
-    try
-    {
+    try {
         return new CFullCaseFoldingMapping();
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
@@ -64,8 +60,7 @@ bool ToSurrogatePair(int32_t codePoint, KXCHAR& high, KXCHAR& low) noexcept
 {
     high = 0;
     low = 0;
-    if (codePoint < 0x10000)
-        return false;
+    if (codePoint < 0x10000) return false;
     high = static_cast<KXCHAR>(0xD800 + ((codePoint - 0x10000) >> 10));
     low = static_cast<KXCHAR>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
     return true;
@@ -74,24 +69,20 @@ bool ToSurrogatePair(int32_t codePoint, KXCHAR& high, KXCHAR& low) noexcept
 bool FoldCaseToBuffer(const KXCHAR* source, int32_t sourceLength, KXCHAR* destination, int32_t capacity,
                       const CFullCaseFoldingMapping* mapping) noexcept
 {
-    if (source == nullptr || destination == nullptr || capacity <= 0)
-        return false;
+    if (source == nullptr || destination == nullptr || capacity <= 0) return false;
 
     CAutoObjectDeleter<CFullCaseFoldingMapping> privateMapping;
-    if (CFullCaseFoldingMapping::s_bDestroyed)
-    {
+    if (CFullCaseFoldingMapping::s_bDestroyed) {
         privateMapping.Reset(CreateMapping());
         mapping = privateMapping.Get();
     }
-    if (mapping == nullptr)
-        return false;
+    if (mapping == nullptr) return false;
 
     // The zero fill also terminates every prefix written below.
     std::fill_n(destination, capacity, KXCHAR(0));
 
     int32_t written = 0;
-    for (int32_t i = 0; i < sourceLength;)
-    {
+    for (int32_t i = 0; i < sourceLength;) {
         const KXCHAR unit = source[i];
         const KXCHAR next = i + 1 < sourceLength ? source[i + 1] : KXCHAR(0);
         const bool isPair = IsHighSurrogate(unit) && IsLowSurrogate(next);
@@ -101,23 +92,16 @@ bool FoldCaseToBuffer(const KXCHAR* source, int32_t sourceLength, KXCHAR* destin
         int32_t first = 0;
         int32_t second = 0;
         const bool isMapped = mapping->Lookup(character, first, second);
-        const int32_t outputLength =
-            isMapped ? UnitCount(first) + (second != 0 ? UnitCount(second) : 0) : consumed;
-        if (capacity - written < outputLength + 1)
-            return false;
+        const int32_t outputLength = isMapped ? UnitCount(first) + (second != 0 ? UnitCount(second) : 0) : consumed;
+        if (capacity - written < outputLength + 1) return false;
 
         KXCHAR* output = destination + written;
-        if (isMapped)
-        {
+        if (isMapped) {
             output += EncodeCodePoint(first, output);
-            if (second != 0)
-                EncodeCodePoint(second, output);
-        }
-        else
-        {
+            if (second != 0) EncodeCodePoint(second, output);
+        } else {
             output[0] = unit;
-            if (isPair)
-                output[1] = next;
+            if (isPair) output[1] = next;
         }
         written += outputLength;
         i += consumed;
@@ -129,8 +113,7 @@ bool FoldCase(const KXString& source, KXString& folded)
 {
     // Every unit folds to at most two; the capacity must also fit its int32_t.
     const size_t length = source.size();
-    if (length > (static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 1) / 2)
-    {
+    if (length > (static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 1) / 2) {
         folded.clear();
         return false;
     }
@@ -139,15 +122,11 @@ bool FoldCase(const KXString& source, KXString& folded)
     KXCHAR stackBuffer[kStackBufferBytes / sizeof(KXCHAR)];
     std::unique_ptr<KXCHAR[]> heapBuffer;
     KXCHAR* buffer = stackBuffer;
-    if (capacity * sizeof(KXCHAR) <= kStackBufferBytes)
-    {
+    if (capacity * sizeof(KXCHAR) <= kStackBufferBytes) {
         std::fill_n(stackBuffer, capacity, KXCHAR(0));
-    }
-    else
-    {
+    } else {
         heapBuffer.reset(new (std::nothrow) KXCHAR[capacity]());
-        if (!heapBuffer)
-        {
+        if (!heapBuffer) {
             folded.clear();
             return false;
         }

@@ -18,12 +18,10 @@ public:
     {
         // Negative code points wrap to huge pages and fall outside the index.
         const uint32_t page = static_cast<uint32_t>(codePoint) / kSlotsPerBlock;
-        if (page >= m_blockOfPage.size())
-            return false;
+        if (page >= m_blockOfPage.size()) return false;
         const uint16_t slot =
             m_slots[m_blockOfPage[page] * kSlotsPerBlock + static_cast<uint32_t>(codePoint) % kSlotsPerBlock];
-        if (slot == 0)
-            return false;
+        if (slot == 0) return false;
         first = m_foldings[slot - 1].first;
         second = m_foldings[slot - 1].second;
         return true;

@@ -23,8 +23,9 @@ std::string ShownPathBytes(const std::wstring& windowsPath, const std::wstring& 
     const bool endsInName = !name.empty() && windowsPath.size() > name.size() &&
                             windowsPath.compare(windowsPath.size() - name.size(), name.size(), name) == 0 &&
                             windowsPath[windowsPath.size() - name.size() - 1] == L'\\';
-    const std::string bytes = endsInName ? UnixPathOfEntry(windowsPath.substr(0, windowsPath.size() - name.size()), name)
-                                         : UnixPathFromWindows(windowsPath);
+    const std::string bytes = endsInName
+                                  ? UnixPathOfEntry(windowsPath.substr(0, windowsPath.size() - name.size()), name)
+                                  : UnixPathFromWindows(windowsPath);
     return bytes.empty() ? ToUtf8(ToUnixPath(windowsPath)) : bytes;
 }
 
@@ -81,7 +82,7 @@ HRESULT CKXSearchCliQuerySink::PrintResult(IKXSearchQueryResult* result) noexcep
             // stand-in character; the Linux path has the real one.
             const size_t slash = fields.path.rfind('/');
             fields.name = m_printing->unixPaths && slash != std::string::npos ? fields.path.substr(slash + 1)
-                                                                               : ToUtf8(ToWString(name));
+                                                                              : ToUtf8(ToWString(name));
             RETURN_IF_FAILED(ReadResultValues(result, m_printing->fields, &fields.values));
         }
         LiveStatusLine().BeforeResult();

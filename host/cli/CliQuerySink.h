@@ -16,13 +16,19 @@ struct ResultPrinting
     OutputFormat format = OutputFormat::Paths;
     bool unixPaths = false;
     bool nulTerminated = false;
-    bool countOnly = false;              // counted, not printed
-    std::vector<DisplayField> fields;    // long and json
-    unsigned long maxResults = 0;        // 0: no limit
+    bool countOnly = false;           // counted, not printed
+    std::vector<DisplayField> fields; // long and json
+    unsigned long maxResults = 0;     // 0: no limit
 };
 
 // Why the sink wants the run stopped before its end.
-enum class StopReason { None, EnoughResults, OutputGone, OutputFailed };
+enum class StopReason
+{
+    None,
+    EnoughResults,
+    OutputGone,
+    OutputFailed
+};
 
 class CKXSearchCliQuerySink : public CComObjectRootEx<CComMultiThreadModel>, public IKXSearchQuerySink
 {

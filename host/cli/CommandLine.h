@@ -5,7 +5,12 @@
 #include <vector>
 #include "support/TraceLevel.h"
 
-enum class OutputFormat { Paths, Long, Json };
+enum class OutputFormat
+{
+    Paths,
+    Long,
+    Json
+};
 
 struct CommandLineOptions
 {
@@ -14,23 +19,23 @@ struct CommandLineOptions
     bool includeHidden = false;
     bool includeSystem = false;
     bool includeFolders = false;
-    bool followLinks = false;  // descend into directory links too
+    bool followLinks = false; // descend into directory links too
     std::optional<unsigned long> exactFlags;
     std::wstring query;
     std::optional<std::wstring> queryFile;
     std::vector<std::wstring> refinements;
     OutputFormat format = OutputFormat::Paths;
-    std::vector<std::wstring> fields;  // --fields: the values long and json show
-    bool nulTerminated = false;        // -0: results end in NUL, not in a newline
-    bool countOnly = false;            // --count: the number of results instead of them
+    std::vector<std::wstring> fields; // --fields: the values long and json show
+    bool nulTerminated = false;       // -0: results end in NUL, not in a newline
+    bool countOnly = false;           // --count: the number of results instead of them
     std::optional<unsigned long> maxResults;
     std::optional<TraceLevel> traceLevel;
-    bool unixPaths = false;  // set by scripts/kxsearch: paths are Linux paths both ways
-    bool stats = false;      // diagnostic: file opens, results and peak memory on standard error
+    bool unixPaths = false; // set by scripts/kxsearch: paths are Linux paths both ways
+    bool stats = false;     // diagnostic: file opens, results and peak memory on standard error
     bool showVersion = false;
     bool listProperties = false;
     bool showHelp = false;
-    bool describeOptions = false;  // the option table for packaging/cli-docs
+    bool describeOptions = false; // the option table for packaging/cli-docs
 
     // The walk flags every folder is searched with.
     long WalkFlags() const noexcept;

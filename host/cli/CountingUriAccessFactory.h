@@ -7,8 +7,7 @@
 #include "KXDataServices.h"
 #include "support/com/ComObject.h"
 
-class CKXSearchCliCountingUriAccessFactory : public CComObjectRootEx<CComMultiThreadModel>,
-                                              public IKXDSUriAccessFactory
+class CKXSearchCliCountingUriAccessFactory : public CComObjectRootEx<CComMultiThreadModel>, public IKXDSUriAccessFactory
 {
 public:
     BEGIN_COM_MAP(CKXSearchCliCountingUriAccessFactory)

@@ -19,18 +19,16 @@ std::wstring DescribeWin32Error(unsigned long error)
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return L"no such file or folder";
+    case ERROR_INVALID_NAME: return L"no such file or folder";
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-        return L"permission denied";
-    case ERROR_CANT_RESOLVE_FILENAME:  // what Wine makes of ELOOP
+    case ERROR_SHARING_VIOLATION: return L"permission denied";
+    case ERROR_CANT_RESOLVE_FILENAME: // what Wine makes of ELOOP
         return L"is a link that loops";
     }
     wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                              FORMAT_MESSAGE_IGNORE_INSERTS,
-                                          nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring reason = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
     ::LocalFree(text);
     while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.')) {
@@ -43,8 +41,9 @@ std::wstring SpecialFileKind(const std::wstring& path)
 {
     // No access asked: Wine opens a named pipe without waiting for a writer
     // and a device without touching it.
-    const kx::UniqueFileHandle file(::CreateFileW(kx::LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const kx::UniqueFileHandle file(::CreateFileW(kx::LongPathForm(path).c_str(), 0,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file) {
         // Under Wine a socket opens as no device at all.
         return ::GetLastError() == kNoSuchDevice ? L"is a socket or another special file" : L"";

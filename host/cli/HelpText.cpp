@@ -53,19 +53,17 @@ std::wstring HelpOf(const OptionRow& row, const std::wstring& defaultFolder)
     return help;
 }
 
-const wchar_t kUsageHead[] =
-    L"usage: kxsearch [options] QUERY\n"
-    L"Searches folders for files whose name or media tags match QUERY.\n"
-    L"\n";
+const wchar_t kUsageHead[] = L"usage: kxsearch [options] QUERY\n"
+                             L"Searches folders for files whose name or media tags match QUERY.\n"
+                             L"\n";
 
-const wchar_t kExamples[] =
-    L"\n"
-    L"Examples:\n"
-    L"  kxsearch 'title contains \"night\"'\n"
-    L"  kxsearch -f ~/Music 'artist contains \"bach\" and year < 1990'\n"
-    L"  kxsearch -f ~/Music --format long --fields title,duration 'genre contains \"jazz\"'\n"
-    L"  kxsearch -f ~/Music -0 'name contains \".flac\"' | xargs -0 ls -l\n"
-    L"\n";
+const wchar_t kExamples[] = L"\n"
+                            L"Examples:\n"
+                            L"  kxsearch 'title contains \"night\"'\n"
+                            L"  kxsearch -f ~/Music 'artist contains \"bach\" and year < 1990'\n"
+                            L"  kxsearch -f ~/Music --format long --fields title,duration 'genre contains \"jazz\"'\n"
+                            L"  kxsearch -f ~/Music -0 'name contains \".flac\"' | xargs -0 ls -l\n"
+                            L"\n";
 
 const wchar_t kExitStatusText[] =
     L"Exit status: 0 when there is at least one result, 1 when there is none, 2 on any error\n"
@@ -137,9 +135,8 @@ std::wstring OptionLines(const std::wstring& defaultFolder)
 const wchar_t* UsageText() noexcept
 {
     // Made once, at the first --help.
-    static const std::wstring text =
-        kUsageHead + OptionLines(DefaultFolderText()) + kExamples + FromAscii(QueryLanguageHelpText()) + L"\n" +
-        AliasLines() + kExitStatusText;
+    static const std::wstring text = kUsageHead + OptionLines(DefaultFolderText()) + kExamples +
+                                     FromAscii(QueryLanguageHelpText()) + L"\n" + AliasLines() + kExitStatusText;
     return text.c_str();
 }
 

@@ -61,15 +61,30 @@ const OptionRow kOptions[] = {
          return true;
      }},
     {L'R', L"no-recurse", nullptr, ValueCompletion::None, nullptr, L"do not descend into sub-folders", L"flags",
-     [](const OptionValue&, Options* options, Error*) { options->recurse = false; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->recurse = false;
+         return true;
+     }},
     {L'L', L"follow", nullptr, ValueCompletion::None, nullptr, L"descend into links to folders too", L"flags",
-     [](const OptionValue&, Options* options, Error*) { options->followLinks = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->followLinks = true;
+         return true;
+     }},
     {L'H', L"hidden", nullptr, ValueCompletion::None, nullptr, L"include hidden entries", L"flags",
-     [](const OptionValue&, Options* options, Error*) { options->includeHidden = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->includeHidden = true;
+         return true;
+     }},
     {L'S', L"system", nullptr, ValueCompletion::None, nullptr, L"include system entries", L"flags",
-     [](const OptionValue&, Options* options, Error*) { options->includeSystem = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->includeSystem = true;
+         return true;
+     }},
     {L'd', L"folders", nullptr, ValueCompletion::None, nullptr, L"report folders too", L"flags",
-     [](const OptionValue&, Options* options, Error*) { options->includeFolders = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->includeFolders = true;
+         return true;
+     }},
     {0, L"flags", L"N", ValueCompletion::None, nullptr,
      L"the exact walk flags (decimal or 0x...) of every folder; instead of -R, -L, -H, -S and -d, and with none "
      L"of them",
@@ -116,9 +131,16 @@ const OptionRow kOptions[] = {
          return false;
      }},
     {L'0', L"print0", nullptr, ValueCompletion::None, nullptr, L"end each result with NUL instead of a newline",
-     nullptr, [](const OptionValue&, Options* options, Error*) { options->nulTerminated = true; return true; }},
+     nullptr,
+     [](const OptionValue&, Options* options, Error*) {
+         options->nulTerminated = true;
+         return true;
+     }},
     {L'c', L"count", nullptr, ValueCompletion::None, nullptr, L"print only the number of results", nullptr,
-     [](const OptionValue&, Options* options, Error*) { options->countOnly = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->countOnly = true;
+         return true;
+     }},
     {0, L"max-results", L"N", ValueCompletion::None, nullptr, L"stop the search once N results are printed", nullptr,
      [](const OptionValue& value, Options* options, Error* error) {
          unsigned long count = 0;
@@ -137,20 +159,38 @@ const OptionRow kOptions[] = {
      }},
     {0, L"list-properties", nullptr, ValueCompletion::None, nullptr,
      L"the properties a query may name: aliases, keys, types, units, examples", nullptr,
-     [](const OptionValue&, Options* options, Error*) { options->listProperties = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->listProperties = true;
+         return true;
+     }},
     {0, L"version", nullptr, ValueCompletion::None, nullptr, L"print the version", nullptr,
-     [](const OptionValue&, Options* options, Error*) { options->showVersion = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->showVersion = true;
+         return true;
+     }},
     {L'h', L"help", nullptr, ValueCompletion::None, nullptr, L"print this help", nullptr,
-     [](const OptionValue&, Options* options, Error*) { options->showHelp = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->showHelp = true;
+         return true;
+     }},
     // Set by scripts/kxsearch: paths are Linux paths both ways.
     {0, L"unix-paths", nullptr, ValueCompletion::None, nullptr, nullptr, nullptr,
-     [](const OptionValue&, Options* options, Error*) { options->unixPaths = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->unixPaths = true;
+         return true;
+     }},
     // For tests and tools/bench: file opens, results and peak memory per step.
     {0, L"stats", nullptr, ValueCompletion::None, nullptr, nullptr, nullptr,
-     [](const OptionValue&, Options* options, Error*) { options->stats = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->stats = true;
+         return true;
+     }},
     // For packaging/cli-docs: this table, machine-readable.
     {0, L"describe-options", nullptr, ValueCompletion::None, nullptr, nullptr, nullptr,
-     [](const OptionValue&, Options* options, Error*) { options->describeOptions = true; return true; }},
+     [](const OptionValue&, Options* options, Error*) {
+         options->describeOptions = true;
+         return true;
+     }},
 };
 
 } // namespace

@@ -7,7 +7,15 @@
 #include "CommandLine.h"
 
 // What a shell offers for an option's value.
-enum class ValueCompletion { None, Folder, File, PropertyList, Words, Query };
+enum class ValueCompletion
+{
+    None,
+    Folder,
+    File,
+    PropertyList,
+    Words,
+    Query
+};
 
 // An option's value as its handler gets it: the text, and for an option with
 // a fixed list of words the index of the word given.
@@ -19,9 +27,9 @@ struct OptionValue
 
 struct OptionRow
 {
-    wchar_t shortName;      // 0: long form only
+    wchar_t shortName; // 0: long form only
     const wchar_t* longName;
-    const wchar_t* valueName;  // null: the option takes no value
+    const wchar_t* valueName; // null: the option takes no value
     ValueCompletion completion;
     // The only values the option takes, in the order its handler reads them; null: any text.
     const wchar_t* const* words;

@@ -13,7 +13,12 @@ public:
     // What became of the writes so far: a reader that went away (a closed
     // pipe: kxsearch ... | head) ends the output quietly; any other failure
     // (a full disk) loses output and is an error.
-    enum class Status { Open, ReaderGone, Failed };
+    enum class Status
+    {
+        Open,
+        ReaderGone,
+        Failed
+    };
 
     OutputStream(DWORD standardHandle, bool buffered) noexcept;
     OutputStream(const OutputStream&) = delete;

@@ -40,7 +40,7 @@ HRESULT InstallInterruptHandler() noexcept
 HRESULT StopQuery(IKXSearchQueryHandle* handle) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, handle);
-    StopFileStreamReads();  // the worker may be deep in one large file
+    StopFileStreamReads(); // the worker may be deep in one large file
     return handle->Stop();
 }
 

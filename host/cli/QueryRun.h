@@ -6,7 +6,15 @@
 #include "KXSearchQuery.h"
 #include "CliQuerySink.h"
 
-enum class RunOutcome { Completed, Aborted, Interrupted, EnoughResults, OutputGone, OutputFailed };
+enum class RunOutcome
+{
+    Completed,
+    Aborted,
+    Interrupted,
+    EnoughResults,
+    OutputGone,
+    OutputFailed
+};
 
 // Installs the console control handler; Ctrl-C, Ctrl-Break and a close then
 // stop the running search instead of ending the process.

@@ -6,7 +6,12 @@
 
 namespace {
 
-enum class ReadEnd { Complete, Failed, TooLong };
+enum class ReadEnd
+{
+    Complete,
+    Failed,
+    TooLong
+};
 
 // Reads to the end, or until more than kMaxQueryFileBytes came (-Q /dev/zero must not grow).
 ReadEnd ReadAll(HANDLE file, std::string* bytes, DWORD* error)
@@ -39,7 +44,9 @@ bool DecodeUtf16(const std::string& bytes, bool bigEndian, std::wstring* text)
 
 bool Decode(const std::string& bytes, std::wstring* text)
 {
-    const auto startsWith = [&](const char* mark, size_t length) { return bytes.compare(0, length, mark, length) == 0; };
+    const auto startsWith = [&](const char* mark, size_t length) {
+        return bytes.compare(0, length, mark, length) == 0;
+    };
     if (startsWith("\xFF\xFE", 2)) return DecodeUtf16(bytes, false, text);
     if (startsWith("\xFE\xFF", 2)) return DecodeUtf16(bytes, true, text);
     const size_t start = startsWith("\xEF\xBB\xBF", 3) ? 3 : 0;
@@ -54,8 +61,7 @@ bool Decode(const std::string& bytes, std::wstring* text)
 
 } // namespace
 
-bool ReadQueryText(const std::wstring& path, const std::wstring& shownPath, std::wstring* query,
-                   std::wstring* error)
+bool ReadQueryText(const std::wstring& path, const std::wstring& shownPath, std::wstring* query, std::wstring* error)
 {
     kx::UniqueFileHandle opened;
     HANDLE file = ::GetStdHandle(STD_INPUT_HANDLE);

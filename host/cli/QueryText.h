@@ -12,6 +12,4 @@ inline constexpr size_t kMaxQueryFileBytes = 1024 * 1024;
 // also refuses UTF-16 without a byte order mark. False with a message that
 // names the file and the reason in error when it cannot be read or decoded,
 // is longer than kMaxQueryFileBytes, or is a named pipe or a device.
-bool ReadQueryText(const std::wstring& path, const std::wstring& shownPath, std::wstring* query,
-                   std::wstring* error);
-
+bool ReadQueryText(const std::wstring& path, const std::wstring& shownPath, std::wstring* query, std::wstring* error);

@@ -67,7 +67,8 @@ void AppendJsonString(std::string* out, const std::string& bytes)
         else if (c == '\n') out->append("\\n");
         else if (c == '\r') out->append("\\r");
         else if (c == '\t') out->append("\\t");
-        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) AppendUnicodeEscape(out, static_cast<unsigned char>(c));
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            AppendUnicodeEscape(out, static_cast<unsigned char>(c));
         else out->push_back(c);
         i += length;
     }
@@ -78,9 +79,7 @@ std::string FormatResultLine(OutputFormat format, const ResultFields& fields, bo
 {
     std::string line;
     switch (format) {
-    case OutputFormat::Paths:
-        line = fields.path;
-        break;
+    case OutputFormat::Paths: line = fields.path; break;
     case OutputFormat::Long:
         AppendLongField(&line, fields.name);
         line += '\t';

@@ -15,7 +15,7 @@ struct ResultValue
 
 struct ResultFields
 {
-    std::string name;  // bytes, like the path
+    std::string name; // bytes, like the path
     std::string path;
     std::vector<ResultValue> values;
 };

@@ -39,8 +39,8 @@ std::wstring ShownName(const PropertyEntry& entry, const std::wstring& written)
     return FromAscii(entry.key);
 }
 
-const wchar_t* const kDefaultFields[] = {L"title", L"artist", L"album", L"albumartist", L"year",
-                                         L"track", L"genre", L"duration"};
+const wchar_t* const kDefaultFields[] = {L"title", L"artist", L"album", L"albumartist",
+                                         L"year",  L"track",  L"genre", L"duration"};
 
 std::wstring TypeName(IKXValue* value)
 {
@@ -106,12 +106,9 @@ ResultValue DisplayValue(const DisplayField& field, IKXValue* value, IKXValue* l
         return shown;
     }
     case ValueKind::Number:
-    case ValueKind::Bytes:
-        shown.isNumber = true;
-        break;
+    case ValueKind::Bytes: shown.isNumber = true; break;
     case ValueKind::ByType:
-    case ValueKind::Text:
-        break;
+    case ValueKind::Text: break;
     }
     kx::UniqueBstr text;
     if (SUCCEEDED(value->ToText(text.Receive())) && text) {
@@ -138,8 +135,10 @@ HRESULT ReadMetaDataOfFile(BSTR path, ComPtr<IKXCFMediaObjectMetaData>* metaData
     ComPtr<IKXCFMediaObjectMetaDataFactory> maker;
     ComPtr<IKXDSMetaDataFactoryRegistry> readers;
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&files)));
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&maker)));
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&readers)));
+    RETURN_IF_FAILED(
+        ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&maker)));
+    RETURN_IF_FAILED(
+        ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&readers)));
     kx::UniqueBstr kind(::SysAllocString(kStreamAccessorKind));
     RETURN_IF_NULL_ALLOC(kind.Get());
     kx::UniqueVariant accessor;
@@ -178,7 +177,8 @@ LocalMoment LocalMomentOf(LONGLONG ticks)
     const int64_t magnitude = minutesEast < 0 ? -minutesEast : minutesEast;
     wchar_t digits[16] = {};
     std::swprintf(digits, 16, L"%02lld:%02lld", magnitude / 60, magnitude % 60);
-    return {CivilOfTicks(ticks + minutesEast * kTicksPerMinute), (minutesEast < 0 ? L"-" : L"+") + std::wstring(digits)};
+    return {CivilOfTicks(ticks + minutesEast * kTicksPerMinute),
+            (minutesEast < 0 ? L"-" : L"+") + std::wstring(digits)};
 }
 
 std::wstring FormatCivil(const wchar_t* format, const CivilTime& time, const std::wstring& offset = std::wstring())
@@ -252,7 +252,8 @@ HRESULT ReadResultValues(IKXSearchQueryResult* result, const std::vector<Display
             ComPtr<IKXValue> lastValue;
             if (properties != nullptr) {
                 RETURN_IF_FAILED(GetPropertyValue(properties.Get(), field.key, &value));
-                if (!field.lastKey.empty()) RETURN_IF_FAILED(GetPropertyValue(properties.Get(), field.lastKey, &lastValue));
+                if (!field.lastKey.empty())
+                    RETURN_IF_FAILED(GetPropertyValue(properties.Get(), field.lastKey, &lastValue));
             }
             values->push_back(DisplayValue(field, value.Get(), lastValue.Get()));
         }

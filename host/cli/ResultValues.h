@@ -8,12 +8,20 @@
 #include "ResultFormat.h"
 
 // How a value is shown; the value's own type decides where the field leaves it open.
-enum class ValueKind { ByType, Text, Number, DurationMilliseconds, Bytes, DateTime };
+enum class ValueKind
+{
+    ByType,
+    Text,
+    Number,
+    DurationMilliseconds,
+    Bytes,
+    DateTime
+};
 
 struct DisplayField
 {
-    std::wstring name;  // as the user wrote it, also the JSON member's name
-    std::wstring key;   // the metadata key
+    std::wstring name; // as the user wrote it, also the JSON member's name
+    std::wstring key;  // the metadata key
     ValueKind kind = ValueKind::ByType;
     // For a date that names a period: the key of its last tick (empty for a moment).
     std::wstring lastKey;

@@ -87,7 +87,7 @@ private:
 
     const CommandLineOptions& m_options;
     ResultPrinting m_printing;
-    std::vector<ComPtr<IKXSearchConfigHolder>> m_holders;  // the query, then each refinement
+    std::vector<ComPtr<IKXSearchConfigHolder>> m_holders; // the query, then each refinement
     RunOutcome m_outcome = RunOutcome::Completed;
     long m_lastResultCount = 0;
 };
@@ -108,8 +108,8 @@ bool SearchSession::ArgumentPath(const std::wstring& typed, std::wstring* path)
 {
     // A Windows path (C:\..., \\server\...) stays one: tools that know the
     // prefix pass those, and no Linux path a person types looks like one.
-    const bool windowsPath = (typed.size() >= 3 && typed[1] == L':' && typed[2] == L'\\') ||
-                             typed.compare(0, 2, L"\\\\") == 0;
+    const bool windowsPath =
+        (typed.size() >= 3 && typed[1] == L':' && typed[2] == L'\\') || typed.compare(0, 2, L"\\\\") == 0;
     if (!m_options.unixPaths || !UnixPathsAvailable() || windowsPath) {
         *path = typed;
         return true;
@@ -245,7 +245,7 @@ ExitStatus SearchSession::StatusOfOutcome()
 {
     switch (m_outcome) {
     case RunOutcome::Interrupted: return ExitInterrupted;
-    case RunOutcome::OutputGone: return ExitFound;  // a reader that had enough
+    case RunOutcome::OutputGone: return ExitFound; // a reader that had enough
     case RunOutcome::EnoughResults: return m_lastResultCount > 0 ? ExitFound : ExitNothingFound;
     case RunOutcome::OutputFailed: {
         const std::wstring reason = DescribeWin32Error(StandardOutput().FailureCode());
@@ -295,7 +295,8 @@ ExitStatus SearchSession::Run()
             hr = handle.As(&refinement);
             if (SUCCEEDED(hr)) hr = refinement->RefineQuery(m_holders[step].Get(), sink.Get(), &next);
         }
-        if (FAILED(hr)) return Error(step == 0 ? L"the plug-in refused the query" : L"the plug-in refused the refinement", hr);
+        if (FAILED(hr))
+            return Error(step == 0 ? L"the plug-in refused the query" : L"the plug-in refused the refinement", hr);
         const bool completed = RunStep(next.Get(), sink.Get(), step);
         if (!completed && m_outcome != RunOutcome::EnoughResults) return StatusOfOutcome();
         handle = next;

@@ -29,7 +29,7 @@ private:
     void ClearLocked() noexcept;
 
     kx::CriticalSection m_lock;
-    size_t m_shownLength = 0;  // 0: nothing shown
+    size_t m_shownLength = 0; // 0: nothing shown
 };
 
 // The process's status line (standard error).

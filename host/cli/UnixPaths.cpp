@@ -22,10 +22,10 @@ const WineConversions& Conversions() noexcept
         WineConversions found;
         const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
         if (kernel == nullptr) return found;
-        found.toUnix = reinterpret_cast<UnixFromDos>(
-            reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name")));
-        found.toDos = reinterpret_cast<DosFromUnix>(
-            reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_dos_file_name")));
+        found.toUnix =
+            reinterpret_cast<UnixFromDos>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name")));
+        found.toDos =
+            reinterpret_cast<DosFromUnix>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_dos_file_name")));
         return found;
     }();
     return conversions;
@@ -148,8 +148,8 @@ std::wstring ToUnixPath(const std::wstring& path)
     const std::wstring longPrefix = L"\\\\?\\";
     const bool inUnixForm = path.compare(0, unixForm.size(), unixForm) == 0;
     const size_t driveAt = path.compare(0, longPrefix.size(), longPrefix) == 0 ? longPrefix.size() : 0;
-    const bool onZ = path.size() >= driveAt + 2 && (path[driveAt] == L'Z' || path[driveAt] == L'z') &&
-                     path[driveAt + 1] == L':';
+    const bool onZ =
+        path.size() >= driveAt + 2 && (path[driveAt] == L'Z' || path[driveAt] == L'z') && path[driveAt + 1] == L':';
     if (!inUnixForm && !onZ) return path.substr(driveAt);
     std::wstring unixPath = path.substr(inUnixForm ? unixForm.size() - 1 : driveAt + 2);
     std::replace(unixPath.begin(), unixPath.end(), L'\\', L'/');

@@ -45,8 +45,7 @@ void OnTraceRecord(TraceLevel, const wchar_t* message) noexcept
         std::wstring path;
         unsigned long error = 0;
         if (ReadFolderNotListed(message, &path, &error)) ReportUnreadable(path, error);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void OnFileOpenFailure(const wchar_t* path, unsigned long error) noexcept
@@ -74,8 +73,7 @@ void WatchUnreadableEntries(bool unixPaths) noexcept
     SetFileOpenFailureReport(OnFileOpenFailure);
     try {
         TraceLoggerState::Process().SetRecordWatch(kx::messages::FolderNotListed.level, OnTraceRecord);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void ReportUnreadable(const std::wstring& path, unsigned long error) noexcept
@@ -89,8 +87,7 @@ void ReportUnreadable(const std::wstring& path, unsigned long error) noexcept
                                    : longForm  ? path.substr(longPrefix.size())
                                                : path;
         LiveStatusLine().WriteErrorLine(L"kxsearch: cannot read " + shown + L": " + DescribeWin32Error(error));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool AnythingUnreadable() noexcept

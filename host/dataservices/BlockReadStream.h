@@ -39,7 +39,7 @@ private:
     struct Block
     {
         ULONGLONG start = 0;
-        ULONG size = 0;  // 0: empty; below kBlockSize only at the stream's end
+        ULONG size = 0; // 0: empty; below kBlockSize only at the stream's end
         BYTE bytes[kBlockSize];
     };
 

@@ -4,10 +4,10 @@
 #include "KXDataServices.h"
 #include "support/com/ComObject.h"
 
-class CKXCFMediaObjectMetaDataFactory : public CComObjectRootEx<CComMultiThreadModel>,
-                                        public CComCoClass<CKXCFMediaObjectMetaDataFactory,
-                                                           &CLSID_KXCFMediaObjectMetaDataFactory>,
-                                        public IKXCFMediaObjectMetaDataFactory
+class CKXCFMediaObjectMetaDataFactory
+    : public CComObjectRootEx<CComMultiThreadModel>,
+      public CComCoClass<CKXCFMediaObjectMetaDataFactory, &CLSID_KXCFMediaObjectMetaDataFactory>,
+      public IKXCFMediaObjectMetaDataFactory
 {
 public:
     BEGIN_COM_MAP(CKXCFMediaObjectMetaDataFactory)

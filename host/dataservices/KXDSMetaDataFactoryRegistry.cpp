@@ -109,7 +109,8 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::GetReadCount(long* count) noexcept
     return S_OK;
 }
 
-STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream, IKXCFMediaObjectMetaData* metaData) noexcept
+STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream,
+                                                        IKXCFMediaObjectMetaData* metaData) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, stream);
     RETURN_HR_IF_NULL(E_POINTER, metaData);

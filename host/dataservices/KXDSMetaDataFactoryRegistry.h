@@ -6,9 +6,10 @@
 #include "KXDataServices.h"
 #include "support/com/ComObject.h"
 
-class CKXDSMetaDataFactoryRegistry : public CComObjectRootEx<CComMultiThreadModel>,
-                                     public CComCoClass<CKXDSMetaDataFactoryRegistry, &CLSID_KXDSMetaDataFactoryRegistry>,
-                                     public IKXDSMetaDataFactoryRegistry
+class CKXDSMetaDataFactoryRegistry
+    : public CComObjectRootEx<CComMultiThreadModel>,
+      public CComCoClass<CKXDSMetaDataFactoryRegistry, &CLSID_KXDSMetaDataFactoryRegistry>,
+      public IKXDSMetaDataFactoryRegistry
 {
 public:
     BEGIN_COM_MAP(CKXDSMetaDataFactoryRegistry)

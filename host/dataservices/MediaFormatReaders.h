@@ -49,8 +49,8 @@ struct OpenedMediaFile
 enum class LengthLoss
 {
     None,
-    BeyondAddressableLength,  // an end past the 2 GiB that TagLib addresses
-    LastPageNotFound,         // no last page within the read budget of the end
+    BeyondAddressableLength, // an end past the 2 GiB that TagLib addresses
+    LastPageNotFound,        // no last page within the read budget of the end
 };
 LengthLoss LengthLossOf(const OpenedMediaFile& opened, const TagLibStreamAdapter& stream) noexcept;
 

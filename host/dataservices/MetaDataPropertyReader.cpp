@@ -55,10 +55,9 @@ private:
 // upper case already. Only read after their first use, so threads share them.
 struct TagNames
 {
-    const TagLib::String title{"TITLE"}, artist{"ARTIST"}, album{"ALBUM"}, subtitle{"SUBTITLE"},
-        keywords{"KEYWORDS"}, comment{"COMMENT"}, description{"DESCRIPTION"}, genre{"GENRE"},
-        albumArtist{"ALBUMARTIST"}, composer{"COMPOSER"}, copyright{"COPYRIGHT"}, date{"DATE"},
-        trackNumber{"TRACKNUMBER"};
+    const TagLib::String title{"TITLE"}, artist{"ARTIST"}, album{"ALBUM"}, subtitle{"SUBTITLE"}, keywords{"KEYWORDS"},
+        comment{"COMMENT"}, description{"DESCRIPTION"}, genre{"GENRE"}, albumArtist{"ALBUMARTIST"},
+        composer{"COMPOSER"}, copyright{"COPYRIGHT"}, date{"DATE"}, trackNumber{"TRACKNUMBER"};
 };
 
 const TagNames& Names()
@@ -121,7 +120,8 @@ void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, RecordWr
     const TagNames& names = Names();
     std::wstring title = Joined(tags, names.title);
     writer.String(kMetaDataTitle, title);
-    writer.String(kMetaDataTitleOrFileName, title.empty() && fileName != nullptr ? std::wstring(fileName) : std::move(title));
+    writer.String(kMetaDataTitleOrFileName,
+                  title.empty() && fileName != nullptr ? std::wstring(fileName) : std::move(title));
     writer.String(kMetaDataCreator, Joined(tags, names.artist));
     writer.String(kMetaDataAlbum, Joined(tags, names.album));
     writer.String(kMetaDataSummary, Joined(tags, names.subtitle));

@@ -9,12 +9,18 @@
 
 struct MetaDataPropertyRecord
 {
-    enum class Kind { String, Long, Int64, DateTime };
+    enum class Kind
+    {
+        String,
+        Long,
+        Int64,
+        DateTime
+    };
 
-    const wchar_t* key;  // one of the kMetaData keys of KXPropertyKeys.h
+    const wchar_t* key; // one of the kMetaData keys of KXPropertyKeys.h
     Kind kind;
-    std::wstring text;   // String
-    LONGLONG number;     // Long, Int64, DateTime ticks
+    std::wstring text; // String
+    LONGLONG number;   // Long, Int64, DateTime ticks
 };
 
 using MetaDataPropertyRecords = std::vector<MetaDataPropertyRecord>;

@@ -12,10 +12,16 @@ namespace {
 
 // Every key a record may have: an entry keeps its key as its place here.
 constexpr const wchar_t* kRecordKeys[] = {
-    kMetaDataTitle,       kMetaDataTitleOrFileName, kMetaDataCreator,    kMetaDataAlbum,     kMetaDataSummary,
-    kMetaDataKeywords,    kMetaDataComment,         kMetaDataGenre,      kMetaDataAlbumArtist, kMetaDataComposer,
-    kMetaDataCopyright,   kMetaDataYear,            kMetaDataTrackNumber, kMetaDataDate,     kMetaDataDateTicks,
-    kMetaDataDateLastTicks, kMetaDataDuration,      kMetaDataBitrate,    kMetaDataSampleRate, kMetaDataChannels,
+    kMetaDataTitle,       kMetaDataTitleOrFileName,
+    kMetaDataCreator,     kMetaDataAlbum,
+    kMetaDataSummary,     kMetaDataKeywords,
+    kMetaDataComment,     kMetaDataGenre,
+    kMetaDataAlbumArtist, kMetaDataComposer,
+    kMetaDataCopyright,   kMetaDataYear,
+    kMetaDataTrackNumber, kMetaDataDate,
+    kMetaDataDateTicks,   kMetaDataDateLastTicks,
+    kMetaDataDuration,    kMetaDataBitrate,
+    kMetaDataSampleRate,  kMetaDataChannels,
     kMetaDataSize,        kMetaDataModified,
 };
 

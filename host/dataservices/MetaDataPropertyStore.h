@@ -37,10 +37,17 @@ public:
     HRESULT CopyKey(size_t index, BSTR* key) const noexcept;
 
 private:
-    enum class Kind : uint8_t { String, Long, Int64, DateTime, Value };
+    enum class Kind : uint8_t
+    {
+        String,
+        Long,
+        Int64,
+        DateTime,
+        Value
+    };
     struct Entry
     {
-        uint8_t keyIndex;  // in the table of record keys; a Value's key is its slot's
+        uint8_t keyIndex; // in the table of record keys; a Value's key is its slot's
         Kind kind;
         uint16_t unused;
         // String: offset and length of the NUL-terminated text; Value: the

@@ -57,8 +57,7 @@ class AiffFileWithTextChunks final : public TagLib::RIFF::AIFF::File
 public:
     explicit AiffFileWithTextChunks(TagLib::IOStream* stream)
         : TagLib::RIFF::AIFF::File(stream, true, TagLib::AudioProperties::Fast)
-    {
-    }
+    {}
 
     TagLib::PropertyMap TextChunks()
     {

@@ -70,7 +70,7 @@ const struct
     int64_t CivilTime::*field;
     int64_t largest;
 } kFields[] = {
-    {L"-", &CivilTime::month, 12},  {L"-", &CivilTime::day, 31},     {L"T ", &CivilTime::hour, 23},
+    {L"-", &CivilTime::month, 12},  {L"-", &CivilTime::day, 31},    {L"T ", &CivilTime::hour, 23},
     {L":", &CivilTime::minute, 59}, {L":", &CivilTime::second, 59},
 };
 constexpr size_t kFieldCount = sizeof(kFields) / sizeof(kFields[0]);

@@ -8,7 +8,7 @@
 
 struct TagDatePeriod
 {
-    LONGLONG first = 0;  // FILETIME ticks of the period's first and last 100 ns
+    LONGLONG first = 0; // FILETIME ticks of the period's first and last 100 ns
     LONGLONG last = 0;
 };
 

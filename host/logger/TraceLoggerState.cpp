@@ -99,8 +99,8 @@ HRESULT TraceLoggerState::Write(TraceLevel level, const wchar_t* module, const w
         ::GetLocalTime(&now);
         const TraceMessageDisplay display = m_display;
         const std::wstring shown = display != nullptr && message != nullptr ? display(message) : std::wstring();
-        const std::string record = FormatTraceRecord(now, level, module, display != nullptr ? shown.c_str() : message,
-                                                     sourceFile, line);
+        const std::string record =
+            FormatTraceRecord(now, level, module, display != nullptr ? shown.c_str() : message, sourceFile, line);
         kx::CriticalSectionGuard guard(m_lock);
         return m_output.Write(record);
     });

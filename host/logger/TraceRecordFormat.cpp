@@ -7,12 +7,9 @@ namespace {
 const char* LevelName(TraceLevel level) noexcept
 {
     switch (level) {
-    case TraceLevel::Trace:
-        return "Trace";
-    case TraceLevel::Warning:
-        return "Warning";
-    case TraceLevel::Error:
-        return "Error";
+    case TraceLevel::Trace: return "Trace";
+    case TraceLevel::Warning: return "Warning";
+    case TraceLevel::Error: return "Error";
     }
     return "";
 }
@@ -34,8 +31,8 @@ void AppendUtf8OnOneLine(std::string& out, const wchar_t* text)
 
 } // namespace
 
-std::string FormatTraceRecord(const SYSTEMTIME& time, TraceLevel level, const wchar_t* module,
-                              const wchar_t* message, const wchar_t* sourceFile, long line)
+std::string FormatTraceRecord(const SYSTEMTIME& time, TraceLevel level, const wchar_t* module, const wchar_t* message,
+                              const wchar_t* sourceFile, long line)
 {
     char prefix[64] = {};
     std::snprintf(prefix, sizeof(prefix), "%04u-%02u-%02u %02u:%02u:%02u.%03u [%s] ", time.wYear, time.wMonth,

@@ -7,5 +7,5 @@
 
 // Null strings count as empty; line breaks become blanks so that a record
 // never spans lines. May throw std::bad_alloc.
-std::string FormatTraceRecord(const SYSTEMTIME& time, TraceLevel level, const wchar_t* module,
-                              const wchar_t* message, const wchar_t* sourceFile, long line);
+std::string FormatTraceRecord(const SYSTEMTIME& time, TraceLevel level, const wchar_t* module, const wchar_t* message,
+                              const wchar_t* sourceFile, long line);

@@ -107,8 +107,8 @@ int64_t LocalOffsetMinutesAt(int64_t utcTicks) noexcept
         !::SystemTimeToFileTime(&local, &localFileTime)) {
         return -(zone.Bias + zone.StandardBias);
     }
-    const int64_t localTicks = static_cast<int64_t>(
-        (static_cast<uint64_t>(localFileTime.dwHighDateTime) << 32) | localFileTime.dwLowDateTime);
+    const int64_t localTicks =
+        static_cast<int64_t>((static_cast<uint64_t>(localFileTime.dwHighDateTime) << 32) | localFileTime.dwLowDateTime);
     // Both to the millisecond, which is all SYSTEMTIME keeps.
     return (localTicks - FloorDivide(utcTicks, 10000) * 10000) / kTicksPerMinute;
 }

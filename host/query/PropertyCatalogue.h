@@ -22,12 +22,12 @@ struct PropertyEntry
 {
     static constexpr size_t MaxAliases = 2;
 
-    const char* key;                  // the dotted name, in its proper case
-    const char* aliases[MaxAliases];  // short names, null where there are fewer
+    const char* key;                 // the dotted name, in its proper case
+    const char* aliases[MaxAliases]; // short names, null where there are fewer
     PropertyKind kind;
-    const char* unit;                 // "" when the value has none
-    const char* description;          // one line
-    const char* example;              // a query that uses it
+    const char* unit;        // "" when the value has none
+    const char* description; // one line
+    const char* example;     // a query that uses it
     // A date that names a period (a year, a day) keeps its last tick under this key, beside its first
     // tick under key; null where the value is a moment.
     const char* lastTickKey = nullptr;

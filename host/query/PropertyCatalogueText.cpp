@@ -11,14 +11,17 @@ using Row = std::vector<KXString>;
 
 Row HeadingRow()
 {
-    return {FromAscii("ALIASES"), FromAscii("KEY"), FromAscii("TYPE"), FromAscii("UNIT"), FromAscii("EXAMPLE"),
-            FromAscii("DESCRIPTION")};
+    return {FromAscii("ALIASES"), FromAscii("KEY"),     FromAscii("TYPE"),
+            FromAscii("UNIT"),    FromAscii("EXAMPLE"), FromAscii("DESCRIPTION")};
 }
 
 Row EntryRow(const PropertyEntry& entry)
 {
-    return {PropertyAliasList(entry), FromAscii(entry.key), FromAscii(PropertyKindName(entry.kind)),
-            FromAscii(*entry.unit == '\0' ? "-" : entry.unit), FromAscii(entry.example),
+    return {PropertyAliasList(entry),
+            FromAscii(entry.key),
+            FromAscii(PropertyKindName(entry.kind)),
+            FromAscii(*entry.unit == '\0' ? "-" : entry.unit),
+            FromAscii(entry.example),
             FromAscii(entry.description)};
 }
 

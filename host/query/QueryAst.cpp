@@ -27,6 +27,5 @@ size_t AddLogicalNode(QueryTree* tree, KXString word, size_t left, size_t right)
 
 KXString FormatQueryError(const QueryError& error)
 {
-    return FromAscii("position ") + FromAscii(std::to_string(error.position).c_str()) + FromAscii(": ") +
-           error.message;
+    return FromAscii("position ") + FromAscii(std::to_string(error.position).c_str()) + FromAscii(": ") + error.message;
 }

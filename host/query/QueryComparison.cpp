@@ -135,9 +135,11 @@ void WarnAboutWildcards(QueryTree* tree, const QueryToken& literal, const Wildca
         const KXString instead = pattern.form == WildcardForm::Other ? LongestPlainRun(literal.text) : pattern.text;
         KXString example = property.empty() ? Quoted(instead) : property + FromAscii(" contains ") + Quoted(instead);
         if (instead.empty()) example = property.empty() ? FromAscii("*") : FromAscii("has ") + property;
-        Warn(tree, literal, Quoted(literal.text) + FromAscii(" is looked for as written: * and ? are no wildcards "
-                                                             "(contains finds a text anywhere, as in ") +
-                                example + FromAscii(")"));
+        Warn(tree, literal,
+             Quoted(literal.text) +
+                 FromAscii(" is looked for as written: * and ? are no wildcards "
+                           "(contains finds a text anywhere, as in ") +
+                 example + FromAscii(")"));
         return;
     }
     if (pattern.form == WildcardForm::Extension || pattern.form == WildcardForm::Suffix) {
@@ -153,8 +155,9 @@ void WarnAboutWildcards(QueryTree* tree, const QueryToken& literal, const Wildca
 void WarnAboutSingleQuote(QueryTree* tree, const QueryToken& literal)
 {
     if (literal.kind != QueryTokenKind::Word || literal.text.empty() || literal.text[0] != '\'') return;
-    Warn(tree, literal, Quoted(literal.text) + FromAscii(" starts with a single quote, which quotes nothing: "
-                                                         "write a text of several words in double quotes"));
+    Warn(tree, literal,
+         Quoted(literal.text) + FromAscii(" starts with a single quote, which quotes nothing: "
+                                          "write a text of several words in double quotes"));
 }
 
 // "key contains text", written with the stars that contains makes no difference to.
@@ -164,7 +167,9 @@ size_t AddContains(QueryTree* tree, const KXString& key, const WildcardPattern& 
     size_t node = 0;
     switch (pattern.form) {
     case WildcardForm::None:
-    case WildcardForm::Other: node = AddComparisonNode(tree, OperatorName(SearchOperatorId::Contains), key, literal); break;
+    case WildcardForm::Other:
+        node = AddComparisonNode(tree, OperatorName(SearchOperatorId::Contains), key, literal);
+        break;
     case WildcardForm::Everything:
         node = AddComparisonNode(tree, OperatorName(SearchOperatorId::GreaterOrEqual), key, KXString());
         origin = QueryTermOrigin::Presence;
@@ -184,26 +189,29 @@ size_t AddContains(QueryTree* tree, const KXString& key, const WildcardPattern& 
 // folded names), the other forms are what contains finds.
 size_t AddNameEquals(QueryTree* tree, const KXString& key, const WildcardPattern& pattern)
 {
-    if (pattern.form != WildcardForm::Prefix) return AddContains(tree, key, pattern, KXString(), QueryTermOrigin::Comparison);
+    if (pattern.form != WildcardForm::Prefix)
+        return AddContains(tree, key, pattern, KXString(), QueryTermOrigin::Comparison);
     const size_t from = AddComparisonNode(tree, OperatorName(SearchOperatorId::GreaterOrEqual), key, pattern.text);
-    const size_t below = AddComparisonNode(tree, OperatorName(SearchOperatorId::Less), key,
-                                           pattern.text + KXString(1, AfterEveryUnit));
+    const size_t below =
+        AddComparisonNode(tree, OperatorName(SearchOperatorId::Less), key, pattern.text + KXString(1, AfterEveryUnit));
     return AddLogicalNode(tree, FromAscii("and"), from, below);
 }
 
-size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name,
-                         const QueryToken& op, const QueryToken& literal)
+size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name, const QueryToken& op,
+                         const QueryToken& literal)
 {
     const KXString key = FromAscii(property.key);
     const SearchOperatorDescriptor& descriptor = *FindOperator(op.text);
-    const bool negated = descriptor.id == SearchOperatorId::DoesNotContain || descriptor.id == SearchOperatorId::NotEqual;
+    const bool negated =
+        descriptor.id == SearchOperatorId::DoesNotContain || descriptor.id == SearchOperatorId::NotEqual;
     if (negated && key == FromAscii(kDefaultFieldsKey)) {
         FailAt(op.position, Quoted(op.text) + FromAscii(" on the default fields would be true as soon as one tag "
                                                         "lacks the text: name the property, as in "
                                                         "\"title doesNotContain live\" or \"genre != rock\""));
     }
     const WildcardPattern pattern = ReadWildcards(literal.text);
-    const bool contains = descriptor.id == SearchOperatorId::Contains || descriptor.id == SearchOperatorId::DoesNotContain;
+    const bool contains =
+        descriptor.id == SearchOperatorId::Contains || descriptor.id == SearchOperatorId::DoesNotContain;
     const bool nameEquals = key == FromAscii(kFileNameKey) &&
                             (descriptor.id == SearchOperatorId::Equal || descriptor.id == SearchOperatorId::NotEqual);
     const bool rewritten = pattern.form != WildcardForm::Other && (contains || nameEquals);
@@ -237,17 +245,16 @@ const PropertyEntry& ResolveProperty(const QueryToken& name)
     if (entry->kind == PropertyKind::DateTime) {
         const KXString instead = FromAscii(DateAlias);
         FailAt(name.position, FromAscii(entry->key) +
-                                  FromAscii(" holds a date-time, which no literal compares with: expected ") +
-                                  instead + FromAscii(" (") + FromAscii(FindProperty(instead)->key) +
-                                  FromAscii(") instead"));
+                                  FromAscii(" holds a date-time, which no literal compares with: expected ") + instead +
+                                  FromAscii(" (") + FromAscii(FindProperty(instead)->key) + FromAscii(") instead"));
     }
     return *entry;
 }
 
 void CheckComparisonOperator(const PropertyEntry& property, const QueryToken& name, const QueryToken& op)
 {
-    const KXString expected = FromAscii(" (") + name.text + FromAscii(" takes ") + ExpectedOperators(property.kind) +
-                              FromAscii(")");
+    const KXString expected =
+        FromAscii(" (") + name.text + FromAscii(" takes ") + ExpectedOperators(property.kind) + FromAscii(")");
     switch (CheckOperator(op.text, property.kind)) {
     case OperatorCheck::Valid: return;
     case OperatorCheck::NotForKind:
@@ -276,8 +283,8 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
 {
     // The plug-in fails a search for the empty text, which would end in a silent "no result".
     if (literal.text.empty() && IsTextSearchOperator(op.text)) {
-        FailAt(literal.position, FromAscii("expected a text to look for after ") + Quoted(op.text) +
-                                     FromAscii(", found the empty text"));
+        FailAt(literal.position,
+               FromAscii("expected a text to look for after ") + Quoted(op.text) + FromAscii(", found the empty text"));
     }
     if (following.kind != QueryTokenKind::Word || following.attached) return;
     // "10 MB" would compare 10 bytes and search for the word "MB".
@@ -292,8 +299,8 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
     }
 }
 
-size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name,
-                          const QueryToken& op, const QueryToken& literal)
+size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name, const QueryToken& op,
+                          const QueryToken& literal)
 {
     const KXString key = FromAscii(property.key);
     const SearchOperatorId id = FindOperator(op.text)->id;
@@ -309,8 +316,7 @@ size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const 
     case PropertyKind::Date: {
         TickPeriod period;
         if (!ReadDatePeriod(literal.text, &period)) {
-            FailLiteral(name, literal,
-                        "a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30)");
+            FailLiteral(name, literal, "a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30)");
         }
         const KXString lastKey = property.lastTickKey == nullptr ? key : FromAscii(property.lastTickKey);
         return AddSpanComparison(tree, key, lastKey, id, period.first, period.end, op);
@@ -330,7 +336,8 @@ size_t AddSearchTerm(QueryTree* tree, const QueryToken& literal)
     // The name first: the plug-in answers it from the path, so a match there reads no tags.
     const size_t name = AddContains(tree, FromAscii(kFileNameKey), pattern, literal.text, QueryTermOrigin::BareWord);
     if (pattern.form == WildcardForm::Everything) return name;
-    const size_t tags = AddContains(tree, FromAscii(kDefaultFieldsKey), pattern, literal.text, QueryTermOrigin::BareWord);
+    const size_t tags =
+        AddContains(tree, FromAscii(kDefaultFieldsKey), pattern, literal.text, QueryTermOrigin::BareWord);
     return AddLogicalNode(tree, FromAscii("or"), name, tags);
 }
 

@@ -33,8 +33,7 @@ class QueryLexer
 public:
     QueryLexer(const KXString& text, std::vector<QueryToken>* tokens, QueryError* error)
         : m_text(text), m_tokens(tokens), m_error(error)
-    {
-    }
+    {}
 
     bool Run()
     {

@@ -7,10 +7,10 @@
 
 enum class QueryTokenKind
 {
-    Word,       // a run of anything but white space, quotes, parentheses and = ! < >
-    Quoted,     // "..." with its quotes removed and its escapes resolved
-    Symbol,     // = != < <= > >=
-    Bang,       // a "!" with no "=" after it: the negation
+    Word,   // a run of anything but white space, quotes, parentheses and = ! < >
+    Quoted, // "..." with its quotes removed and its escapes resolved
+    Symbol, // = != < <= > >=
+    Bang,   // a "!" with no "=" after it: the negation
     OpenParen,
     CloseParen,
     End,
@@ -20,7 +20,7 @@ struct QueryToken
 {
     QueryTokenKind kind = QueryTokenKind::End;
     KXString text;
-    size_t position = 0; // 1-based, in code points
+    size_t position = 0;   // 1-based, in code points
     bool attached = false; // follows the token before it without white space
 };
 

@@ -230,10 +230,20 @@ bool ReadSize(const KXString& text, int64_t* bytes) noexcept
         const char* name;
         long double bytes;
     } units[] = {
-        {"", 1.0L},     {"b", 1.0L},
-        {"k", 1e3L},    {"kb", 1e3L},    {"m", 1e6L},            {"mb", 1e6L},
-        {"g", 1e9L},    {"gb", 1e9L},    {"t", 1e12L},           {"tb", 1e12L},
-        {"kib", 1024.0L}, {"mib", 1048576.0L}, {"gib", 1073741824.0L}, {"tib", 1099511627776.0L},
+        {"", 1.0L},
+        {"b", 1.0L},
+        {"k", 1e3L},
+        {"kb", 1e3L},
+        {"m", 1e6L},
+        {"mb", 1e6L},
+        {"g", 1e9L},
+        {"gb", 1e9L},
+        {"t", 1e12L},
+        {"tb", 1e12L},
+        {"kib", 1024.0L},
+        {"mib", 1048576.0L},
+        {"gib", 1073741824.0L},
+        {"tib", 1099511627776.0L},
     };
     for (const auto& unit : units) {
         if (cursor.RestIs(unit.name)) return RoundQuantity(amount * unit.bytes, bytes);

@@ -22,7 +22,9 @@ void NegateComparison(QueryNode* node, size_t position)
     case QueryTermOrigin::BareWord:
         FailNegation(position, FromAscii("the search term ") + Quoted(node->literal),
                      (std::string(", which looks in the name and in several tags: the plug-in cannot find the "
-                                  "files that lack a tag") + NameAlternatives).c_str());
+                                  "files that lack a tag") +
+                      NameAlternatives)
+                         .c_str());
     case QueryTermOrigin::Presence:
         FailNegation(position, FromAscii("a test for a value of ") + node->property,
                      ": a missing value cannot be asked for, since the plug-in answers every comparison on a "
@@ -30,9 +32,9 @@ void NegateComparison(QueryNode* node, size_t position)
     case QueryTermOrigin::Comparison: break;
     }
     if (node->property == FromAscii(kDefaultFieldsKey)) {
-        FailNegation(position, FromAscii("a search of the default fields"),
-                     (std::string(": the plug-in cannot find the files that lack one of them") + NameAlternatives)
-                         .c_str());
+        FailNegation(
+            position, FromAscii("a search of the default fields"),
+            (std::string(": the plug-in cannot find the files that lack one of them") + NameAlternatives).c_str());
     }
     const SearchOperatorDescriptor* op = FindOperator(node->text);
     if (op == nullptr || !HasOpposite(*op)) FailNegation(position, FromAscii("the operator ") + Quoted(node->text), "");

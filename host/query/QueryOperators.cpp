@@ -52,8 +52,9 @@ OperatorCheck CheckOperator(const KXString& name, PropertyKind kind) noexcept
 
 bool IsOperatorName(const KXString& word) noexcept
 {
-    return std::any_of(std::begin(kSearchOperators), std::end(kSearchOperators),
-                       [&](const SearchOperatorDescriptor& op) { return Writable(op) && EqualsAsciiIgnoringCase(word, op.name); });
+    return std::any_of(
+        std::begin(kSearchOperators), std::end(kSearchOperators),
+        [&](const SearchOperatorDescriptor& op) { return Writable(op) && EqualsAsciiIgnoringCase(word, op.name); });
 }
 
 const char* SuggestOperator(const KXString& name, PropertyKind kind)

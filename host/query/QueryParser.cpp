@@ -212,7 +212,8 @@ private:
         switch (token.kind) {
         case QueryTokenKind::OpenParen: return ParseParenthesized(depth);
         case QueryTokenKind::Quoted:
-            if (token.text.empty()) FailAt(token.position, FromAscii("expected a text to look for, found the empty text"));
+            if (token.text.empty())
+                FailAt(token.position, FromAscii("expected a text to look for, found the empty text"));
             WarnAboutQuotedQuery(m_tree, token);
             return AddSearchTerm(m_tree, Take());
         case QueryTokenKind::Word:
@@ -233,8 +234,9 @@ private:
     size_t ParseParenthesized(size_t depth)
     {
         if (depth == MaxQueryNesting) {
-            FailAt(Current().position, FromAscii(("parentheses nested deeper than " + std::to_string(MaxQueryNesting) +
-                                                  " levels").c_str()));
+            FailAt(
+                Current().position,
+                FromAscii(("parentheses nested deeper than " + std::to_string(MaxQueryNesting) + " levels").c_str()));
         }
         Take();
         const size_t inner = ParseOr(depth + 1);
@@ -277,7 +279,8 @@ private:
         const QueryToken& after = Current();
         if (op.kind == QueryTokenKind::Symbol && after.attached &&
             (after.kind == QueryTokenKind::Symbol || after.kind == QueryTokenKind::Bang)) {
-            CheckComparisonOperator(property, name, QueryToken{op.kind, op.text + after.text, op.position, op.attached});
+            CheckComparisonOperator(property, name,
+                                    QueryToken{op.kind, op.text + after.text, op.position, op.attached});
         }
         CheckComparisonOperator(property, name, op);
         if (op.text == FromAscii("exists")) return ParseExistsLiteral(property, name);
@@ -343,10 +346,7 @@ private:
     const QueryToken& Current() const noexcept { return m_tokens[m_index]; }
 
     // The token after the current one; the End token stands for anything past the end.
-    const QueryToken& Next() const noexcept
-    {
-        return m_tokens[m_index + 1 < m_tokens.size() ? m_index + 1 : m_index];
-    }
+    const QueryToken& Next() const noexcept { return m_tokens[m_index + 1 < m_tokens.size() ? m_index + 1 : m_index]; }
 
     // The End token is never passed.
     const QueryToken& Take() noexcept

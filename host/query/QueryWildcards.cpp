@@ -30,6 +30,7 @@ WildcardPattern ReadWildcards(const KXString& literal)
     if (HoldsWildcard(text) || first > 1 || literal.size() - 1 - last > 1) return {WildcardForm::Other, literal};
     if (leading && trailing) return {WildcardForm::Inside, text};
     if (trailing) return {WildcardForm::Prefix, text};
-    const bool extension = text.size() > 1 && text[0] == '.' && text.find(static_cast<KXCHAR>('.'), 1) == KXString::npos;
+    const bool extension =
+        text.size() > 1 && text[0] == '.' && text.find(static_cast<KXCHAR>('.'), 1) == KXString::npos;
     return {extension ? WildcardForm::Extension : WildcardForm::Suffix, text};
 }

@@ -111,8 +111,8 @@ HRESULT PluginRegistryStore::Write(const PluginEntryData& entry) const noexcept
         const std::wstring path = EntryPath(entry.classId, entry.category);
         RETURN_IF_FAILED(Remove(entry.classId, entry.category));
         kx::UniqueHKey key;
-        RETURN_IF_FAILED(FromWin32(::RegCreateKeyExW(m_root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                                                     key.Receive(), nullptr)));
+        RETURN_IF_FAILED(FromWin32(
+            ::RegCreateKeyExW(m_root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.Receive(), nullptr)));
         for (const auto& value : kTextValues) RETURN_IF_FAILED(WriteText(key.Get(), value.name, entry.*value.member));
         for (long list = 0; list < kPluginAttributeListCount; ++list) {
             RETURN_IF_FAILED(WriteList(key.Get(), kListValueNames[list], entry.attributes[list]));

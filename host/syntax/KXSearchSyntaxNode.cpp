@@ -99,7 +99,7 @@ STDMETHODIMP CKXSearchSyntaxNode::AddChild(IKXSearchSyntaxNode* child) noexcept
 {
     RETURN_HR_IF_NULL(E_INVALIDARG, child);
     return kx::GuardedCall([&]() -> HRESULT {
-            m_children.emplace_back(child);
+        m_children.emplace_back(child);
         return S_OK;
     });
 }

@@ -15,8 +15,7 @@ class SyntaxTreeBuilder
 public:
     HRESULT Init() noexcept
     {
-        return ::CoGetClassObject(CLSID_KXSearchSyntaxNodeBuilder, CLSCTX_ALL, nullptr,
-                                  IID_PPV_ARGS(&m_classObject));
+        return ::CoGetClassObject(CLSID_KXSearchSyntaxNodeBuilder, CLSCTX_ALL, nullptr, IID_PPV_ARGS(&m_classObject));
     }
 
     HRESULT MakeNode(long kind, const KXString& text, ComPtr<IKXSearchSyntaxNodeBuilder>* node) noexcept

@@ -13,7 +13,8 @@ namespace {
 
 bool IsTicksMember(BSTR name) noexcept
 {
-    return name != nullptr && ::SysStringLen(name) == ARRAYSIZE(kDateTimeTicksMember) - 1 && std::wcscmp(name, kDateTimeTicksMember) == 0;
+    return name != nullptr && ::SysStringLen(name) == ARRAYSIZE(kDateTimeTicksMember) - 1 &&
+           std::wcscmp(name, kDateTimeTicksMember) == 0;
 }
 
 } // namespace

@@ -37,10 +37,7 @@ public:
         return S_OK;
     }
 
-    STDMETHOD(GetValueType)(IKXValueType** type) noexcept override
-    {
-        return GetHostValueType(Traits::Code, type);
-    }
+    STDMETHOD(GetValueType)(IKXValueType** type) noexcept override { return GetHostValueType(Traits::Code, type); }
     STDMETHOD(ToText)(BSTR* text) noexcept override
     {
         RETURN_HR_IF_NULL(E_POINTER, text);

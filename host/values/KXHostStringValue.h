@@ -40,7 +40,7 @@ private:
     static constexpr UINT kShortCapacity = 64;
 
     kx::SlimLock m_lock;
-    kx::UniqueBstr m_value;  // the text unless it is short
+    kx::UniqueBstr m_value; // the text unless it is short
     bool m_isShort = false;
     UINT m_shortLength = 0;
     wchar_t m_short[kShortCapacity];

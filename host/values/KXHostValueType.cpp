@@ -6,11 +6,11 @@
 namespace {
 
 CKXHostValueType g_valueTypes[kValueTypeCount] = {
-    CKXHostValueType(ValueTypeString),   CKXHostValueType(ValueTypeLong),
-    CKXHostValueType(ValueTypeBoolean),  CKXHostValueType(ValueTypeInt64),
-    CKXHostValueType(ValueTypeLongPair), CKXHostValueType(ValueTypeDouble),
+    CKXHostValueType(ValueTypeString),          CKXHostValueType(ValueTypeLong),
+    CKXHostValueType(ValueTypeBoolean),         CKXHostValueType(ValueTypeInt64),
+    CKXHostValueType(ValueTypeLongPair),        CKXHostValueType(ValueTypeDouble),
     CKXHostValueType(ValueTypeMultiLangString), CKXHostValueType(ValueTypeDateTime),
-    CKXHostValueType(ValueTypeStringList), CKXHostValueType(ValueTypeDimension),
+    CKXHostValueType(ValueTypeStringList),      CKXHostValueType(ValueTypeDimension),
     CKXHostValueType(ValueTypeBytes),
 };
 

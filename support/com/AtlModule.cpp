@@ -15,8 +15,8 @@ CAtlModule::~CAtlModule()
 HRESULT CAtlModule::GetGITPtr(IGlobalInterfaceTable** ppGIT) noexcept
 {
     if (ppGIT == nullptr) return E_POINTER;
-    return ::CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IGlobalInterfaceTable, reinterpret_cast<void**>(ppGIT));
+    return ::CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
+                              reinterpret_cast<void**>(ppGIT));
 }
 
 HRESULT CAtlModule::AddCommonRGSReplacements(IRegistrarBase*) noexcept

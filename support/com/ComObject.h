@@ -146,10 +146,7 @@ public:
         }
         return count;
     }
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) noexcept override
-    {
-        return this->QueryMappedInterface(iid, ppv);
-    }
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) noexcept override { return this->QueryMappedInterface(iid, ppv); }
 
     // A new object with reference count 0, its object lock initialised.
     static HRESULT CreateInstance(CComObject** pp) noexcept
@@ -196,10 +193,7 @@ public:
         else if (count == 1) g_binaryModule->Unlock();
         return count;
     }
-    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) noexcept override
-    {
-        return this->QueryMappedInterface(iid, ppv);
-    }
+    STDMETHOD(QueryInterface)(REFIID iid, void** ppv) noexcept override { return this->QueryMappedInterface(iid, ppv); }
     static HRESULT CreateInstance(CComObjectCached** pp) noexcept
     {
         if (pp == nullptr) return E_POINTER;

@@ -215,7 +215,8 @@ private:
             ScriptKey subkey;
             const Token* name = &token;
             if (token.kind == TokenKind::Word && SameWord(token.text, L"NoRemove")) subkey.mode = KeyMode::NoRemove;
-            if (token.kind == TokenKind::Word && SameWord(token.text, L"ForceRemove")) subkey.mode = KeyMode::ForceRemove;
+            if (token.kind == TokenKind::Word && SameWord(token.text, L"ForceRemove"))
+                subkey.mode = KeyMode::ForceRemove;
             if (subkey.mode != KeyMode::Plain) name = &Take();
             if (!IsKeyName(*name)) return BadScript();
             subkey.name = name->text;
@@ -290,8 +291,8 @@ HRESULT UnregisterKey(HKEY parent, const ScriptKey& key) noexcept
     RETURN_IF_FAILED(UnregisterBody(handle.Get(), key));
     if (key.mode == KeyMode::NoRemove) return S_OK;
     DWORD subkeys = 0;
-    RETURN_IF_FAILED(FromWin32(::RegQueryInfoKeyW(handle.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr,
-                                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)));
+    RETURN_IF_FAILED(FromWin32(::RegQueryInfoKeyW(handle.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                                  nullptr, nullptr, nullptr, nullptr, nullptr)));
     handle.Reset();
     if (subkeys != 0) return S_OK;
     const LONG deleted = ::RegDeleteKeyW(parent, key.name.c_str());

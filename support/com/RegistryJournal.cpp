@@ -36,14 +36,12 @@ HRESULT SaveKey(HKEY key, SavedRegistryKey& saved)
     DWORD longestSubkey = 0;
     DWORD valueCount = 0;
     DWORD longestValueName = 0;
-    RETURN_IF_FAILED(FromWin32(::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeyCount, &longestSubkey,
-                                                  nullptr, &valueCount, &longestValueName, nullptr, nullptr,
-                                                  nullptr)));
+    RETURN_IF_FAILED(FromWin32(::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeyCount, &longestSubkey, nullptr,
+                                                  &valueCount, &longestValueName, nullptr, nullptr, nullptr)));
     std::wstring name(longestValueName + 1, L'\0');
     for (DWORD index = 0; index < valueCount; ++index) {
         DWORD length = static_cast<DWORD>(name.size());
-        RETURN_IF_FAILED(FromWin32(
-            ::RegEnumValueW(key, index, &name[0], &length, nullptr, nullptr, nullptr, nullptr)));
+        RETURN_IF_FAILED(FromWin32(::RegEnumValueW(key, index, &name[0], &length, nullptr, nullptr, nullptr, nullptr)));
         SavedRegistryValue value;
         value.name.assign(name.c_str(), length);
         bool existed = false;
@@ -53,8 +51,7 @@ HRESULT SaveKey(HKEY key, SavedRegistryKey& saved)
     name.assign(longestSubkey + 1, L'\0');
     for (DWORD index = 0; index < subkeyCount; ++index) {
         DWORD length = static_cast<DWORD>(name.size());
-        RETURN_IF_FAILED(FromWin32(
-            ::RegEnumKeyExW(key, index, &name[0], &length, nullptr, nullptr, nullptr, nullptr)));
+        RETURN_IF_FAILED(FromWin32(::RegEnumKeyExW(key, index, &name[0], &length, nullptr, nullptr, nullptr, nullptr)));
         SavedRegistryKey subkey;
         subkey.name.assign(name.c_str(), length);
         UniqueHKey handle;
@@ -67,8 +64,7 @@ HRESULT SaveKey(HKEY key, SavedRegistryKey& saved)
 
 void SetValue(HKEY key, const SavedRegistryValue& value) noexcept
 {
-    ::RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(),
-                     static_cast<DWORD>(value.data.size()));
+    ::RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size()));
 }
 
 void RestoreKey(const RegistryLocation& location, const SavedRegistryKey& saved)
@@ -142,9 +138,7 @@ void RegistryJournal::Revert(const Step& step) noexcept
     const RegistryLocation& location = step.location;
     (void)GuardedCall([&]() -> HRESULT {
         switch (step.kind) {
-        case StepKind::CreatedKey:
-            ::RegDeleteTreeW(location.root, location.path.c_str());
-            return S_OK;
+        case StepKind::CreatedKey: ::RegDeleteTreeW(location.root, location.path.c_str()); return S_OK;
         case StepKind::SetValue: {
             UniqueHKey key;
             if (::RegOpenKeyExW(location.root, location.path.c_str(), 0, KEY_SET_VALUE, key.Receive()) !=
@@ -155,9 +149,7 @@ void RegistryJournal::Revert(const Step& step) noexcept
             else ::RegDeleteValueW(key.Get(), step.value.name.c_str());
             return S_OK;
         }
-        case StepKind::DeletedTree:
-            RestoreKey(location, step.tree);
-            return S_OK;
+        case StepKind::DeletedTree: RestoreKey(location, step.tree); return S_OK;
         }
         return S_OK;
     });

@@ -16,10 +16,7 @@ struct RegistryLocation
     HKEY root;
     std::wstring path;
 
-    RegistryLocation Child(const std::wstring& name) const
-    {
-        return {root, path.empty() ? name : path + L"\\" + name};
-    }
+    RegistryLocation Child(const std::wstring& name) const { return {root, path.empty() ? name : path + L"\\" + name}; }
 };
 
 struct SavedRegistryValue

@@ -43,7 +43,13 @@ bool HasNoDuplicates(const std::vector<std::wstring>& paths)
     return std::set<std::wstring>(paths.begin(), paths.end()).size() == paths.size();
 }
 
-enum class Action { RunToEnd, StopFromOutside, StopFromSink, RefineWhileRunning };
+enum class Action
+{
+    RunToEnd,
+    StopFromOutside,
+    StopFromSink,
+    RefineWhileRunning
+};
 
 struct Query
 {
@@ -85,9 +91,9 @@ TEST(ConcurrentQueriesTest, ThirtyTwoHandlesWithRefinementsAndStopsLoseAndDouble
             }
             if (query.action != Action::RefineWhileRunning) continue;
             ASSERT_EQ(S_OK, TestQuerySink::Create(&query.refinement.sink));
-            ASSERT_EQ(S_OK, CreateRefinementHandle(query.run.handle.Get(), NameContains(L"txt").Get(),
-                                                   query.refinement.sink.Get(),
-                                                   query.refinement.handle.GetAddressOf()));
+            ASSERT_EQ(S_OK,
+                      CreateRefinementHandle(query.run.handle.Get(), NameContains(L"txt").Get(),
+                                             query.refinement.sink.Get(), query.refinement.handle.GetAddressOf()));
             ASSERT_EQ(S_OK, query.refinement.handle->Start());
         }
 

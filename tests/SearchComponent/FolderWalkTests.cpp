@@ -110,8 +110,7 @@ TEST_F(FolderWalkTest, DotEntriesNeverReachTheEvaluator)
 
 TEST_F(FolderWalkTest, MatchingFolderIsReportedBeforeItsContents)
 {
-    const std::vector<std::wstring> names =
-        NamesFound({{m_tree.Root(), FolderFlagIncludeFolders | FolderFlagRecurse}});
+    const std::vector<std::wstring> names = NamesFound({{m_tree.Root(), FolderFlagIncludeFolders | FolderFlagRecurse}});
     const auto at = [&](const wchar_t* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
     EXPECT_LT(at(L"sub"), at(L"c.txt"));
     EXPECT_LT(at(L"sub"), at(L"deeper"));
@@ -212,7 +211,8 @@ TEST(FolderListingTraceTest, QuietFailuresTraceNothing)
     tree.AddFile(L"file.txt");
     Logger().Clear();
     std::vector<long> states;
-    EXPECT_TRUE(NamesFound({{tree.PathOf(L"missing"), FolderFlagRecurse}, {tree.PathOf(L"empty"), FolderFlagRecurse},
+    EXPECT_TRUE(NamesFound({{tree.PathOf(L"missing"), FolderFlagRecurse},
+                            {tree.PathOf(L"empty"), FolderFlagRecurse},
                             {tree.PathOf(L"file.txt"), FolderFlagRecurse}},
                            &states)
                     .empty());
@@ -267,17 +267,17 @@ TEST(FolderWalkNamesTest, NamesWindowsForbidsGetPathsThatOpenThem)
         ASSERT_EQ(S_OK, result->GetPath(path.Receive()));
         names.emplace_back(name.Get());
         const std::wstring opened = kx::LongPathForm(path.Get());
-        kx::UniqueFileHandle file(::CreateFileW(opened.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                0, nullptr));
+        kx::UniqueFileHandle file(
+            ::CreateFileW(opened.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(file) << "cannot open " << opened << " for " << name.Get();
         char bytes[3] = {};
         DWORD read = 0;
         EXPECT_TRUE(::ReadFile(file.Get(), bytes, 2, &read, nullptr));
         EXPECT_STREQ("hi", bytes) << name.Get();
     }
-    EXPECT_EQ((std::vector<std::wstring>{L"aux.flac", L"back\\x", L"cr\rx", L"lf\nx.ogg", L"q?x", L"sp ", L"st*r",
-                                         L"x."}),
-              Sorted(names));
+    EXPECT_EQ(
+        (std::vector<std::wstring>{L"aux.flac", L"back\\x", L"cr\rx", L"lf\nx.ogg", L"q?x", L"sp ", L"st*r", L"x."}),
+        Sorted(names));
 }
 
 // Directory links, made as Linux symbolic links (Wine shows them as folders
@@ -324,25 +324,43 @@ TEST(DirectoryLinkWalkTest, TheWalkEndsAndTestsEveryEntryOnce)
         {"a link from a sub-folder back to the root", {{L"outer/root/sub/back", L".."}}, kRecurse, plain},
         {"a link to a sibling the walk reaches by itself", {{L"outer/root/alias", L"sub"}}, kRecurse, plain},
         {"a link out of the tree", {{L"outer/root/out", L"../../other"}}, kRecurse, withOther},
-        {"two links to one folder", {{L"outer/root/out", L"../../other"}, {L"outer/root/sub/out", L"../../../other"}},
-         kRecurse, withOther},
-        {"a link back from a followed folder", {{L"outer/root/out", L"../../other"}, {L"other/back", L"../outer/root"}},
-         kRecurse, withOther},
+        {"two links to one folder",
+         {{L"outer/root/out", L"../../other"}, {L"outer/root/sub/out", L"../../../other"}},
+         kRecurse,
+         withOther},
+        {"a link back from a followed folder",
+         {{L"outer/root/out", L"../../other"}, {L"other/back", L"../outer/root"}},
+         kRecurse,
+         withOther},
         {"a followed folder that holds the searched one",
-         {{L"outer/root/out", L"../../other"}, {L"other/wide", L"../outer"}}, kRecurse,
+         {{L"outer/root/out", L"../../other"}, {L"other/wide", L"../outer"}},
+         kRecurse,
          {L"a.txt", L"c.txt", L"o.txt", L"w.txt"}},
-        {"links are tested like folders", {{L"outer/root/self", L"."}, {L"outer/root/out", L"../../other"}},
-         kRecurseAndFolders, {L"a.txt", L"c.txt", L"o.txt", L"out", L"self", L"sub"}},
+        {"links are tested like folders",
+         {{L"outer/root/self", L"."}, {L"outer/root/out", L"../../other"}},
+         kRecurseAndFolders,
+         {L"a.txt", L"c.txt", L"o.txt", L"out", L"self", L"sub"}},
         // Wine does not list a link whose target is missing.
         {"a dangling link", {{L"outer/root/gone", L"missing"}}, kRecurseAndFolders, {L"a.txt", L"c.txt", L"sub"}},
-        {"links not followed when asked", {{L"outer/root/out", L"../../other"}},
-         kRecurseAndFolders | FolderFlagSkipDirectoryLinks, {L"a.txt", L"c.txt", L"out", L"sub"}},
-        {"no descent without recursion", {{L"outer/root/out", L"../../other"}}, FolderFlagIncludeFolders,
+        {"links not followed when asked",
+         {{L"outer/root/out", L"../../other"}},
+         kRecurseAndFolders | FolderFlagSkipDirectoryLinks,
+         {L"a.txt", L"c.txt", L"out", L"sub"}},
+        {"no descent without recursion",
+         {{L"outer/root/out", L"../../other"}},
+         FolderFlagIncludeFolders,
          {L"a.txt", L"out", L"sub"}},
-        {"the searched folder is itself a link", {{L"rootlink", L"outer/root"}, {L"outer/root/self", L"."}}, kRecurse,
-         plain, L"rootlink"},
-        {"a searched folder in the long form", {{L"outer/root/self", L"."}, {L"outer/root/out", L"../../other"}},
-         kRecurse, withOther, L"outer\\root", L"\\\\?\\"},
+        {"the searched folder is itself a link",
+         {{L"rootlink", L"outer/root"}, {L"outer/root/self", L"."}},
+         kRecurse,
+         plain,
+         L"rootlink"},
+        {"a searched folder in the long form",
+         {{L"outer/root/self", L"."}, {L"outer/root/out", L"../../other"}},
+         kRecurse,
+         withOther,
+         L"outer\\root",
+         L"\\\\?\\"},
     };
     for (const LinkCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -364,8 +382,8 @@ TEST(DirectoryLinkWalkTest, PathsRunThroughTheLinkAndEachFolderEntryIsWalkedAsLi
     TempTree base;
     AddLinkedTree(base);
     base.AddLink(L"outer/root/out", L"../../other");
-    QueryRun run = MakeQuery(NameContains(L"o.txt").Get(), {{base.PathOf(L"outer\\root"), kRecurse},
-                                                           {base.PathOf(L"other"), kRecurse}});
+    QueryRun run = MakeQuery(NameContains(L"o.txt").Get(),
+                             {{base.PathOf(L"outer\\root"), kRecurse}, {base.PathOf(L"other"), kRecurse}});
     RunToEnd(run);
     EXPECT_EQ((std::vector<std::wstring>{base.PathOf(L"outer\\root\\out\\o.txt"), base.PathOf(L"other\\o.txt")}),
               PathsFound(run));

@@ -64,8 +64,8 @@ TEST_F(MissingDataServicesTest, OnlyFileNameConditionsMatchAndResultsHaveNoAcces
     tree.AddFile(L"night.mp3");
     tree.AddFile(L"day.mp3");
     s_logger->Clear();
-    ComPtr<IKXSearchSyntaxNode> query = Logical(L"or", NameContains(L"night").Get(),
-                                                Comparison(L"KXDS.MetaData.Title", L"exists", L"true").Get());
+    ComPtr<IKXSearchSyntaxNode> query =
+        Logical(L"or", NameContains(L"night").Get(), Comparison(L"KXDS.MetaData.Title", L"exists", L"true").Get());
     QueryRun run = MakeQuery(query.Get(), {{tree.Root(), 0}});
     ASSERT_NE(nullptr, run.handle.Get()) << "the handle is made without the data services";
     const std::vector<LoggerCall> errors = WritesAtLine(323);

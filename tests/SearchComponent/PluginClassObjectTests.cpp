@@ -60,7 +60,8 @@ public:
         ::GetTempPathW(MAX_PATH, temp);
         m_folder = std::wstring(temp) + L"kx unload " + std::to_wstring(::GetCurrentProcessId());
         ::CreateDirectoryW(m_folder.c_str(), nullptr);
-        const kx::UniqueHandle file(::CreateFileW(File().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const kx::UniqueHandle file(
+            ::CreateFileW(File().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     }
     ~OneFileFolder()
     {

@@ -141,7 +141,6 @@ TEST(PluginInstall, WithoutTheRegistryComponentInstallFailsAndUninstallFailsUnle
     }
 }
 
-
 // A registry whose entries cannot be made (a failure, or success without an
 // entry) and whose removals fail; it counts the calls it gets.
 class FakePluginRegistry : public CComObjectRootEx<CComMultiThreadModel>, public IKXPluginRegistry

@@ -43,9 +43,18 @@ HRESULT Record(const wchar_t* name, BOOL install, HRESULT result)
     return result;
 }
 
-HRESULT PushedFirst(BOOL install) noexcept { return Record(L"first", install, S_OK); }
-HRESULT PushedSecond(BOOL install) noexcept { return Record(L"second", install, E_ACCESSDENIED); }
-HRESULT PushedLast(BOOL install) noexcept { return Record(L"last", install, S_FALSE); }
+HRESULT PushedFirst(BOOL install) noexcept
+{
+    return Record(L"first", install, S_OK);
+}
+HRESULT PushedSecond(BOOL install) noexcept
+{
+    return Record(L"second", install, E_ACCESSDENIED);
+}
+HRESULT PushedLast(BOOL install) noexcept
+{
+    return Record(L"last", install, S_FALSE);
+}
 
 TEST(DllInstallHooks, InstallStopsAtTheFirstFailureUninstallRunsEveryHook)
 {
@@ -144,7 +153,9 @@ private:
         const bool source = ::IsEqualGUID(classId, CLSID_KXSearchPluginFileSystemSource);
         const bool plugin = ::IsEqualGUID(category, CATID_KXSearchPlugin);
         return std::wstring(source ? L"source" : L"other") + L"/" +
-               (plugin ? L"plugin" : ::IsEqualGUID(category, kSecondCategory) ? L"second" : L"other");
+               (plugin                                     ? L"plugin"
+                : ::IsEqualGUID(category, kSecondCategory) ? L"second"
+                                                           : L"other");
     }
 };
 
@@ -167,11 +178,11 @@ TEST(PluginRegistryUpdate, EntryCallsComeInTheirFixedOrderAndRefusalsAreIgnored)
     g_calls.clear();
     EXPECT_EQ(S_OK, UpdatePluginRegistryEntries(CLSID_KXSearchPluginFileSystemSource, categories,
                                                 {capabilities, requirements, properties}, TRUE));
-    EXPECT_EQ((std::vector<std::wstring>{
-                  L"CreateEntry source/plugin", L"CreateEntry source/second", L"SetLibraryName KXSearchLib",
-                  L"SetCompany KX Search Project", L"SetCopyright Copyright (C) 2026 KX Search Project",
-                  L"SetVersion <null>", L"AddCapability 3=30", L"AddCapability 9=90", L"AddRequirement 5=50",
-                  L"AddProperty 1=10", L"AddProperty 2=20", L"Commit"}),
+    EXPECT_EQ((std::vector<std::wstring>{L"CreateEntry source/plugin", L"CreateEntry source/second",
+                                         L"SetLibraryName KXSearchLib", L"SetCompany KX Search Project",
+                                         L"SetCopyright Copyright (C) 2026 KX Search Project", L"SetVersion <null>",
+                                         L"AddCapability 3=30", L"AddCapability 9=90", L"AddRequirement 5=50",
+                                         L"AddProperty 1=10", L"AddProperty 2=20", L"Commit"}),
               g_calls);
 
     g_calls.clear();
@@ -214,8 +225,8 @@ TEST(PluginRegistryUpdate, ABinaryWithoutVersionResourceIsEnteredWithANullVersio
     ASSERT_EQ(S_OK, entry->GetAttribute(0, 0, &key, &value));
     EXPECT_EQ(std::make_pair(7L, 70L), std::make_pair(key, value));
 
-    EXPECT_EQ(S_OK, UpdatePluginRegistryEntries(CLSID_KXSearchPluginFileSystemSource, categories,
-                                                {none, none, none}, FALSE));
+    EXPECT_EQ(S_OK,
+              UpdatePluginRegistryEntries(CLSID_KXSearchPluginFileSystemSource, categories, {none, none, none}, FALSE));
     VARIANT_BOOL exists = VARIANT_TRUE;
     ASSERT_EQ(S_OK, registry->HasEntry(CLSID_KXSearchPluginFileSystemSource, CATID_KXSearchPlugin, &exists));
     EXPECT_EQ(VARIANT_FALSE, exists);

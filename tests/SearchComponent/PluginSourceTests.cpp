@@ -54,8 +54,8 @@ protected:
             const kx::UniqueHandle handle(
                 ::CreateFileW((m_root + file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         }
-        ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_KXSearchPluginFileSystemSource, nullptr, CLSCTX_ALL,
-                                           IID_PPV_ARGS(&source)));
+        ASSERT_EQ(S_OK,
+                  ::CoCreateInstance(CLSID_KXSearchPluginFileSystemSource, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&source)));
         ASSERT_EQ(S_OK, source.As(&settings));
     }
     void TearDown() override

@@ -59,8 +59,8 @@ void RunUnixShell(const std::wstring& command, const std::wstring& path, bool ex
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process))
+    ASSERT_TRUE(
+        ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         << "cannot run /bin/sh";
     kx::UniqueHandle processHandle(process.hProcess);
     kx::UniqueHandle threadHandle(process.hThread);
@@ -71,8 +71,7 @@ void RunUnixShell(const std::wstring& command, const std::wstring& path, bool ex
 ComPtr<IKXSearchSyntaxNodeBuilder> NewNode(long kind, const wchar_t* text)
 {
     ComPtr<IClassFactory> factory;
-    EXPECT_EQ(S_OK, ::CoGetClassObject(CLSID_KXSearchSyntaxNodeBuilder, CLSCTX_ALL, nullptr,
-                                       IID_PPV_ARGS(&factory)));
+    EXPECT_EQ(S_OK, ::CoGetClassObject(CLSID_KXSearchSyntaxNodeBuilder, CLSCTX_ALL, nullptr, IID_PPV_ARGS(&factory)));
     ComPtr<IKXSearchSyntaxNodeBuilder> node;
     if (factory == nullptr) return node;
     EXPECT_EQ(S_OK, factory->CreateInstance(nullptr, IID_PPV_ARGS(&node)));
@@ -96,8 +95,8 @@ TempTree::TempTree()
     static std::atomic<long> serial{0};
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    m_root = std::wstring(temp) + L"kxexec-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-             std::to_wstring(++serial);
+    m_root =
+        std::wstring(temp) + L"kxexec-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++serial);
     RemoveTree(m_root);
     ::CreateDirectoryW(m_root.c_str(), nullptr);
 }
@@ -135,8 +134,8 @@ std::wstring TempTree::UnixRoot() const
 void TempTree::AddFile(const std::wstring& relative, DWORD attributes, const std::string& content) const
 {
     const std::wstring path = PathOf(relative);
-    kx::UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    kx::UniqueFileHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file) << "cannot create fixture file";
     DWORD written = 0;
     ::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);

@@ -69,9 +69,8 @@ TEST_F(PropertyResolutionTest, FileNameIsTheLastPathComponentInAnyLetterCaseAndO
 
 TEST_F(PropertyResolutionTest, TwoMetadataComparisonsOnAReadableFileReadItOnce)
 {
-    ComPtr<IKXSearchSyntaxNode> query =
-        Logical(L"and", Comparison(L"KXDS.MetaData.Title", L"contains", L"night").Get(),
-                Comparison(L"KXDS.MetaData.Album", L"contains", L"best").Get());
+    ComPtr<IKXSearchSyntaxNode> query = Logical(L"and", Comparison(L"KXDS.MetaData.Title", L"contains", L"night").Get(),
+                                                Comparison(L"KXDS.MetaData.Album", L"contains", L"best").Get());
     QueryRun run = Run(query.Get());
     ASSERT_EQ((std::vector<std::wstring>{L"song.mp3"}), run.sink->ResultNames());
     EXPECT_EQ(1, Services().Opens(L"song.mp3"));

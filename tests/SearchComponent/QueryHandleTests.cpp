@@ -203,8 +203,7 @@ TEST_F(QueryHandleTest, SinkMayStopOrReleaseFromInsideItsCallsOnTheWorker)
         EXPECT_EQ((std::vector<long>{kRunning, kCompleted, kAborted}), run.sink->States());
         if (reentry.walkCutShort) {
             EXPECT_LT(run.sink->ResultNames().size(), static_cast<size_t>(kFiles));
-        }
-        else EXPECT_EQ(static_cast<size_t>(kFiles), run.sink->ResultNames().size());
+        } else EXPECT_EQ(static_cast<size_t>(kFiles), run.sink->ResultNames().size());
         handle.Reset();
         run.handle.Reset();
         run.sink.Reset();
@@ -219,8 +218,8 @@ TEST_F(QueryHandleTest, SinkMayStopOrReleaseFromInsideItsCallsOnTheWorker)
 struct NestedStartCase
 {
     const char* name;
-    long atState;  // inside OnStateChanged(atState); 0: inside OnResult
-    bool restart;  // the outer Start restarts a finished run
+    long atState; // inside OnStateChanged(atState); 0: inside OnResult
+    bool restart; // the outer Start restarts a finished run
 };
 
 const NestedStartCase kNestedStartCases[] = {
@@ -272,8 +271,11 @@ const CallerReleaseCase kCallerReleaseCases[] = {
     {"Running heard in Start", kRunning, false, true, {kRunning, kCompleted, kAborted}},
     {"Aborted heard in Stop", kAborted, true, false, {kRunning, kCompleted, kAborted}},
     // The restart's implicit stop; the new run is then stopped by the destruction.
-    {"Aborted heard in a restart", kAborted, true, true, {kRunning, kCompleted, kAborted, kRunning, kCompleted,
-                                                          kAborted}},
+    {"Aborted heard in a restart",
+     kAborted,
+     true,
+     true,
+     {kRunning, kCompleted, kAborted, kRunning, kCompleted, kAborted}},
 };
 
 TEST_F(QueryHandleTest, SinkMayReleaseTheLastReferenceWhileHearingRunningOrAborted)

@@ -42,8 +42,8 @@ TEST_F(RealDataServicesTest, MetadataConditionsMatchTheTaggedFiles)
     };
     for (const MetadataCase& test : cases) {
         SCOPED_TRACE(test.key);
-        QueryRun run = MakeQuery(Comparison(test.key, L"contains", test.text).Get(),
-                                 {{SampleLibrary(), FolderFlagRecurse}});
+        QueryRun run =
+            MakeQuery(Comparison(test.key, L"contains", test.text).Get(), {{SampleLibrary(), FolderFlagRecurse}});
         EXPECT_EQ((std::vector<long>{kRunning, kCompleted}), RunToEnd(run));
         const std::vector<std::wstring> names = run.sink->ResultNames();
         for (const std::wstring& name : test.names) {

@@ -22,8 +22,8 @@ struct RecordingLogger::Recording
     void Add(LoggerMethod method, BSTR module, BSTR message, BSTR sourceFile, long line)
     {
         const auto text = [](BSTR s) { return s == nullptr ? std::wstring() : std::wstring(s, ::SysStringLen(s)); };
-        LoggerCall call{method, text(module), text(message), message == nullptr, text(sourceFile), line,
-                        ::GetCurrentThreadId()};
+        LoggerCall call{method,           text(module), text(message),         message == nullptr,
+                        text(sourceFile), line,         ::GetCurrentThreadId()};
         std::lock_guard<std::mutex> guard(lock);
         calls.push_back(std::move(call));
     }

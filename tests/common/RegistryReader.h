@@ -23,7 +23,8 @@ inline std::set<std::wstring> SubkeyNames(HKEY root, const std::wstring& path)
     for (DWORD index = 0;; ++index) {
         wchar_t name[256] = {};
         DWORD length = ARRAYSIZE(name);
-        if (::RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (::RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
         names.insert(name);
     }
     return names;
@@ -60,10 +61,7 @@ public:
     {
         ::RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
     }
-    ~TestRegistryKey()
-    {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
-    }
+    ~TestRegistryKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str()); }
     TestRegistryKey(const TestRegistryKey&) = delete;
     TestRegistryKey& operator=(const TestRegistryKey&) = delete;
 

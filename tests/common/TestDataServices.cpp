@@ -210,8 +210,8 @@ HRESULT TestDataServices::RegisterWithHost(HostClassObjectRegistration& registra
     }
     RETURN_IF_FAILED(registration.RegisterClassObject(CLSID_KXCFMediaObjectMetaDataFactory,
                                                       CreateTestComponent<TestMetaDataFactory>));
-    RETURN_IF_FAILED(registration.RegisterClassObject(CLSID_KXDSMetaDataFactoryRegistry,
-                                                      CreateTestComponent<TestMetaDataRegistry>));
+    RETURN_IF_FAILED(
+        registration.RegisterClassObject(CLSID_KXDSMetaDataFactoryRegistry, CreateTestComponent<TestMetaDataRegistry>));
     return registration.RegisterClassObject(CLSID_KXDSUriAccessFactory, CreateTestComponent<CountingUriAccessFactory>);
 }
 

@@ -22,7 +22,12 @@ namespace kx::test {
 
 struct SinkCall
 {
-    enum class Kind { Result, State, Progress } kind;
+    enum class Kind
+    {
+        Result,
+        State,
+        Progress
+    } kind;
     long state;
     std::wstring name;
     Microsoft::WRL::ComPtr<IKXSearchQueryResult> result;
@@ -47,7 +52,11 @@ public:
 
     // OnResult answers hr for the result of this name.
     void FailResultNamed(const std::wstring& name, HRESULT hr);
-    enum class HandleCall { Stop, Start };
+    enum class HandleCall
+    {
+        Stop,
+        Start
+    };
     // Calls handle->Stop() or Start() from inside the count-th OnResult
     // (1-based), or from inside OnStateChanged(state); no reference is kept.
     void CallAtResult(size_t count, IKXSearchQueryHandle* handle, HandleCall call = HandleCall::Stop);

@@ -41,7 +41,8 @@ Node LeftDeepChain(const TreeBuilder& tree, const Node& first, const Node& right
 TEST(DeepTree, ALeftDeepChainOfAMillionAndsGivesItsNormalAnswer)
 {
     const TreeBuilder tree;
-    const Node chain = LeftDeepChain(tree, tree.Compare(L"First", L"=", L"1"), tree.Compare(L"Title", L"contains", L"deep"));
+    const Node chain =
+        LeftDeepChain(tree, tree.Compare(L"First", L"=", L"1"), tree.Compare(L"Title", L"contains", L"deep"));
     PropertyTable matching;
     matching.Set(L"First", LongValue(1));
     matching.Set(L"Title", StringValue(L"Deep Purple"));

@@ -31,10 +31,10 @@ kx::UniqueBstr Bstr(const wchar_t* text)
 }
 
 // Logs the call and fails it when the fault names this node and method.
-#define RETURN_FAULT(called)                                                     \
-    do {                                                                         \
-        const std::wstring call = (called);                                      \
-        m_log->push_back(m_label + L"." + call);                                 \
+#define RETURN_FAULT(called)                                                       \
+    do {                                                                           \
+        const std::wstring call = (called);                                        \
+        m_log->push_back(m_label + L"." + call);                                   \
         if (m_fault.label == m_label && m_fault.method == call) return m_fault.hr; \
     } while (0)
 
@@ -165,10 +165,31 @@ Node Observe(IKXSearchSyntaxNode* node, CallLog* log, const NodeFault& fault)
     return CObservedNode::Wrap(node, log, fault);
 }
 
-ComPtr<IKXValue> StringValue(const wchar_t* text) { return MadeBy(MakeHostStringValue, text); }
-ComPtr<IKXValue> LongValue(long number) { return MadeBy(MakeHostLongValue, number); }
-ComPtr<IKXValue> Int64Value(LONGLONG number) { return MadeBy(MakeHostInt64Value, number); }
-ComPtr<IKXValue> BooleanValue(bool flag) { return MadeBy(MakeHostBooleanValue, flag); }
-ComPtr<IKXValue> DoubleValue(double number) { return MadeBy(MakeHostDoubleValue, number); }
-ComPtr<IKXValue> DateTimeValue(LONGLONG ticks) { return MadeBy(MakeHostDateTimeValue, ticks); }
-ComPtr<IKXValue> UnsetValue(long typeCode) { return MadeBy(CreateHostValue, typeCode); }
+ComPtr<IKXValue> StringValue(const wchar_t* text)
+{
+    return MadeBy(MakeHostStringValue, text);
+}
+ComPtr<IKXValue> LongValue(long number)
+{
+    return MadeBy(MakeHostLongValue, number);
+}
+ComPtr<IKXValue> Int64Value(LONGLONG number)
+{
+    return MadeBy(MakeHostInt64Value, number);
+}
+ComPtr<IKXValue> BooleanValue(bool flag)
+{
+    return MadeBy(MakeHostBooleanValue, flag);
+}
+ComPtr<IKXValue> DoubleValue(double number)
+{
+    return MadeBy(MakeHostDoubleValue, number);
+}
+ComPtr<IKXValue> DateTimeValue(LONGLONG ticks)
+{
+    return MadeBy(MakeHostDateTimeValue, ticks);
+}
+ComPtr<IKXValue> UnsetValue(long typeCode)
+{
+    return MadeBy(CreateHostValue, typeCode);
+}

@@ -74,9 +74,9 @@ TEST_F(Evaluator, ComparisonsConvertTheLiteralAndApplyTheOperator)
         PropertyTable file;
         file.Set(L"P", row.property);
         VARIANT_BOOL result = VARIANT_TRUE;
-        EXPECT_EQ(row.hr, m_evaluator.Evaluate(m_tree.Compare(L"P", row.op, row.literal).Get(), &file,
-                                               &PropertyTable::ResolvePropertyValue,
-                                               static_cast<CallLog*>(nullptr), &result))
+        EXPECT_EQ(row.hr,
+                  m_evaluator.Evaluate(m_tree.Compare(L"P", row.op, row.literal).Get(), &file,
+                                       &PropertyTable::ResolvePropertyValue, static_cast<CallLog*>(nullptr), &result))
             << row.what;
         EXPECT_EQ(row.result ? VARIANT_TRUE : VARIANT_FALSE, result) << row.what;
     }
@@ -157,14 +157,14 @@ TEST_F(Evaluator, LogicalWordsIgnoreAsciiCase)
         bool result;
         int calls;
     } rows[] = {
-        {L"and", L"Yes", L"Yes", true, 2}, {L"AND", L"Yes", L"No", false, 2}, {L"And", L"No", L"Yes", false, 1},
-        {L"or", L"No", L"Yes", true, 2},   {L"Or", L"No", L"No", false, 2},   {L"OR", L"Yes", L"No", true, 1},
-        {L"xor", L"Yes", L"Yes", false, 0}, {L"", L"Yes", L"Yes", false, 0},  {L"and ", L"Yes", L"Yes", false, 0},
+        {L"and", L"Yes", L"Yes", true, 2},  {L"AND", L"Yes", L"No", false, 2}, {L"And", L"No", L"Yes", false, 1},
+        {L"or", L"No", L"Yes", true, 2},    {L"Or", L"No", L"No", false, 2},   {L"OR", L"Yes", L"No", true, 1},
+        {L"xor", L"Yes", L"Yes", false, 0}, {L"", L"Yes", L"Yes", false, 0},   {L"and ", L"Yes", L"Yes", false, 0},
     };
     for (const auto& row : rows) {
         m_file.calls = 0;
-        const Node tree = m_tree.Logical(row.word, {m_tree.Compare(row.first, L"contains", L"x"),
-                                                    m_tree.Compare(row.second, L"contains", L"x")});
+        const Node tree = m_tree.Logical(
+            row.word, {m_tree.Compare(row.first, L"contains", L"x"), m_tree.Compare(row.second, L"contains", L"x")});
         VARIANT_BOOL result;
         EXPECT_EQ(S_OK, Run(tree.Get(), &result)) << row.word;
         EXPECT_EQ(row.result ? VARIANT_TRUE : VARIANT_FALSE, result) << row.word;
@@ -176,8 +176,8 @@ TEST_F(Evaluator, OrWhoseFirstChildIsTrueNeverAsksForTheSecondProperty)
 {
     m_file.Set(L"Title", StringValue(L"Blue"));
     m_file.FailOn(L"Album", kHostFailure);
-    const Node tree = m_tree.Logical(L"or", {m_tree.Compare(L"Title", L"contains", L"blue"),
-                                             m_tree.Compare(L"Album", L"contains", L"blue")});
+    const Node tree = m_tree.Logical(
+        L"or", {m_tree.Compare(L"Title", L"contains", L"blue"), m_tree.Compare(L"Album", L"contains", L"blue")});
     VARIANT_BOOL result;
     EXPECT_EQ(S_OK, Run(tree.Get(), &result));
     EXPECT_EQ(VARIANT_TRUE, result);
@@ -199,10 +199,11 @@ TEST_F(Evaluator, MalformedTreesFail)
         {"unknown kind as root", m_tree.Make(3, L"and", {comparison, comparison}), E_FAIL},
         {"unknown kind below and", m_tree.Logical(L"and", {m_tree.Make(3, L"x"), comparison}), E_FAIL},
         {"comparison without children", m_tree.Make(ComparisonKind, L"="), E_INVALIDARG},
-        {"literal then property", m_tree.Make(ComparisonKind, L"=", {m_tree.Make(LiteralKind, L"1"),
-                                                                    m_tree.Make(PropertyKind, L"P")}), S_OK},
-        {"missing literal text", m_tree.Make(ComparisonKind, L"=", {m_tree.Make(PropertyKind, L"P"),
-                                                                   m_tree.Make(LiteralKind, nullptr)}), E_INVALIDARG},
+        {"literal then property",
+         m_tree.Make(ComparisonKind, L"=", {m_tree.Make(LiteralKind, L"1"), m_tree.Make(PropertyKind, L"P")}), S_OK},
+        {"missing literal text",
+         m_tree.Make(ComparisonKind, L"=", {m_tree.Make(PropertyKind, L"P"), m_tree.Make(LiteralKind, nullptr)}),
+         E_INVALIDARG},
     };
     m_file.Set(L"P", LongValue(1));
     for (const auto& row : rows) {
@@ -221,9 +222,10 @@ TEST_F(Evaluator, MissingArgumentsAreRefusedWithTheResultFalse)
     EXPECT_EQ(E_POINTER, Run(nullptr, &result));
     EXPECT_EQ(VARIANT_FALSE, result);
     result = VARIANT_TRUE;
-    EXPECT_EQ(E_POINTER, m_evaluator.Evaluate(tree.Get(), &m_file,
-                                              static_cast<HRESULT (PropertyTable::*)(BSTR, CallLog*, IKXValue**)>(nullptr),
-                                              static_cast<CallLog*>(nullptr), &result));
+    EXPECT_EQ(E_POINTER,
+              m_evaluator.Evaluate(tree.Get(), &m_file,
+                                   static_cast<HRESULT (PropertyTable::*)(BSTR, CallLog*, IKXValue**)>(nullptr),
+                                   static_cast<CallLog*>(nullptr), &result));
     EXPECT_EQ(VARIANT_FALSE, result);
 }
 
@@ -232,20 +234,20 @@ TEST_F(Evaluator, CallsTheTreeAndTheCallbackInOrder)
 {
     m_file.Set(L"A", StringValue(L"no"));
     m_file.Set(L"C", StringValue(L"yes"));
-    const Node tree = m_tree.Logical(L"and", {m_tree.Logical(L"or", {m_tree.Compare(L"A", L"contains", L"yes"),
-                                                                     m_tree.Compare(L"B", L"=", L"yes")}),
-                                              m_tree.Compare(L"C", L"contains", L"yes")});
+    const Node tree = m_tree.Logical(
+        L"and", {m_tree.Logical(L"or", {m_tree.Compare(L"A", L"contains", L"yes"), m_tree.Compare(L"B", L"=", L"yes")}),
+                 m_tree.Compare(L"C", L"contains", L"yes")});
     CallLog log;
     VARIANT_BOOL result;
     EXPECT_EQ(S_OK, Run(Observe(tree.Get(), &log).Get(), &result, &log));
     EXPECT_EQ(VARIANT_FALSE, result);
     const CallLog expected = {
-        L"and.GetKind", L"and.GetChildCount", L"and.GetChild0", L"and.GetChild1", L"and.GetText",
-        L"or.GetKind", L"or.GetChildCount", L"or.GetChild0", L"or.GetChild1", L"or.GetText",
-        L"contains.GetKind", L"contains.GetChild0", L"contains.GetChild1", L"A.GetKind", L"yes.GetKind",
-        L"A.GetText", L"resolve A", L"yes.GetText", L"contains.GetText",
-        L"=.GetKind", L"=.GetChild0", L"=.GetChild1", L"B.GetKind", L"yes.GetKind", L"B.GetText",
-        L"resolve B", L"=.GetText",
+        L"and.GetKind",      L"and.GetChildCount",  L"and.GetChild0",      L"and.GetChild1",    L"and.GetText",
+        L"or.GetKind",       L"or.GetChildCount",   L"or.GetChild0",       L"or.GetChild1",     L"or.GetText",
+        L"contains.GetKind", L"contains.GetChild0", L"contains.GetChild1", L"A.GetKind",        L"yes.GetKind",
+        L"A.GetText",        L"resolve A",          L"yes.GetText",        L"contains.GetText", L"=.GetKind",
+        L"=.GetChild0",      L"=.GetChild1",        L"B.GetKind",          L"yes.GetKind",      L"B.GetText",
+        L"resolve B",        L"=.GetText",
     };
     EXPECT_EQ(expected, log);
 }

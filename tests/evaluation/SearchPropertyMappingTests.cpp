@@ -81,12 +81,13 @@ protected:
 
 TEST_F(SearchPropertyMapping, ATreeOfMetadataKeysIsCopiedNodeForNode)
 {
-    const Node tree = m_tree.Logical(
-        L"or", {m_tree.Logical(L"AND", {m_tree.Compare(L"KXDS.MetaData.Title", L"contains", L"Blue"),
-                                        m_tree.Compare(L"kxsearch.property.title", L"=", L"x")}),
-                m_tree.Make(ComparisonKind, L">", {m_tree.Make(LiteralKind, L"KXSEARCH.Property.Title"),
-                                                   m_tree.Make(PropertyKind, L"KXSEARCH.Property.Title")}),
-                m_tree.Make(7, nullptr)});
+    const Node tree =
+        m_tree.Logical(L"or", {m_tree.Logical(L"AND", {m_tree.Compare(L"KXDS.MetaData.Title", L"contains", L"Blue"),
+                                                       m_tree.Compare(L"kxsearch.property.title", L"=", L"x")}),
+                               m_tree.Make(ComparisonKind, L">",
+                                           {m_tree.Make(LiteralKind, L"KXSEARCH.Property.Title"),
+                                            m_tree.Make(PropertyKind, L"KXSEARCH.Property.Title")}),
+                               m_tree.Make(7, nullptr)});
     const Node copy = Map(tree.Get());
     ASSERT_NE(nullptr, copy);
     EXPECT_FALSE(SameObject(copy.Get(), tree.Get()));
@@ -107,8 +108,8 @@ TEST_F(SearchPropertyMapping, SearchPropertiesBecomeMetadataKeys)
         {L"kxsearch.property.title", L"1:=(5:kxsearch.property.title,4:Blue)"},
     };
     for (const auto& row : rows) {
-        const Node tree = m_tree.Logical(L"and", {m_tree.Compare(row.property, L"=", L"Blue"),
-                                                  m_tree.Compare(L"KXDS.MetaData.Album", L"<", L"z")});
+        const Node tree = m_tree.Logical(
+            L"and", {m_tree.Compare(row.property, L"=", L"Blue"), m_tree.Compare(L"KXDS.MetaData.Album", L"<", L"z")});
         EXPECT_EQ(std::wstring(L"2:and(") + row.copied + L",1:<(5:KXDS.MetaData.Album,4:z))",
                   Describe(Map(tree.Get()).Get()));
     }
@@ -118,9 +119,7 @@ TEST_F(SearchPropertyMapping, DefaultFieldsBecomeAnOrOverSevenKeysSharingTheLite
 {
     const Node source = m_tree.Compare(L"KXSEARCH.DefaultFields", L"contains", L"Blue");
     const Node copy = Map(source.Get());
-    auto field = [](const wchar_t* key) {
-        return std::wstring(L"1:contains(5:KXDS.MetaData.") + key + L",4:Blue)";
-    };
+    auto field = [](const wchar_t* key) { return std::wstring(L"1:contains(5:KXDS.MetaData.") + key + L",4:Blue)"; };
     EXPECT_EQ(L"2:or(2:or(" + field(L"Title") + L"," + field(L"TitleOrFileName") + L"),2:or(2:or(2:or(" +
                   field(L"Creator") + L"," + field(L"Album") + L"),2:or(" + field(L"Summary") + L"," +
                   field(L"Keywords") + L"))," + field(L"Comment") + L"))",
@@ -202,9 +201,9 @@ TEST_F(SearchPropertyMapping, ANodeTheBuilderCannotMakeFailsTheExpansion)
     ComPtr<CExhaustedBuilderFactory> factory;
     ASSERT_EQ(S_OK, MakeObject(factory));
     IKXSearchSyntaxNode* replacement = reinterpret_cast<IKXSearchSyntaxNode*>(1);
-    EXPECT_EQ(kBuilderFailure, ExpandSearchProperty(factory.Get(),
-                                                    m_tree.Compare(L"KXSEARCH.DefaultFields", L"=", L"x").Get(),
-                                                    &replacement));
+    EXPECT_EQ(
+        kBuilderFailure,
+        ExpandSearchProperty(factory.Get(), m_tree.Compare(L"KXSEARCH.DefaultFields", L"=", L"x").Get(), &replacement));
     EXPECT_EQ(nullptr, replacement);
     // A comparison that is not mapped needs no new node.
     EXPECT_EQ(S_OK, ExpandSearchProperty(factory.Get(), m_tree.Compare(L"KXDS.MetaData.Title", L"=", L"x").Get(),

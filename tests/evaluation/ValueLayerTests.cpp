@@ -45,8 +45,13 @@ TEST_F(ValueLayer, NumbersParseAsTheRuntimeParsersDo)
         const wchar_t* text;
         long number;
     } longs[] = {
-        {L"12abc", 12}, {L"abc", 0},         {L"", 0},           {L"  -7", -7},
-        {L"+3 ", 3},    {L"99999999999", LONG_MAX}, {L"-99999999999", LONG_MIN},
+        {L"12abc", 12},
+        {L"abc", 0},
+        {L"", 0},
+        {L"  -7", -7},
+        {L"+3 ", 3},
+        {L"99999999999", LONG_MAX},
+        {L"-99999999999", LONG_MIN},
     };
     for (const auto& row : longs) {
         const KXValueReference value = Convert(row.text, ValueTypeLong);
@@ -93,9 +98,9 @@ TEST_F(ValueLayer, BooleanLiterals)
         const wchar_t* text;
         bool value;
     } rows[] = {
-        {L"true", true},  {L"TRUE", true},  {L"tRuE", true},   {L"1", true},   {L"false", false},
-        {L"FALSE", false}, {L"0", false},   {L"yes", true},    {L"on", true},  {L"-1", true},
-        {L"2", true},     {L"00", true},    {L"false ", true}, {L"", false},   {nullptr, false},
+        {L"true", true},   {L"TRUE", true}, {L"tRuE", true},   {L"1", true},  {L"false", false},
+        {L"FALSE", false}, {L"0", false},   {L"yes", true},    {L"on", true}, {L"-1", true},
+        {L"2", true},      {L"00", true},   {L"false ", true}, {L"", false},  {nullptr, false},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.value, ParseBooleanLiteral(row.text)) << (row.text ? row.text : L"(null)");

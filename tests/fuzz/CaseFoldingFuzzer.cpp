@@ -18,8 +18,8 @@ void CheckFoldIntoBuffer(const KXString& source, const KXString& folded, int32_t
     std::copy(source.begin(), source.end(), exactSource.get());
     std::unique_ptr<KXCHAR[]> destination(new KXCHAR[static_cast<size_t>(std::max(capacity, 1))]);
 
-    const bool complete = FoldCaseToBuffer(exactSource.get(), static_cast<int32_t>(source.size()),
-                                           destination.get(), capacity, ModuleCaseFoldingMapping());
+    const bool complete = FoldCaseToBuffer(exactSource.get(), static_cast<int32_t>(source.size()), destination.get(),
+                                           capacity, ModuleCaseFoldingMapping());
     if (capacity < 1) {
         FUZZ_CHECK(!complete);
         return;

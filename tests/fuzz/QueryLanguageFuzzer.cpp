@@ -78,7 +78,8 @@ void CheckNegation(const QueryTree& tree, const KXString& text)
             continue;
         }
         const SearchOperatorDescriptor* op = FindOperator(node.text);
-        FUZZ_CHECK(op != nullptr && HasOpposite(*op) && opposite.text == FromAscii(DescribeOperator(op->opposite).name));
+        FUZZ_CHECK(op != nullptr && HasOpposite(*op) &&
+                   opposite.text == FromAscii(DescribeOperator(op->opposite).name));
         FUZZ_CHECK(opposite.property == node.property && opposite.literal == node.literal);
     }
 }

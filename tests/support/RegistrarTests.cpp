@@ -12,27 +12,26 @@ using kx::test::SubkeyNames;
 
 namespace {
 
-const wchar_t* const kScript =
-    L"HKCU\r\n"
-    L"{\r\n"
-    L"\tNoRemove '%BASE%'\r\n"
-    L"\t{\r\n"
-    L"\t\tNoRemove Kept\r\n"
-    L"\t\t{\r\n"
-    L"\t\t\tForceRemove {c0571e5b-f4a5-46d8-90eb-85a3d3c0b8a2} = s 'It''s forced'\r\n"
-    L"\t\t\t{\r\n"
-    L"\t\t\t\tInner = s '%MODULE%'\r\n"
-    L"\t\t\t\t{\r\n"
-    L"\t\t\t\t\tval ThreadingModel = s 'Free'\r\n"
-    L"\t\t\t\t}\r\n"
-    L"\t\t\t}\r\n"
-    L"\t\t\tPlain\r\n"
-    L"\t\t\t{\r\n"
-    L"\t\t\t\tval 'Two words' = s '50%% more'\r\n"
-    L"\t\t\t}\r\n"
-    L"\t\t}\r\n"
-    L"\t}\r\n"
-    L"}\r\n";
+const wchar_t* const kScript = L"HKCU\r\n"
+                               L"{\r\n"
+                               L"\tNoRemove '%BASE%'\r\n"
+                               L"\t{\r\n"
+                               L"\t\tNoRemove Kept\r\n"
+                               L"\t\t{\r\n"
+                               L"\t\t\tForceRemove {c0571e5b-f4a5-46d8-90eb-85a3d3c0b8a2} = s 'It''s forced'\r\n"
+                               L"\t\t\t{\r\n"
+                               L"\t\t\t\tInner = s '%MODULE%'\r\n"
+                               L"\t\t\t\t{\r\n"
+                               L"\t\t\t\t\tval ThreadingModel = s 'Free'\r\n"
+                               L"\t\t\t\t}\r\n"
+                               L"\t\t\t}\r\n"
+                               L"\t\t\tPlain\r\n"
+                               L"\t\t\t{\r\n"
+                               L"\t\t\t\tval 'Two words' = s '50%% more'\r\n"
+                               L"\t\t\t}\r\n"
+                               L"\t\t}\r\n"
+                               L"\t}\r\n"
+                               L"}\r\n";
 
 class RegistrarTest : public ::testing::Test
 {
@@ -67,8 +66,8 @@ TEST_F(RegistrarTest, ForceRemoveRewritesItsSubtreeAndUnregistrationKeepsWhatOth
     kx::UniqueHKey stale;
     kx::UniqueHKey foreign;
     ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyW(HKEY_CURRENT_USER, (Forced() + L"\\Stale").c_str(), stale.Receive()));
-    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyW(HKEY_CURRENT_USER, (Kept() + L"\\Plain\\Foreign").c_str(),
-                                             foreign.Receive()));
+    ASSERT_EQ(ERROR_SUCCESS,
+              ::RegCreateKeyW(HKEY_CURRENT_USER, (Kept() + L"\\Plain\\Foreign").c_str(), foreign.Receive()));
     stale.Reset();
     foreign.Reset();
 
@@ -167,19 +166,19 @@ TEST_F(RegistrarTest, RegistrationThatFailsHalfWayLeavesTheRegistryAsItWas)
         kx::UniqueHKey volatileKey;
         const DWORD number = 7;
         const BYTE bytes[] = {1, 0, 2};
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyW(HKEY_CURRENT_USER, (key.Path() + L"\\Existing").c_str(),
-                                                 existing.Receive()));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  ::RegCreateKeyW(HKEY_CURRENT_USER, (key.Path() + L"\\Existing").c_str(), existing.Receive()));
         ASSERT_EQ(S_OK, kx::SetStringValue(existing.Get(), L"Text", L"old"));
         ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(existing.Get(), L"Number", 0, REG_DWORD,
                                                   reinterpret_cast<const BYTE*>(&number), sizeof(number)));
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyW(HKEY_CURRENT_USER, (key.Path() + L"\\Forced").c_str(),
-                                                 forced.Receive()));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  ::RegCreateKeyW(HKEY_CURRENT_USER, (key.Path() + L"\\Forced").c_str(), forced.Receive()));
         ASSERT_EQ(S_OK, kx::SetStringValue(forced.Get(), nullptr, L"old forced"));
         ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyW(forced.Get(), L"Sub", forcedSub.Receive()));
         ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(forcedSub.Get(), L"Bytes", 0, REG_BINARY, bytes, sizeof(bytes)));
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (key.Path() + L"\\Volatile").c_str(), 0,
-                                                   nullptr, REG_OPTION_VOLATILE, KEY_WRITE, nullptr,
-                                                   volatileKey.Receive(), nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  ::RegCreateKeyExW(HKEY_CURRENT_USER, (key.Path() + L"\\Volatile").c_str(), 0, nullptr,
+                                    REG_OPTION_VOLATILE, KEY_WRITE, nullptr, volatileKey.Receive(), nullptr));
         const std::wstring before = TreeText(HKEY_CURRENT_USER, key.Path());
 
         Registrar one;

@@ -35,7 +35,8 @@ const std::vector<FoldCaseCase>& FoldCaseCases()
         {"high surrogate as the last unit", Units({0x0041, 0xD801}), Units({0x0061, 0xD801})},
         {"low surrogate alone", Units({0xDC00, 0x0041}), Units({0xDC00, 0x0061})},
         {"second high surrogate starts the pair", Units({0xD801, 0xD801, 0xDC00}), Units({0xD801, 0xD801, 0xDC28})},
-        {"unmapped text", Units(u"abc 123.-_ \u4E2D\u6587 \u10A0\u0510"), Units(u"abc 123.-_ \u4E2D\u6587 \u10A0\u0510")},
+        {"unmapped text", Units(u"abc 123.-_ \u4E2D\u6587 \u10A0\u0510"),
+         Units(u"abc 123.-_ \u4E2D\u6587 \u10A0\u0510")},
         {"result ends at the first NUL", Units({0x0041, 0x0000, 0x0042}), Units({0x0061})},
         {"mixed title", Units(u"Stra\u00DFe \u039F\u0394\u038A\u03A3 \u041C\u041E\u0421\u041A\u0412\u0410"),
          Units(u"strasse \u03BF\u03B4\u03AF\u03C3 \u043C\u043E\u0441\u043A\u0432\u0430")},
@@ -46,8 +47,7 @@ const std::vector<FoldCaseCase>& FoldCaseCases()
 
 void ExpectEveryCaseFolds()
 {
-    for (const FoldCaseCase& testCase : FoldCaseCases())
-    {
+    for (const FoldCaseCase& testCase : FoldCaseCases()) {
         KXString folded = Units(u"previous contents");
         EXPECT_TRUE(FoldCase(testCase.source, folded)) << testCase.name;
         EXPECT_EQ(Hex(testCase.expected), Hex(folded)) << testCase.name;
@@ -68,16 +68,14 @@ TEST(FoldCase, WorstCaseGrowthFitsOnBothSidesOfTheStackBuffer)
 {
     // 127 units still fold on the stack, 128 need the heap; sharp s doubles
     // every unit, the Deseret pairs keep their length.
-    for (size_t length : {size_t(127), size_t(128)})
-    {
+    for (size_t length : {size_t(127), size_t(128)}) {
         KXString folded;
         EXPECT_TRUE(FoldCase(KXString(length, KXCHAR(0x00DF)), folded)) << length;
         EXPECT_EQ(KXString(2 * length, KXCHAR('s')), folded) << length;
 
         KXString pairs;
         KXString expected;
-        for (size_t i = 0; i < length / 2; ++i)
-        {
+        for (size_t i = 0; i < length / 2; ++i) {
             pairs += Units({0xD801, 0xDC00});
             expected += Units({0xD801, 0xDC28});
         }
@@ -112,12 +110,11 @@ TEST(FoldCaseToBuffer, StopsBeforeTheCharacterThatDoesNotFit)
         {"room for NUL only", Units(u"a"), 1, false, Units({0})},
         {"empty source clears the buffer", Units({}), 3, true, Units({0, 0, 0})},
     };
-    for (const BufferCase& testCase : cases)
-    {
+    for (const BufferCase& testCase : cases) {
         std::vector<KXCHAR> buffer(testCase.capacity + 1, KXCHAR(0x7777));
         EXPECT_EQ(testCase.expectedResult,
-                  FoldCaseToBuffer(testCase.source.data(), static_cast<int32_t>(testCase.source.size()),
-                                   buffer.data(), testCase.capacity, ModuleCaseFoldingMapping()))
+                  FoldCaseToBuffer(testCase.source.data(), static_cast<int32_t>(testCase.source.size()), buffer.data(),
+                                   testCase.capacity, ModuleCaseFoldingMapping()))
             << testCase.name;
         EXPECT_EQ(Hex(testCase.expectedBuffer), Hex(KXString(buffer.begin(), buffer.end() - 1))) << testCase.name;
         EXPECT_EQ(KXCHAR(0x7777), buffer.back()) << testCase.name << ": wrote past the capacity";
@@ -149,11 +146,10 @@ TEST(FoldCaseToBuffer, RefusesWithoutWritingAnything)
         {"negative capacity", source.data(), true, -1, ModuleCaseFoldingMapping()},
         {"no mapping", source.data(), true, 2, nullptr},
     };
-    for (const auto& testCase : cases)
-    {
+    for (const auto& testCase : cases) {
         KXCHAR buffer[2] = {0x7777, 0x7777};
-        EXPECT_FALSE(FoldCaseToBuffer(testCase.source, 1, testCase.destination ? buffer : nullptr,
-                                      testCase.capacity, testCase.mapping))
+        EXPECT_FALSE(FoldCaseToBuffer(testCase.source, 1, testCase.destination ? buffer : nullptr, testCase.capacity,
+                                      testCase.mapping))
             << testCase.name;
         EXPECT_EQ(Hex(Units({0x7777, 0x7777})), Hex(KXString(buffer, 2))) << testCase.name;
     }
@@ -168,11 +164,13 @@ TEST(ToSurrogatePair, SplitsOnlySupplementaryCodePoints)
         KXCHAR high;
         KXCHAR low;
     } cases[] = {
-        {0x0041, false, 0, 0},       {0xFFFF, false, 0, 0},           {0x10000, true, 0xD800, 0xDC00},
-        {0x10428, true, 0xD801, 0xDC28}, {0x10FFFF, true, 0xDBFF, 0xDFFF},
+        {0x0041, false, 0, 0},
+        {0xFFFF, false, 0, 0},
+        {0x10000, true, 0xD800, 0xDC00},
+        {0x10428, true, 0xD801, 0xDC28},
+        {0x10FFFF, true, 0xDBFF, 0xDFFF},
     };
-    for (const auto& testCase : cases)
-    {
+    for (const auto& testCase : cases) {
         KXCHAR high = 0x7777;
         KXCHAR low = 0x7777;
         EXPECT_EQ(testCase.expectedResult, ToSurrogatePair(testCase.codePoint, high, low)) << testCase.codePoint;

@@ -13,15 +13,12 @@ TEST(CaseFoldingTable, HoldsTheUnicode40RowsInFileOrder)
     std::map<char, int> rowsByStatus;
     int32_t highest = 0;
     int supplementaryFoldings = 0;
-    for (int32_t i = 0; i < kCaseFoldingEntryCount; ++i)
-    {
+    for (int32_t i = 0; i < kCaseFoldingEntryCount; ++i) {
         const CaseFoldingEntry& entry = g_caseFoldingTable[i];
         ++rowsByStatus[entry.status];
         highest = std::max(highest, entry.codePoint);
-        if (entry.first > 0xFFFF || entry.second > 0xFFFF)
-            ++supplementaryFoldings;
-        if (i > 0)
-        {
+        if (entry.first > 0xFFFF || entry.second > 0xFFFF) ++supplementaryFoldings;
+        if (i > 0) {
             EXPECT_LE(g_caseFoldingTable[i - 1].codePoint, entry.codePoint) << "row " << i;
         }
     }
@@ -35,10 +32,8 @@ TEST(CaseFoldingTable, HoldsTheUnicode40RowsInFileOrder)
 std::map<int32_t, std::pair<int32_t, int32_t>> ExpectedFullFoldings()
 {
     std::map<int32_t, std::pair<int32_t, int32_t>> expected;
-    for (const CaseFoldingEntry& entry : g_caseFoldingTable)
-    {
-        if (entry.status == 'C' || entry.status == 'F')
-            expected[entry.codePoint] = {entry.first, entry.second};
+    for (const CaseFoldingEntry& entry : g_caseFoldingTable) {
+        if (entry.status == 'C' || entry.status == 'F') expected[entry.codePoint] = {entry.first, entry.second};
     }
     return expected;
 }
@@ -52,12 +47,10 @@ TEST(FullCaseFoldingMapping, AnswersLikeAnOrderedMapOfTheFullRows)
     // other code point has a folding.
     const CFullCaseFoldingMapping& mapping = *ModuleCaseFoldingMapping();
     size_t found = 0;
-    for (int32_t codePoint = -1; codePoint <= 0x110000; ++codePoint)
-    {
+    for (int32_t codePoint = -1; codePoint <= 0x110000; ++codePoint) {
         int32_t first = -1;
         int32_t second = -1;
-        if (!mapping.Lookup(codePoint, first, second))
-            continue;
+        if (!mapping.Lookup(codePoint, first, second)) continue;
         ++found;
         const auto row = expected.find(codePoint);
         ASSERT_TRUE(row != expected.end()) << std::hex << codePoint;

@@ -19,12 +19,9 @@ inline std::string Hex(const KXString& text)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;
-    for (KXCHAR unit : text)
-    {
-        if (!hex.empty())
-            hex += ' ';
-        for (int shift = 12; shift >= 0; shift -= 4)
-            hex += digits[(unit >> shift) & 0xF];
+    for (KXCHAR unit : text) {
+        if (!hex.empty()) hex += ' ';
+        for (int shift = 12; shift >= 0; shift -= 4) hex += digits[(unit >> shift) & 0xF];
     }
     return hex;
 }

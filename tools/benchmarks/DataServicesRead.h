@@ -19,10 +19,10 @@ struct DataServices
 
 inline HRESULT CreateDataServices(DataServices& services)
 {
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&services.registry)));
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&services.uriAccess)));
+    RETURN_IF_FAILED(
+        ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&services.registry)));
+    RETURN_IF_FAILED(
+        ::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&services.uriAccess)));
     return ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL,
                               IID_PPV_ARGS(&services.factory));
 }
@@ -43,7 +43,7 @@ inline Microsoft::WRL::ComPtr<IStream> OpenDataServicesStream(const DataServices
 
 // A new metadata object filled from stream; null when that fails.
 inline Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> ReadDataServicesMetaData(const DataServices& services,
-                                                                               IStream* stream)
+                                                                                 IStream* stream)
 {
     Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
     if (FAILED(services.factory->CreateMetaData(&metaData)) ||

@@ -39,7 +39,8 @@ unsigned long long Walk(const std::wstring& folder, bool activate)
         if (std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0) continue;
         ++entries;
         if (activate) ActivateLogger();
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) entries += Walk(folder + L"\\" + entry.cFileName, activate);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            entries += Walk(folder + L"\\" + entry.cFileName, activate);
     } while (::FindNextFileW(find, &entry));
     ::FindClose(find);
     return entries;

@@ -93,8 +93,7 @@ void MeasureQuery(const char* name, double seconds, CKXSearchASTEvaluator& evalu
 {
     VARIANT_BOOL result = VARIANT_FALSE;
     Measure(name, seconds, [&] {
-        evaluator.Evaluate(tree.Get(), &file, &FileValues::ResolvePropertyValue, static_cast<void*>(nullptr),
-                           &result);
+        evaluator.Evaluate(tree.Get(), &file, &FileValues::ResolvePropertyValue, static_cast<void*>(nullptr), &result);
     });
 }
 
@@ -116,9 +115,9 @@ void Run(double seconds)
     file.Set(kMetaDataComment, L"First take");
 
     const Node nameQuery = trees.Mapped(trees.Compare(kSearchPropertyFileName, L"contains", L"what"));
-    const Node metadataQuery = trees.Mapped(
-        trees.Make(2, L"and", trees.Compare(kSearchPropertyTitle, L"contains", L"what"),
-                   trees.Compare(kSearchPropertyCreator, L"=", L"miles davis")));
+    const Node metadataQuery =
+        trees.Mapped(trees.Make(2, L"and", trees.Compare(kSearchPropertyTitle, L"contains", L"what"),
+                                trees.Compare(kSearchPropertyCreator, L"=", L"miles davis")));
     const Node defaultFieldsQuery = trees.Mapped(trees.Compare(kSearchPropertyDefaultFields, L"contains", L"coltrane"));
 
     CKXSearchASTEvaluator evaluator;

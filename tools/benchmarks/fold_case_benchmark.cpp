@@ -27,14 +27,21 @@ KXString Utf16(const std::u16string& text)
 std::vector<KXString> FileNames()
 {
     const char16_t* names[] = {
-        u"IMG_20230815_142301.JPG", u"Quarterly Report (final).docx", u"README.md",
-        u"01 - Opening Theme.mp3",  u"DSC00421.NEF",                  u"invoice-2024-03.pdf",
-        u"Holiday Video.MP4",       u"setup_x86.exe",                 u"Thumbs.db",
-        u"Track 12.flac",           u"notes.txt",                     u"Presentation_v2_FINAL.pptx",
+        u"IMG_20230815_142301.JPG",
+        u"Quarterly Report (final).docx",
+        u"README.md",
+        u"01 - Opening Theme.mp3",
+        u"DSC00421.NEF",
+        u"invoice-2024-03.pdf",
+        u"Holiday Video.MP4",
+        u"setup_x86.exe",
+        u"Thumbs.db",
+        u"Track 12.flac",
+        u"notes.txt",
+        u"Presentation_v2_FINAL.pptx",
     };
     std::vector<KXString> result;
-    for (const char16_t* name : names)
-        result.push_back(Utf16(name));
+    for (const char16_t* name : names) result.push_back(Utf16(name));
     return result;
 }
 
@@ -46,11 +53,11 @@ std::vector<KXString> MixedTitles()
         u"\u0412\u041E\u0419\u041D\u0410 \u0418 \u041C\u0418\u0420, \u0442\u043E\u043C 1",
         u"\u00C4rger im \u00D6LFELD (Live)",
         u"\u0386\u03BD\u03BF\u03B9\u03BE\u03B7 \u03C3\u03C4\u03B7\u03BD \u0391\u0398\u0397\u039D\u0391",
-        u"\u0427\u0430\u0439\u043A\u043E\u0432\u0441\u043A\u0438\u0439: \u041B\u0415\u0411\u0415\u0414\u0418\u041D\u041E\u0415 \u041E\u0417\u0415\u0420\u041E",
+        u"\u0427\u0430\u0439\u043A\u043E\u0432\u0441\u043A\u0438\u0439: "
+        u"\u041B\u0415\u0411\u0415\u0414\u0418\u041D\u041E\u0415 \u041E\u0417\u0415\u0420\u041E",
     };
     std::vector<KXString> result;
-    for (const char16_t* title : titles)
-        result.push_back(Utf16(title));
+    for (const char16_t* title : titles) result.push_back(Utf16(title));
     return result;
 }
 
@@ -59,10 +66,11 @@ std::vector<KXString> LongText()
     KXString text;
     const KXString paragraph =
         Utf16(u"The Quick Brown Fox Jumps Over The Lazy Dog. Fu\u00DFg\u00E4nger \u00FCBERQUEREN die STRASSE. "
-              u"\u0397 \u0393\u03A1\u0397\u0393\u039F\u03A1\u0397 \u039A\u0391\u03A6\u0395 \u0391\u039B\u0395\u03A0\u039F\u03A5. "
-              u"\u0421\u042A\u0415\u0428\u042C \u0416\u0415 \u0415\u0429\u0401 \u042D\u0422\u0418\u0425 \u041C\u042F\u0413\u041A\u0418\u0425. ");
-    while (text.size() < 64 * 1024)
-        text += paragraph;
+              u"\u0397 \u0393\u03A1\u0397\u0393\u039F\u03A1\u0397 \u039A\u0391\u03A6\u0395 "
+              u"\u0391\u039B\u0395\u03A0\u039F\u03A5. "
+              u"\u0421\u042A\u0415\u0428\u042C \u0416\u0415 \u0415\u0429\u0401 \u042D\u0422\u0418\u0425 "
+              u"\u041C\u042F\u0413\u041A\u0418\u0425. ");
+    while (text.size() < 64 * 1024) text += paragraph;
     return {text};
 }
 
@@ -74,18 +82,17 @@ double BestRate(double seconds, size_t unitsPerRound, Round round)
 {
     const auto trialLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds / 5));
     double best = 0;
-    for (int trial = 0; trial < 5; ++trial)
-    {
+    for (int trial = 0; trial < 5; ++trial) {
         size_t rounds = 0;
         const Clock::time_point start = Clock::now();
         Clock::time_point now = start;
-        while (now - start < trialLength)
-        {
+        while (now - start < trialLength) {
             round();
             ++rounds;
             now = Clock::now();
         }
-        best = std::max(best, static_cast<double>(unitsPerRound * rounds) / std::chrono::duration<double>(now - start).count());
+        best = std::max(best, static_cast<double>(unitsPerRound * rounds) /
+                                  std::chrono::duration<double>(now - start).count());
     }
     return best;
 }
@@ -94,19 +101,16 @@ double BestRate(double seconds, size_t unitsPerRound, Round round)
 double FoldThroughput(const std::vector<KXString>& inputs, double seconds)
 {
     size_t unitsPerRound = 0;
-    for (const KXString& input : inputs)
-        unitsPerRound += input.size();
+    for (const KXString& input : inputs) unitsPerRound += input.size();
     KXString folded;
     size_t checksum = 0;
     const double rate = BestRate(seconds, unitsPerRound, [&] {
-        for (const KXString& input : inputs)
-        {
+        for (const KXString& input : inputs) {
             FoldCase(input, folded);
             checksum += folded.size();
         }
     });
-    if (checksum == 0)
-        std::puts("nothing folded");
+    if (checksum == 0) std::puts("nothing folded");
     return rate;
 }
 
@@ -115,11 +119,9 @@ double LookupRate(const KXString& text, double seconds, LookupOnce lookup)
 {
     size_t hits = 0;
     const double rate = BestRate(seconds, text.size(), [&] {
-        for (KXCHAR unit : text)
-            hits += lookup(static_cast<int32_t>(unit));
+        for (KXCHAR unit : text) hits += lookup(static_cast<int32_t>(unit));
     });
-    if (hits == 0)
-        std::puts("no lookup hit");
+    if (hits == 0) std::puts("no lookup hit");
     return rate;
 }
 
@@ -143,20 +145,20 @@ int main(int argc, char** argv)
         std::printf("  %-44s %10.1f M units/s\n", workload.name, FoldThroughput(workload.inputs, seconds) / 1e6);
 
     std::map<int32_t, std::pair<int32_t, int32_t>> orderedMap;
-    for (const CaseFoldingEntry& entry : g_caseFoldingTable)
-    {
-        if (entry.status == 'C' || entry.status == 'F')
-            orderedMap[entry.codePoint] = {entry.first, entry.second};
+    for (const CaseFoldingEntry& entry : g_caseFoldingTable) {
+        if (entry.status == 'C' || entry.status == 'F') orderedMap[entry.codePoint] = {entry.first, entry.second};
     }
     const CFullCaseFoldingMapping& mapping = *ModuleCaseFoldingMapping();
     const KXString text = LongText().front();
     std::printf("Lookup of each unit of the long text, lookups per second\n");
-    std::printf("  %-44s %10.1f M/s\n", "CFullCaseFoldingMapping::Lookup", LookupRate(text, seconds, [&](int32_t codePoint) {
+    std::printf("  %-44s %10.1f M/s\n", "CFullCaseFoldingMapping::Lookup",
+                LookupRate(text, seconds, [&](int32_t codePoint) {
                     int32_t first = 0;
                     int32_t second = 0;
                     return mapping.Lookup(codePoint, first, second) ? 1 : 0;
                 }) / 1e6);
-    std::printf("  %-44s %10.1f M/s\n", "std::map::find (ordered map baseline)", LookupRate(text, seconds, [&](int32_t codePoint) {
+    std::printf("  %-44s %10.1f M/s\n", "std::map::find (ordered map baseline)",
+                LookupRate(text, seconds, [&](int32_t codePoint) {
                     return orderedMap.find(codePoint) != orderedMap.end() ? 1 : 0;
                 }) / 1e6);
     return 0;

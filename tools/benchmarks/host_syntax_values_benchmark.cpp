@@ -61,7 +61,8 @@ void MeasureConcurrentReads(IKXSearchSyntaxNode* node, double seconds)
         readers.emplace_back([&] {
             ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             long operations = 0;
-            NanosecondsPerOperation(seconds, [&] { ReadComparison(node); }, &operations);
+            NanosecondsPerOperation(
+                seconds, [&] { ReadComparison(node); }, &operations);
             total += operations;
             ::CoUninitialize();
         });

@@ -78,7 +78,10 @@ public:
     STDMETHOD(Stat)(STATSTG* stat, DWORD flags) noexcept override { return m_inner->Stat(stat, flags); }
     STDMETHOD(Write)(const void*, ULONG, ULONG*) noexcept override { return STG_E_ACCESSDENIED; }
     STDMETHOD(SetSize)(ULARGE_INTEGER) noexcept override { return STG_E_ACCESSDENIED; }
-    STDMETHOD(CopyTo)(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) noexcept override { return E_NOTIMPL; }
+    STDMETHOD(CopyTo)(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) noexcept override
+    {
+        return E_NOTIMPL;
+    }
     STDMETHOD(Commit)(DWORD) noexcept override { return S_OK; }
     STDMETHOD(Revert)() noexcept override { return S_OK; }
     STDMETHOD(LockRegion)(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept override { return STG_E_INVALIDFUNCTION; }
@@ -197,8 +200,9 @@ void ActivateLogger()
 // Opened as the host's file stream opens a file.
 void ReadRanges(const std::wstring& path, const std::vector<ByteRange>& ranges, std::vector<BYTE>& buffer)
 {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     for (const ByteRange& range : ranges) {
         if (buffer.size() < range.length) buffer.resize(range.length);

@@ -99,9 +99,9 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
 
-    const char* what = options.registry ? "the data services' ReadMetaData"
-                       : options.tagsOnly  ? "bare TagLib FileRef, tags only"
-                                           : "bare TagLib FileRef, tags and fast audio properties";
+    const char* what = options.registry   ? "the data services' ReadMetaData"
+                       : options.tagsOnly ? "bare TagLib FileRef, tags only"
+                                          : "bare TagLib FileRef, tags and fast audio properties";
     std::printf("%s over %u files\n", what, static_cast<unsigned>(files.size()));
     double best = 0.0;
     for (int round = 0; round < options.rounds; ++round) {
@@ -109,15 +109,16 @@ int wmain(int argc, wchar_t** argv)
         const LONG allocationsBefore = allocation_counter::Snapshot().heap;
         const auto start = std::chrono::steady_clock::now();
         for (const std::wstring& path : files) {
-            const bool read = options.registry ? ReadWithRegistry(path, services)
-                                               : ReadWithTagLib(path, options.tagsOnly);
+            const bool read =
+                options.registry ? ReadWithRegistry(path, services) : ReadWithTagLib(path, options.tagsOnly);
             readable += read ? 1 : 0;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double rate = seconds > 0.0 ? files.size() / seconds : 0.0;
         best = std::max(best, rate);
         const double allocations =
-            files.empty() ? 0.0 : static_cast<double>(allocation_counter::Snapshot().heap - allocationsBefore) / files.size();
+            files.empty() ? 0.0
+                          : static_cast<double>(allocation_counter::Snapshot().heap - allocationsBefore) / files.size();
         std::printf("round %d: %u readable, %.3f s, %.0f files/second, %.0f allocations/file\n", round + 1, readable,
                     seconds, rate, allocations);
     }

@@ -41,8 +41,7 @@ void RunStatements(double seconds)
     ComPtr<IKXTraceLogger> control;
     ::CoCreateInstance(CLSID_KXTraceLogger, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&control));
     control->EnableTrace(nullptr, VARIANT_FALSE);
-    Measure("statement, level disabled", seconds,
-            [&] { TraceStatement(kx::messages::Processing, kFolder, kName); });
+    Measure("statement, level disabled", seconds, [&] { TraceStatement(kx::messages::Processing, kFolder, kName); });
 
     BSTR nul = ::SysAllocString(L"NUL");
     control->SetOutput(nul);

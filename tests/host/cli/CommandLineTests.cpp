@@ -14,7 +14,8 @@ struct FlagsCase
     long flags;
 };
 
-class WalkFlagsTest : public ::testing::TestWithParam<FlagsCase> {};
+class WalkFlagsTest : public ::testing::TestWithParam<FlagsCase>
+{};
 
 TEST_P(WalkFlagsTest, OptionsGiveTheWalkFlags)
 {
@@ -24,23 +25,23 @@ TEST_P(WalkFlagsTest, OptionsGiveTheWalkFlags)
     EXPECT_EQ(GetParam().flags, options.WalkFlags());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WalkFlagsTest,
-    // Links to folders are not followed unless -L says so (0x20).
-    ::testing::Values(FlagsCase{{L"q"}, 0x30}, FlagsCase{{L"-R", L"q"}, 0x20},
-                      FlagsCase{{L"-RHSd", L"q"}, 0x2E}, FlagsCase{{L"--hidden", L"--system", L"q"}, 0x3C},
-                      FlagsCase{{L"-d", L"q"}, 0x32}, FlagsCase{{L"-L", L"q"}, 0x10},
-                      FlagsCase{{L"-RL", L"q"}, 0x0}, FlagsCase{{L"--follow", L"-H", L"q"}, 0x14},
-                      // --flags keeps bits of no meaning.
-                      FlagsCase{{L"--flags", L"0x80000001", L"q"}, static_cast<long>(0x80000001)},
-                      FlagsCase{{L"--flags=6", L"q"}, 6}));
+INSTANTIATE_TEST_SUITE_P(Cases, WalkFlagsTest,
+                         // Links to folders are not followed unless -L says so (0x20).
+                         ::testing::Values(FlagsCase{{L"q"}, 0x30}, FlagsCase{{L"-R", L"q"}, 0x20},
+                                           FlagsCase{{L"-RHSd", L"q"}, 0x2E},
+                                           FlagsCase{{L"--hidden", L"--system", L"q"}, 0x3C},
+                                           FlagsCase{{L"-d", L"q"}, 0x32}, FlagsCase{{L"-L", L"q"}, 0x10},
+                                           FlagsCase{{L"-RL", L"q"}, 0x0}, FlagsCase{{L"--follow", L"-H", L"q"}, 0x14},
+                                           // --flags keeps bits of no meaning.
+                                           FlagsCase{{L"--flags", L"0x80000001", L"q"}, static_cast<long>(0x80000001)},
+                                           FlagsCase{{L"--flags=6", L"q"}, 6}));
 
 TEST(CommandLineTest, ValuesAndRepeatedOptions)
 {
     CommandLineOptions options;
     std::wstring error;
-    ASSERT_TRUE(ParseCommandLine({L"-f", L"A", L"--folder=B", L"-fC", L"-r", L"x", L"--refine", L"y",
-                                  L"--format", L"json", L"--trace=warning", L"title", L"contains", L"a b"},
+    ASSERT_TRUE(ParseCommandLine({L"-f", L"A", L"--folder=B", L"-fC", L"-r", L"x", L"--refine", L"y", L"--format",
+                                  L"json", L"--trace=warning", L"title", L"contains", L"a b"},
                                  &options, &error))
         << error;
     EXPECT_EQ((std::vector<std::wstring>{L"A", L"B", L"C"}), options.folders);

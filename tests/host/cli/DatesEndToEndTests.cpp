@@ -58,8 +58,8 @@ void SetRiffDate(const fs::path& path, const wchar_t* date)
 // 2024-05-31T17:00:00Z, which is 02:00 on 2024-06-01 in the tests' zone.
 void SetModifiedAtTwoInTheMorning(const fs::path& path)
 {
-    const kx::UniqueHandle file(::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    const kx::UniqueHandle file(
+        ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     SYSTEMTIME utc{};
     utc.wYear = 2024;
     utc.wMonth = 5;

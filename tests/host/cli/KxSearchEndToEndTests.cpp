@@ -49,37 +49,36 @@ struct FieldCase
     const wchar_t* file;
 };
 
-class EveryFormatTest : public ::testing::TestWithParam<FieldCase> {};
+class EveryFormatTest : public ::testing::TestWithParam<FieldCase>
+{};
 
 TEST_P(EveryFormatTest, TitleArtistAndAlbumAreFound)
 {
     EXPECT_EQ(Files{GetParam().file}, Found({GetParam().query}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, EveryFormatTest,
-    ::testing::Values(
-        FieldCase{L"title contains \"ночи\"", L"World/Belye Nochi.mp3"},
-        FieldCase{L"artist contains \"Волга\"", L"World/Belye Nochi.mp3"},
-        FieldCase{L"album contains \"Северный\"", L"World/Belye Nochi.mp3"},
-        FieldCase{L"title contains \"Καλημέρα\"", L"World/Kalimera.flac"},
-        FieldCase{L"artist contains \"Παππάς\"", L"World/Kalimera.flac"},
-        FieldCase{L"album contains \"Γαλάζιος\"", L"World/Kalimera.flac"},
-        FieldCase{L"title contains \"Rivals\"", L"Rock/Duet of Rivals.ogg"},
-        FieldCase{L"artist contains \"Varga\"", L"Rock/Duet of Rivals.ogg"},
-        FieldCase{L"album contains \"Crossfire\"", L"Rock/Duet of Rivals.ogg"},
-        FieldCase{L"title contains \"夜明け\"", L"World/Yoake.opus"},
-        FieldCase{L"artist contains \"青木\"", L"World/Yoake.opus"},
-        FieldCase{L"album contains \"春の風\"", L"World/Yoake.opus"},
-        FieldCase{L"title contains \"Αθήνα\"", L"World/Athina.m4a"},
-        FieldCase{L"artist contains \"Σταύρου\"", L"World/Athina.m4a"},
-        FieldCase{L"album contains \"Αστέρια\"", L"World/Athina.m4a"},
-        FieldCase{L"title contains \"Песня\"", L"World/Dorogi.wma"},
-        FieldCase{L"artist contains \"Орлов\"", L"World/Dorogi.wma"},
-        FieldCase{L"album contains \"Дороги\"", L"World/Dorogi.wma"},
-        FieldCase{L"title contains \"Desert\"", L"World/Desert Wind.wav"},
-        FieldCase{L"artist contains \"Sahara\"", L"World/Desert Wind.wav"},
-        FieldCase{L"album contains \"Dune\"", L"World/Desert Wind.wav"}));
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormatTest,
+                         ::testing::Values(FieldCase{L"title contains \"ночи\"", L"World/Belye Nochi.mp3"},
+                                           FieldCase{L"artist contains \"Волга\"", L"World/Belye Nochi.mp3"},
+                                           FieldCase{L"album contains \"Северный\"", L"World/Belye Nochi.mp3"},
+                                           FieldCase{L"title contains \"Καλημέρα\"", L"World/Kalimera.flac"},
+                                           FieldCase{L"artist contains \"Παππάς\"", L"World/Kalimera.flac"},
+                                           FieldCase{L"album contains \"Γαλάζιος\"", L"World/Kalimera.flac"},
+                                           FieldCase{L"title contains \"Rivals\"", L"Rock/Duet of Rivals.ogg"},
+                                           FieldCase{L"artist contains \"Varga\"", L"Rock/Duet of Rivals.ogg"},
+                                           FieldCase{L"album contains \"Crossfire\"", L"Rock/Duet of Rivals.ogg"},
+                                           FieldCase{L"title contains \"夜明け\"", L"World/Yoake.opus"},
+                                           FieldCase{L"artist contains \"青木\"", L"World/Yoake.opus"},
+                                           FieldCase{L"album contains \"春の風\"", L"World/Yoake.opus"},
+                                           FieldCase{L"title contains \"Αθήνα\"", L"World/Athina.m4a"},
+                                           FieldCase{L"artist contains \"Σταύρου\"", L"World/Athina.m4a"},
+                                           FieldCase{L"album contains \"Αστέρια\"", L"World/Athina.m4a"},
+                                           FieldCase{L"title contains \"Песня\"", L"World/Dorogi.wma"},
+                                           FieldCase{L"artist contains \"Орлов\"", L"World/Dorogi.wma"},
+                                           FieldCase{L"album contains \"Дороги\"", L"World/Dorogi.wma"},
+                                           FieldCase{L"title contains \"Desert\"", L"World/Desert Wind.wav"},
+                                           FieldCase{L"artist contains \"Sahara\"", L"World/Desert Wind.wav"},
+                                           FieldCase{L"album contains \"Dune\"", L"World/Desert Wind.wav"}));
 
 TEST(KxSearchTest, DefaultFieldsFindWordsOfAlbumAndComment)
 {
@@ -215,7 +214,8 @@ TEST(KxSearchTest, QueryFromAFile)
         // UTF-8 with a byte order mark and a line end, as editors save it.
         std::FILE* out = _wfopen(file.c_str(), L"wb");
         ASSERT_NE(nullptr, out);
-        std::fputs("\xEF\xBB\xBFtitle contains \"\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\"\r\n", out);
+        std::fputs(
+            "\xEF\xBB\xBFtitle contains \"\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\"\r\n", out);
         std::fclose(out);
     }
     const KxSearchRun run = Search({L"-Q", file.wstring()});

@@ -21,8 +21,8 @@ fs::path g_queryFiles;
 fs::path g_links;
 fs::path g_unreadable;
 fs::path g_special;
-std::wstring g_prefixCopy;  // a Linux path, outside the prefix it copies
-std::vector<std::wstring> g_asUser;  // the command before kxsearch's arguments
+std::wstring g_prefixCopy;          // a Linux path, outside the prefix it copies
+std::vector<std::wstring> g_asUser; // the command before kxsearch's arguments
 std::wstring g_asUserWhy;
 
 void WriteFile(const fs::path& path, const std::string& bytes)
@@ -90,13 +90,14 @@ void MakeLinks(const fs::path& source, const fs::path& folder)
 // Made by the Linux shell: permissions Windows cannot set, and files that are no files.
 void MakeUnreadableAndSpecial(const fs::path& source)
 {
-    const KxSearchRun run = RunLinux(
-        L"mkdir -p \"$1/files\" \"$1/locked\" \"$2\" && cp \"$3\" \"$1/files/a.ogg\" && "
-        L"cp \"$3\" \"$1/files/secret.ogg\" && cp \"$3\" \"$1/locked/b.ogg\" && "
-        L"t=\"$1/$(printf 'tab\\tx')\" && mkdir -p \"$t/locked\" && cp \"$3\" \"$t/c.ogg\" && "
-        L"chmod 000 \"$1/files/secret.ogg\" \"$1/locked\" \"$t/locked\" && mkfifo \"$2/fifo\" && ln -s loop \"$2/loop\" && "
-        L"python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \"$2/sock\"",
-        {LinuxPathOf(g_unreadable), LinuxPathOf(g_special), LinuxPathOf(source)});
+    const KxSearchRun run =
+        RunLinux(L"mkdir -p \"$1/files\" \"$1/locked\" \"$2\" && cp \"$3\" \"$1/files/a.ogg\" && "
+                 L"cp \"$3\" \"$1/files/secret.ogg\" && cp \"$3\" \"$1/locked/b.ogg\" && "
+                 L"t=\"$1/$(printf 'tab\\tx')\" && mkdir -p \"$t/locked\" && cp \"$3\" \"$t/c.ogg\" && "
+                 L"chmod 000 \"$1/files/secret.ogg\" \"$1/locked\" \"$t/locked\" && mkfifo \"$2/fifo\" && ln -s loop "
+                 L"\"$2/loop\" && "
+                 L"python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \"$2/sock\"",
+                 {LinuxPathOf(g_unreadable), LinuxPathOf(g_special), LinuxPathOf(source)});
     ASSERT_EQ(0, run.exitCode) << ToUtf8(run.err);
 }
 
@@ -126,9 +127,9 @@ void PrepareRunsAsUser()
         return;
     }
     g_asUser = kDropOverride;
-    g_asUser.insert(g_asUser.end(), {L"/usr/bin/env", L"KX_WINEPREFIX=" + g_prefixCopy,
-                                     std::wstring(KXSEARCH_SOURCE_DIR) + L"/scripts/wine", KXSEARCH_EXE,
-                                     L"--unix-paths"});
+    g_asUser.insert(g_asUser.end(),
+                    {L"/usr/bin/env", L"KX_WINEPREFIX=" + g_prefixCopy,
+                     std::wstring(KXSEARCH_SOURCE_DIR) + L"/scripts/wine", KXSEARCH_EXE, L"--unix-paths"});
 }
 
 class KxSearchEnvironment : public ::testing::Environment
@@ -139,8 +140,8 @@ public:
         // The plug-in is found through the prefix's registry, as an engine finds it.
         const std::wstring host = QuoteArgument(FromUnixPath(KXSEARCH_HOST_DLL));
         const std::wstring plugin = PluginArgument();
-        for (const std::wstring& command : {L"regsvr32.exe /s " + host, L"regsvr32.exe /s " + plugin,
-                                            L"regsvr32.exe /s /n /i " + plugin}) {
+        for (const std::wstring& command :
+             {L"regsvr32.exe /s " + host, L"regsvr32.exe /s " + plugin, L"regsvr32.exe /s /n /i " + plugin}) {
             ASSERT_EQ(0, RunCommandLine(command).exitCode) << command;
         }
         g_root = fs::temp_directory_path() / (L"kxsearch-cli-" + std::to_wstring(::GetCurrentProcessId()));
@@ -238,9 +239,10 @@ KxSearchRun RunKxSearchAsUser(const std::vector<std::wstring>& args)
 
 KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const wchar_t* stdoutTo)
 {
-    std::vector<std::wstring> line = {L"python3", std::wstring(KXSEARCH_SOURCE_DIR) + L"/tests/host/cli/OnTerminal.py",
-                                      stdoutTo, std::wstring(KXSEARCH_SOURCE_DIR) + L"/scripts/wine", KXSEARCH_EXE,
-                                      L"--unix-paths"};
+    std::vector<std::wstring> line = {
+        L"python3",   std::wstring(KXSEARCH_SOURCE_DIR) + L"/tests/host/cli/OnTerminal.py",
+        stdoutTo,     std::wstring(KXSEARCH_SOURCE_DIR) + L"/scripts/wine",
+        KXSEARCH_EXE, L"--unix-paths"};
     line.insert(line.end(), args.begin(), args.end());
     return RunLinux(L"\"$@\"", line);
 }

@@ -20,9 +20,9 @@ namespace {
 // spaces, the characters Windows forbids, a backslash and control characters
 // (in a name that is its own short name, and in one whose short name Wine
 // makes with the character kept).
-const char* const kOddFiles[] = {"aux.flac", "com1.ogg", "con", "nul.txt", "x.", "sp ", "lt<x", "gt>x", "pipe|x",
-                                 "q?x", "st*r", "dq\"x", "col:x", "back\\x", "cr\rx", "lf\nx", "esc\x1bx",
-                                 "cr\rlonger.ogg", "tab\tlonger.ogg"};
+const char* const kOddFiles[] = {
+    "aux.flac", "com1.ogg", "con",   "nul.txt", "x.",    "sp ",   "lt<x",     "gt>x",           "pipe|x",         "q?x",
+    "st*r",     "dq\"x",    "col:x", "back\\x", "cr\rx", "lf\nx", "esc\x1bx", "cr\rlonger.ogg", "tab\tlonger.ogg"};
 const char* const kOddFolders[] = {"dir.", "d?x", "dst*r", "dlf\nx", "nul"};
 // deep/: a chain of folders with 200-character names, a tagged file in each,
 // past the 4,096 bytes that a Linux path can have.
@@ -45,9 +45,9 @@ void RunShell(const std::string& script)
 {
     // The sample library itself: the other fixture's copy may not exist yet.
     const std::wstring tagged = std::wstring(KXSEARCH_SAMPLE_LIBRARY) + L"/Rock/Copper Sky.ogg";
-    const std::wstring line = L"/bin/sh -c " + QuoteArgument(L"cd \"$0\" && " + FromUtf8ForDisplay(script) +
-                                                             L" && touch .made") +
-                              L" " + QuoteArgument(LinuxPathOf(g_root)) + L" " + QuoteArgument(tagged);
+    const std::wstring line = L"/bin/sh -c " +
+                              QuoteArgument(L"cd \"$0\" && " + FromUtf8ForDisplay(script) + L" && touch .made") + L" " +
+                              QuoteArgument(LinuxPathOf(g_root)) + L" " + QuoteArgument(tagged);
     RunCommandLine(line);
     for (int waited = 0; waited < 10000 && !fs::exists(g_root / L".made"); ++waited) ::Sleep(1);
     ASSERT_TRUE(fs::exists(g_root / L".made")) << "the Linux shell did not finish";
@@ -108,7 +108,8 @@ struct TreeRow
     std::vector<std::string> found; // below the folder, every path once
 };
 
-class HostileTreeTest : public ::testing::TestWithParam<TreeRow> {};
+class HostileTreeTest : public ::testing::TestWithParam<TreeRow>
+{};
 
 TEST_P(HostileTreeTest, FindsEachEntryOnceAtItsRealPath)
 {
@@ -148,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         TreeRow{"FolderNamedLikeADevice", "names/nul", {kTitle}, {"in.ogg"}},
         // The name is the listed one, whatever spelling the path needs (a star inside a text is looked
         // for as written; at its ends contains drops it).
-        TreeRow{"ForbiddenCharactersInTheName", "names",
+        TreeRow{"ForbiddenCharactersInTheName",
+                "names",
                 {L"name contains \"<\" or name contains \"|\" or name contains \"t*r\" or name = \"back\\\\x\""},
                 {"lt<x", "pipe|x", "st*r", "back\\x"}}),
     [](const ::testing::TestParamInfo<TreeRow>& info) { return std::string(info.param.name); });
@@ -157,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
 // apart, so both are seen, under the one path Wine gives (host/README.md).
 TEST(HostileTreeCollisionTest, NamesThatWineReadsAlikeAreBothSeen)
 {
-    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"--count", L"-f",
-                                         FromUtf8ForDisplay(g_rootLinux + "/collide"), kAnyName});
+    const KxSearchRun run =
+        RunKxSearch({L"--unix-paths", L"--count", L"-f", FromUtf8ForDisplay(g_rootLinux + "/collide"), kAnyName});
     EXPECT_EQ(0, run.exitCode) << run.err;
     EXPECT_EQ("2\n", run.outBytes);
 }

@@ -6,17 +6,17 @@
 struct KxSearchRun
 {
     int exitCode = -1;
-    std::string outBytes;  // standard output exactly as written
-    std::wstring out;      // the same, read as UTF-8
+    std::string outBytes; // standard output exactly as written
+    std::wstring out;     // the same, read as UTF-8
     std::wstring err;
     std::vector<std::wstring> OutLines() const;
 };
 
 struct ChildOptions
 {
-    std::wstring folder;      // the child's current folder; empty: this process's
-    std::wstring outputPath;  // where standard output goes (e.g. Z:\dev\full); empty: captured
-    bool outputReaderGone = false;  // standard output a pipe whose reader has closed (kxsearch | head)
+    std::wstring folder;           // the child's current folder; empty: this process's
+    std::wstring outputPath;       // where standard output goes (e.g. Z:\dev\full); empty: captured
+    bool outputReaderGone = false; // standard output a pipe whose reader has closed (kxsearch | head)
 };
 
 // Runs a command line (program and arguments, already quoted) and waits for it.

@@ -35,17 +35,17 @@ struct WaveTags
 {
     const char* title;
     const char* artist;
-    const char* genre;  // null: no genre tag
+    const char* genre; // null: no genre tag
 };
 
 // 8 kHz, 8-bit mono PCM of exactly milliseconds, with a RIFF INFO tag.
 std::string Wave(uint32_t milliseconds, const WaveTags& tags)
 {
     std::string format;
-    Append32(&format, 0x00010001);  // PCM, one channel
-    Append32(&format, 8000);        // samples per second
-    Append32(&format, 8000);        // bytes per second
-    Append32(&format, 0x00080001);  // block of one byte, 8 bits per sample
+    Append32(&format, 0x00010001); // PCM, one channel
+    Append32(&format, 8000);       // samples per second
+    Append32(&format, 8000);       // bytes per second
+    Append32(&format, 0x00080001); // block of one byte, 8 bits per sample
     std::string info = "INFO";
     const auto text = [&](const char* id, const char* value) {
         if (value != nullptr) AppendChunk(&info, id, std::string(value) + '\0');
@@ -112,10 +112,10 @@ fs::path KxSearchQueryHabits::s_folder;
 
 struct HabitRow
 {
-    std::vector<std::wstring> query;  // the arguments after -f FOLDER
+    std::vector<std::wstring> query; // the arguments after -f FOLDER
     Files found;
     int exitCode;
-    const wchar_t* errHas;  // a part of standard error, or null for none at all
+    const wchar_t* errHas; // a part of standard error, or null for none at all
 };
 
 TEST_F(KxSearchQueryHabits, EachWayOfTypingGivesTheMeantFilesOrARefusal)
@@ -140,12 +140,13 @@ TEST_F(KxSearchQueryHabits, EachWayOfTypingGivesTheMeantFilesOrARefusal)
         {{L"not", L"genre", L"=", L"rock"}, {L"Track 1.wav", L"even.wav"}, 0, nullptr},
         {{L"artist:quinn", L"Four Winds"}, {L"four.wav"}, 0, nullptr},
         // Words left unquoted after = are a comparison with the first and search terms: said, and searched.
-        {{L"title", L"=", L"Even", L"Four"}, {}, 1,
+        {{L"title", L"=", L"Even", L"Four"},
+         {},
+         1,
          L"\"Four\" is a search term of its own, joined with \"and\": to compare with the words together, quote "
          L"them, as in title = \"Even Four\""},
         // One comparison in shell quotes among several arguments is one text, so it is said what it became.
-        {{L"genre = rock", L"artist:quinn"}, {}, 1,
-         L"\"genre = rock\" is looked for as a text, since it is quoted"},
+        {{L"genre = rock", L"artist:quinn"}, {}, 1, L"\"genre = rock\" is looked for as a text, since it is quoted"},
         // A duration names a span at its own precision: both files show as 0:04.
         {{L"duration = 0:04"}, {L"even.wav", L"four.wav"}, 0, nullptr},
         {{L"duration = 4"}, {L"even.wav", L"four.wav"}, 0, nullptr},
@@ -162,12 +163,16 @@ TEST_F(KxSearchQueryHabits, EachWayOfTypingGivesTheMeantFilesOrARefusal)
         {{L"title contains four*"}, {L"even.wav", L"four.wav"}, 0, nullptr},
         {{L"name = Track*"}, {L"Track 1.wav"}, 0, nullptr},
         {{L"name = *our*"}, {L"four.wav"}, 0, nullptr},
-        {{L"name = \"*.txt\""}, {L"notes.txt", L"set.flac.txt"}, 0,
+        {{L"name = \"*.txt\""},
+         {L"notes.txt", L"set.flac.txt"},
+         0,
          L"kxsearch: warning: query: position 8: \"*.txt\" is read as contains \".txt\""},
         {{L"*.flac"}, {L"set.flac.txt"}, 0, L"there is no \"ends with\""},
         {{L"artist = 'Quinn'"}, {}, 1, L"\"'Quinn'\" starts with a single quote, which quotes nothing"},
         {{L"duration < 3min"}, {L"Track 1.wav", L"even.wav", L"four.wav", L"plain.wav"}, 0, nullptr},
-        {{L"title = Four*"}, {}, 1,
+        {{L"title = Four*"},
+         {},
+         1,
          L"kxsearch: warning: query: position 9: \"Four*\" is looked for as written: * and ? are no wildcards "
          L"(contains finds a text anywhere, as in title contains \"Four\")"},
     };

@@ -106,8 +106,9 @@ TEST(KxSearchReadmeTest, EveryExampleRunsAsDocumented)
         }
         bool found = false;
         for (const std::wstring& line : run.OutLines()) {
-            found = found || (line.size() >= example.prints.size() &&
-                              line.compare(line.size() - example.prints.size(), std::wstring::npos, example.prints) == 0);
+            found =
+                found || (line.size() >= example.prints.size() &&
+                          line.compare(line.size() - example.prints.size(), std::wstring::npos, example.prints) == 0);
         }
         EXPECT_TRUE(found) << example.command << " printed\n" << run.out;
     }

@@ -10,31 +10,35 @@
 
 namespace {
 
-enum class OutMatch { Exact, Prefix, Contains, OneLine };
+enum class OutMatch
+{
+    Exact,
+    Prefix,
+    Contains,
+    OneLine
+};
 
 struct Row
 {
-    const char* typed;  // the row's name in the output
+    const char* typed; // the row's name in the output
     std::vector<std::wstring> args;
     int exitCode;
     std::wstring out;
     OutMatch match;
     std::vector<std::wstring> errHas;
-    const wchar_t* outputPath = nullptr;  // standard output there instead of captured
+    const wchar_t* outputPath = nullptr; // standard output there instead of captured
     bool outputReaderGone = false;
-    bool asUser = false;  // without root's override of file permissions, as anyone but root runs it
+    bool asUser = false; // without root's override of file permissions, as anyone but root runs it
 };
 
 // {lib}, {odd}, {q}, {links}, {unreadable} and {special} stand for the Linux paths of the fixture's folders.
 std::wstring Expand(std::wstring text)
 {
-    const std::pair<const wchar_t*, std::wstring> names[] = {{L"{lib}", LinuxPathOf(LibraryCopy())},
-                                                             {L"{libwin}", LibraryCopy().wstring()},
-                                                             {L"{odd}", LinuxPathOf(OddNamesFolder())},
-                                                             {L"{q}", LinuxPathOf(QueryFilesFolder())},
-                                                             {L"{links}", LinuxPathOf(LinksFolder())},
-                                                             {L"{unreadable}", LinuxPathOf(UnreadableFolder())},
-                                                             {L"{special}", LinuxPathOf(SpecialFilesFolder())}};
+    const std::pair<const wchar_t*, std::wstring> names[] = {
+        {L"{lib}", LinuxPathOf(LibraryCopy())},           {L"{libwin}", LibraryCopy().wstring()},
+        {L"{odd}", LinuxPathOf(OddNamesFolder())},        {L"{q}", LinuxPathOf(QueryFilesFolder())},
+        {L"{links}", LinuxPathOf(LinksFolder())},         {L"{unreadable}", LinuxPathOf(UnreadableFolder())},
+        {L"{special}", LinuxPathOf(SpecialFilesFolder())}};
     for (const auto& [name, path] : names) {
         for (size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at + path.size())) {
             text.replace(at, std::wcslen(name), path);
@@ -55,7 +59,8 @@ KxSearchRun RunRow(const Row& row)
     return RunKxSearch(args, child);
 }
 
-class UserRowTest : public ::testing::TestWithParam<Row> {};
+class UserRowTest : public ::testing::TestWithParam<Row>
+{};
 
 TEST_P(UserRowTest, AnswersAsExpected)
 {
@@ -69,7 +74,9 @@ TEST_P(UserRowTest, AnswersAsExpected)
     case OutMatch::Exact: EXPECT_EQ(expected, run.outBytes); break;
     case OutMatch::Prefix: EXPECT_EQ(expected, run.outBytes.substr(0, expected.size())) << run.outBytes; break;
     case OutMatch::Contains: EXPECT_NE(std::string::npos, run.outBytes.find(expected)) << run.outBytes; break;
-    case OutMatch::OneLine: EXPECT_EQ(1, std::count(run.outBytes.begin(), run.outBytes.end(), '\n')) << run.outBytes; break;
+    case OutMatch::OneLine:
+        EXPECT_EQ(1, std::count(run.outBytes.begin(), run.outBytes.end(), '\n')) << run.outBytes;
+        break;
     }
     for (const std::wstring& part : row.errHas) EXPECT_NE(std::wstring::npos, run.err.find(Expand(part))) << run.err;
     // No Windows path reaches the user, in results, errors, warnings or traces.
@@ -84,124 +91,278 @@ const std::wstring kCopperFound = L"{lib}/Rock/Copper Sky.ogg\n";
 INSTANTIATE_TEST_SUITE_P(
     Rows, UserRowTest,
     ::testing::Values(
-        Row{"LongShowsTheValues", {L"-f", L"{lib}", L"--format", L"long", L"title contains \"Rivals\""}, 0,
+        Row{"LongShowsTheValues",
+            {L"-f", L"{lib}", L"--format", L"long", L"title contains \"Rivals\""},
+            0,
             L"Duet of Rivals.ogg\t{lib}/Rock/Duet of Rivals.ogg\tDuet of Rivals\tMira Solberg; Tomas Varga\t"
-            L"Crossfire\t\t2018\t\tRock\t0:00.200\n", OutMatch::Exact, {}},
+            L"Crossfire\t\t2018\t\tRock\t0:00.200\n",
+            OutMatch::Exact,
+            {}},
         Row{"JsonShowsTheChosenFields",
             {L"-f", L"{lib}", L"--format", L"json", L"--fields", L"title,year,date,KXDS.MetaData.Channels",
-             L"title contains \"Rivals\""}, 0,
+             L"title contains \"Rivals\""},
+            0,
             L"{\"name\":\"Duet of Rivals.ogg\",\"path\":\"{lib}/Rock/Duet of Rivals.ogg\",\"title\":\"Duet of Rivals\","
-            L"\"year\":2018,\"date\":\"2018\",\"KXDS.MetaData.Channels\":1}\n", OutMatch::Exact, {}},
+            L"\"year\":2018,\"date\":\"2018\",\"KXDS.MetaData.Channels\":1}\n",
+            OutMatch::Exact,
+            {}},
         // A name query reads no tags; the values are then read once for the display.
         Row{"NameQueryStillShowsValues",
-            {L"-f", L"{lib}", L"--format", L"long", L"--fields", L"artist", L"name = \"Duet of Rivals.ogg\""}, 0,
-            L"Duet of Rivals.ogg\t{lib}/Rock/Duet of Rivals.ogg\tMira Solberg; Tomas Varga\n", OutMatch::Exact, {}},
-        Row{"UnknownField", {L"-f", L"{lib}", L"--format", L"json", L"--fields", L"titel", kCopper}, 2, L"",
-            OutMatch::Exact, {L"unknown property 'titel'"}},
+            {L"-f", L"{lib}", L"--format", L"long", L"--fields", L"artist", L"name = \"Duet of Rivals.ogg\""},
+            0,
+            L"Duet of Rivals.ogg\t{lib}/Rock/Duet of Rivals.ogg\tMira Solberg; Tomas Varga\n",
+            OutMatch::Exact,
+            {}},
+        Row{"UnknownField",
+            {L"-f", L"{lib}", L"--format", L"json", L"--fields", L"titel", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
+            {L"unknown property 'titel'"}},
         Row{"EmptyFolderName", {L"-f", L"", kCopper}, 2, L"", OutMatch::Exact, {L"empty folder name"}},
         Row{"EmptyQueryFileName", {L"-Q", L""}, 2, L"", OutMatch::Exact, {L"empty query file name (-Q ''; -Q - reads"}},
-        Row{"FileAsFolder", {L"-f", L"{lib}/Rock/Copper Sky.ogg", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"FileAsFolder",
+            {L"-f", L"{lib}/Rock/Copper Sky.ogg", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"{lib}/Rock/Copper Sky.ogg is a file"}},
-        Row{"OnlyMissingFolder", {L"-f", L"{lib}/nope", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"OnlyMissingFolder",
+            {L"-f", L"{lib}/nope", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"cannot search {lib}/nope: no such file or folder", L"nothing could be searched"}},
-        Row{"MissingFolderBesideOthers", {L"-f", L"{lib}/nope", L"-f", L"{lib}", kCopper}, 0, kCopperFound,
-            OutMatch::Exact, {L"cannot search {lib}/nope: no such file or folder"}},
+        Row{"MissingFolderBesideOthers",
+            {L"-f", L"{lib}/nope", L"-f", L"{lib}", kCopper},
+            0,
+            kCopperFound,
+            OutMatch::Exact,
+            {L"cannot search {lib}/nope: no such file or folder"}},
         Row{"WindowsPathStillTaken", {L"-f", L"{libwin}", kCopper}, 0, kCopperFound, OutMatch::Exact, {}},
         Row{"RelativeFolder", {L"-f", L"{lib}/Rock/../Rock", kCopper}, 0, L"{lib}/Rock/", OutMatch::Prefix, {}},
-        Row{"MissingQueryFile", {L"-Q", L"{q}/missing.txt"}, 2, L"", OutMatch::Exact,
+        Row{"MissingQueryFile",
+            {L"-Q", L"{q}/missing.txt"},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"cannot open the query file '{q}/missing.txt': no such file or folder"}},
         Row{"QueryFileIsAFolder", {L"-Q", L"{q}"}, 2, L"", OutMatch::Exact, {L"'{q}': is a folder"}},
-        Row{"QueryFileWithNul", {L"-Q", L"{q}/nul-inside.txt"}, 2, L"", OutMatch::Exact,
+        Row{"QueryFileWithNul",
+            {L"-Q", L"{q}/nul-inside.txt"},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"holds a NUL character (character 20)"}},
-        Row{"Utf16WithoutMark", {L"-Q", L"{q}/utf16-without-mark.txt"}, 2, L"", OutMatch::Exact,
+        Row{"Utf16WithoutMark",
+            {L"-Q", L"{q}/utf16-without-mark.txt"},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"UTF-16 needs its byte order mark"}},
-        Row{"Utf16WithMark", {L"-f", L"{lib}", L"-Q", L"{q}/utf16-with-mark.txt"}, 0, kCopperFound, OutMatch::Exact,
+        Row{"Utf16WithMark",
+            {L"-f", L"{lib}", L"-Q", L"{q}/utf16-with-mark.txt"},
+            0,
+            kCopperFound,
+            OutMatch::Exact,
             {}},
         // Named like a device, and still a file.
         Row{"QueryFileNamedNul", {L"-f", L"{lib}", L"-Q", L"{q}/nul.txt"}, 0, kCopperFound, OutMatch::Exact, {}},
         Row{"QueryFileNotUtf8", {L"-Q", L"{q}/latin1.txt"}, 2, L"", OutMatch::Exact, {L"neither UTF-8"}},
-        Row{"FullOutput", {L"-f", L"{lib}", L"name contains \".\""}, 2, L"", OutMatch::Exact,
-            {L"cannot write the results"}, L"Z:\\dev\\full"},
+        Row{"FullOutput",
+            {L"-f", L"{lib}", L"name contains \".\""},
+            2,
+            L"",
+            OutMatch::Exact,
+            {L"cannot write the results"},
+            L"Z:\\dev\\full"},
         // A reader that had enough is no error: kxsearch ... | head.
         Row{"ReaderGone", {L"-f", L"{lib}", L"name contains \".\""}, 0, L"", OutMatch::Exact, {}, nullptr, true},
-        Row{"MaxResults", {L"-f", L"{lib}", L"--max-results", L"1", L"name contains \".\""}, 0, L"",
-            OutMatch::OneLine, {}},
-        Row{"Count", {L"-f", L"{lib}", L"--count", L"genre = \"Rock\""}, 0, L"8\n", OutMatch::Exact, {}},
-        Row{"CountOfNothing", {L"-f", L"{lib}", L"--count", L"title = \"none such\""}, 1, L"0\n", OutMatch::Exact,
+        Row{"MaxResults",
+            {L"-f", L"{lib}", L"--max-results", L"1", L"name contains \".\""},
+            0,
+            L"",
+            OutMatch::OneLine,
             {}},
+        Row{"Count", {L"-f", L"{lib}", L"--count", L"genre = \"Rock\""}, 0, L"8\n", OutMatch::Exact, {}},
+        Row{"CountOfNothing", {L"-f", L"{lib}", L"--count", L"title = \"none such\""}, 1, L"0\n", OutMatch::Exact, {}},
         // A folder (-d) opens as no stream: its metadata fails with a warning that names it.
-        Row{"TraceNamesLinuxPaths", {L"-f", L"{lib}", L"-d", L"--trace", L"warning", kCopper}, 0, kCopperFound,
-            OutMatch::Exact, {L"No meta data could be extracted from '{lib}/Classical'"}},
+        Row{"TraceNamesLinuxPaths",
+            {L"-f", L"{lib}", L"-d", L"--trace", L"warning", kCopper},
+            0,
+            kCopperFound,
+            OutMatch::Exact,
+            {L"No meta data could be extracted from '{lib}/Classical'"}},
         // Directory links are left alone unless -L; followed, the walk still ends and tests each file once.
-        Row{"LinksNotFollowed", {L"-f", L"{links}/loop", L"name contains .ogg"}, 0, L"{links}/loop/only.ogg\n",
-            OutMatch::Exact, {}},
-        Row{"LinksFollowedOnce", {L"-f", L"{links}/loop", L"-L", L"--count", L"name contains .ogg"}, 0, L"2\n",
-            OutMatch::Exact, {}},
+        Row{"LinksNotFollowed",
+            {L"-f", L"{links}/loop", L"name contains .ogg"},
+            0,
+            L"{links}/loop/only.ogg\n",
+            OutMatch::Exact,
+            {}},
+        Row{"LinksFollowedOnce",
+            {L"-f", L"{links}/loop", L"-L", L"--count", L"name contains .ogg"},
+            0,
+            L"2\n",
+            OutMatch::Exact,
+            {}},
         // Options that would undo or ignore each other, and malformed values, are refused.
-        Row{"FlagsAndAWalkOption", {L"--flags", L"0x30", L"-R", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"FlagsAndAWalkOption",
+            {L"--flags", L"0x30", L"-R", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"-R cannot go with --flags"}},
-        Row{"FlagsAndHidden", {L"--flags=0x10", L"--hidden", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"FlagsAndHidden",
+            {L"--flags=0x10", L"--hidden", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"--hidden cannot go with --flags"}},
         // A negated term typed first looks like options: the refusal says where it goes.
-        Row{"NegatedTermFirst", {L"-genre=rock"}, 2, L"", OutMatch::Exact,
+        Row{"NegatedTermFirst",
+            {L"-genre=rock"},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"unknown option '-g' in '-genre=rock' (see --help; a query that starts with - goes after --: "
              L"kxsearch -- -genre=rock)"}},
-        Row{"FlagsTwiceHex", {L"--flags", L"0x0x5", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"FlagsTwiceHex",
+            {L"--flags", L"0x0x5", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"--flags expects a decimal or 0x number, not '0x0x5'"}},
-        Row{"MaxResultsPast32Bits", {L"--max-results", L"99999999999", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"MaxResultsPast32Bits",
+            {L"--max-results", L"99999999999", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"--max-results expects a number from 1 to 4294967295, not '99999999999'"}},
-        Row{"FieldsWithoutAFormat", {L"-f", L"{lib}", L"--fields", L"title", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"FieldsWithoutAFormat",
+            {L"-f", L"{lib}", L"--fields", L"title", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"--fields chooses the values that --format long and --format json show"}},
         Row{"FieldsWithSpaces",
-            {L"-f", L"{lib}", L"--format=long", L"--fields", L"title, artist", L"title contains \"Rivals\""}, 0,
-            L"\tDuet of Rivals\tMira Solberg; Tomas Varga\n", OutMatch::Contains, {}},
-        Row{"FormatWord", {L"--format=xml", kCopper}, 2, L"", OutMatch::Exact,
+            {L"-f", L"{lib}", L"--format=long", L"--fields", L"title, artist", L"title contains \"Rivals\""},
+            0,
+            L"\tDuet of Rivals\tMira Solberg; Tomas Varga\n",
+            OutMatch::Contains,
+            {}},
+        Row{"FormatWord",
+            {L"--format=xml", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"--format expects paths, long or json, not 'xml'"}},
         // What a path is when it is no folder, and no file for -Q.
-        Row{"FolderIsANamedPipe", {L"-f", L"{special}/fifo", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"FolderIsANamedPipe",
+            {L"-f", L"{special}/fifo", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"cannot search {special}/fifo: is a named pipe, not a folder", L"nothing could be searched"}},
-        Row{"FolderIsASocket", {L"-f", L"{special}/sock", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"FolderIsASocket",
+            {L"-f", L"{special}/sock", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"cannot search {special}/sock: is a socket or another special file, not a folder"}},
-        Row{"FolderIsADevice", {L"-f", L"/dev/null", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"FolderIsADevice",
+            {L"-f", L"/dev/null", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"cannot search /dev/null: is a device, not a folder"}},
-        Row{"FolderIsALinkLoop", {L"-f", L"{special}/loop", kCopper}, 2, L"", OutMatch::Exact,
+        Row{"FolderIsALinkLoop",
+            {L"-f", L"{special}/loop", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"cannot search {special}/loop: is a link that loops"}},
         // Inside a searched folder they hold no tags (no result), and none is named unreadable.
         Row{"SpecialFilesInASearchedFolder", {L"-f", L"{special}", L"copper"}, 1, L"", OutMatch::Exact, {}},
-        Row{"QueryFileIsANamedPipe", {L"-Q", L"{special}/fifo"}, 2, L"", OutMatch::Exact,
+        Row{"QueryFileIsANamedPipe",
+            {L"-Q", L"{special}/fifo"},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"the query file '{special}/fifo' is a named pipe, not a file (give it on standard input: -Q - <"}},
         // Refused at once, before a byte is read: -Q /dev/zero would grow without end.
-        Row{"QueryFileIsADevice", {L"-Q", L"/dev/zero"}, 2, L"", OutMatch::Exact,
+        Row{"QueryFileIsADevice",
+            {L"-Q", L"/dev/zero"},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"the query file '/dev/zero' is a device, not a file"}},
         Row{"QueryFileOfOneMiB", {L"-f", L"{lib}", L"-Q", L"{q}/1mib.txt"}, 0, kCopperFound, OutMatch::Exact, {}},
-        Row{"QueryFileOverOneMiB", {L"-Q", L"{q}/over-1mib.txt"}, 2, L"", OutMatch::Exact,
+        Row{"QueryFileOverOneMiB",
+            {L"-Q", L"{q}/over-1mib.txt"},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"the query in '{q}/over-1mib.txt' is longer than 1 MiB"}},
         // As a user, not root: what cannot be read is named, the rest still printed, and the status is 2.
-        Row{"FileWithoutReadPermission", {L"-f", L"{unreadable}/files", kCopper}, 2,
-            L"{unreadable}/files/a.ogg\n", OutMatch::Exact,
-            {L"kxsearch: cannot read {unreadable}/files/secret.ogg: permission denied\n"}, nullptr, false, true},
+        Row{"FileWithoutReadPermission",
+            {L"-f", L"{unreadable}/files", kCopper},
+            2,
+            L"{unreadable}/files/a.ogg\n",
+            OutMatch::Exact,
+            {L"kxsearch: cannot read {unreadable}/files/secret.ogg: permission denied\n"},
+            nullptr,
+            false,
+            true},
         // A name query opens no file; its display does.
         Row{"FileWithoutReadPermissionShown",
-            {L"-f", L"{unreadable}/files", L"--format", L"long", L"--fields", L"title", L"name contains secret"}, 2,
-            L"secret.ogg\t{unreadable}/files/secret.ogg\t\n", OutMatch::Exact,
-            {L"kxsearch: cannot read {unreadable}/files/secret.ogg: permission denied\n"}, nullptr, false, true},
-        Row{"TopFolderWithoutReadPermission", {L"-f", L"{unreadable}/locked", kCopper}, 2, L"", OutMatch::Exact,
+            {L"-f", L"{unreadable}/files", L"--format", L"long", L"--fields", L"title", L"name contains secret"},
+            2,
+            L"secret.ogg\t{unreadable}/files/secret.ogg\t\n",
+            OutMatch::Exact,
+            {L"kxsearch: cannot read {unreadable}/files/secret.ogg: permission denied\n"},
+            nullptr,
+            false,
+            true},
+        Row{"TopFolderWithoutReadPermission",
+            {L"-f", L"{unreadable}/locked", kCopper},
+            2,
+            L"",
+            OutMatch::Exact,
             {L"kxsearch: cannot read {unreadable}/locked: permission denied\n", L"nothing could be searched"},
-            nullptr, false, true},
+            nullptr,
+            false,
+            true},
         Row{"TopFolderWithoutReadPermissionBesideOthers",
-            {L"-f", L"{unreadable}/locked", L"-f", L"{unreadable}/files", L"name contains a.ogg"}, 2,
-            L"{unreadable}/files/a.ogg\n", OutMatch::Exact,
-            {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
+            {L"-f", L"{unreadable}/locked", L"-f", L"{unreadable}/files", L"name contains a.ogg"},
+            2,
+            L"{unreadable}/files/a.ogg\n",
+            OutMatch::Exact,
+            {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"},
+            nullptr,
+            false,
+            true},
         // A sub-folder the walk cannot list is named by the plug-in's warning; the rest is still counted.
-        Row{"SubFolderWithoutReadPermission", {L"-f", L"{unreadable}", L"--count", L"name contains .ogg"}, 2, L"3\n",
-            OutMatch::Exact, {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"}, nullptr, false, true},
+        Row{"SubFolderWithoutReadPermission",
+            {L"-f", L"{unreadable}", L"--count", L"name contains .ogg"},
+            2,
+            L"3\n",
+            OutMatch::Exact,
+            {L"kxsearch: cannot read {unreadable}/locked: permission denied\n"},
+            nullptr,
+            false,
+            true},
         // Inside a folder the walk reaches by Wine's form of its Linux path (a tab in its name).
         Row{"SubFolderWithoutReadPermissionInAnOddFolder",
-            {L"-f", L"{unreadable}/tab\tx", L"--trace", L"warning", L"name contains .ogg"}, 2,
-            L"{unreadable}/tab\tx/c.ogg\n", OutMatch::Exact,
+            {L"-f", L"{unreadable}/tab\tx", L"--trace", L"warning", L"name contains .ogg"},
+            2,
+            L"{unreadable}/tab\tx/c.ogg\n",
+            OutMatch::Exact,
             {L"kxsearch: cannot read {unreadable}/tab\tx/locked: permission denied\n",
              L"Could not list the folder '{unreadable}/tab\tx/locked'"},
-            nullptr, false, true},
+            nullptr,
+            false,
+            true},
         Row{"HelpHasExamples", {L"--help"}, 0, L"\nExamples:\n  kxsearch '", OutMatch::Contains, {}},
         Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}},
         Row{"HelpSaysDatesAreLocal", {L"--help"}, 0, L"Dates are in the\n  local zone (TZ)", OutMatch::Contains, {}}),
@@ -262,11 +423,10 @@ TEST(KxSearchLiveCountTest, NeverMixesWithResults)
 TEST(KxSearchOddNamesTest, EveryPrintedPathIsTheRealOne)
 {
     const std::string odd = ToUtf8(LinuxPathOf(OddNamesFolder()));
-    const std::vector<std::string> expected = {odd + "/back\\slash.ogg", odd + "/caf\xE9.ogg",
-                                               odd + "/new\nline.ogg", odd + "/tab\tbed.ogg",
-                                               odd + "/trail.ogg ", odd + "/trail.ogg."};
-    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"-0", L"-f", LinuxPathOf(OddNamesFolder()),
-                                         L"name contains \".ogg\""});
+    const std::vector<std::string> expected = {odd + "/back\\slash.ogg", odd + "/caf\xE9.ogg", odd + "/new\nline.ogg",
+                                               odd + "/tab\tbed.ogg",    odd + "/trail.ogg ",  odd + "/trail.ogg."};
+    const KxSearchRun run =
+        RunKxSearch({L"--unix-paths", L"-0", L"-f", LinuxPathOf(OddNamesFolder()), L"name contains \".ogg\""});
     EXPECT_EQ(0, run.exitCode) << run.err;
     std::vector<std::string> found;
     for (size_t start = 0, end; (end = run.outBytes.find('\0', start)) != std::string::npos; start = end + 1) {
@@ -292,9 +452,9 @@ TEST(KxSearchOddNamesTest, LongAndJsonKeepOneResultPerLine)
         {L"json", L"new", "{\"name\":\"new\\nline.ogg\",\"path\":\"" + odd + "/new\\nline.ogg\","},
     };
     for (const auto& c : cases) {
-        const KxSearchRun run = RunKxSearch({L"--unix-paths", L"--format", c.format, L"--fields", L"title", L"-f",
-                                             LinuxPathOf(OddNamesFolder()),
-                                             std::wstring(L"name contains \"") + c.name + L"\""});
+        const KxSearchRun run =
+            RunKxSearch({L"--unix-paths", L"--format", c.format, L"--fields", L"title", L"-f",
+                         LinuxPathOf(OddNamesFolder()), std::wstring(L"name contains \"") + c.name + L"\""});
         EXPECT_EQ(0, run.exitCode) << run.err;
         EXPECT_EQ(c.starts, run.outBytes.substr(0, c.starts.size())) << run.outBytes;
         EXPECT_EQ(1, std::count(run.outBytes.begin(), run.outBytes.end(), '\n')) << run.outBytes;

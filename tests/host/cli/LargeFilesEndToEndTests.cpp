@@ -24,8 +24,8 @@ TEST(LargeFilesEndToEnd, OggPast2GiBKeepsItsTagsAndSize)
         ASSERT_TRUE(::SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN));
         ASSERT_TRUE(::SetEndOfFile(file.Get()));
     }
-    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"-f", LinuxPathOf(folder), L"--format", L"json",
-                                         L"--fields", L"title,size,duration", L"--trace", L"warning", L"has size"});
+    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"-f", LinuxPathOf(folder), L"--format", L"json", L"--fields",
+                                         L"title,size,duration", L"--trace", L"warning", L"has size"});
     EXPECT_EQ(0, run.exitCode) << run.err;
     EXPECT_NE(std::wstring::npos, run.out.find(L"\"title\":\"Copper Sky\",\"size\":2148532224,\"duration\":null}"))
         << run.out;

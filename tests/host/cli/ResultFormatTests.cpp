@@ -128,9 +128,9 @@ TEST(ResultFormatTest, PathsBetweenWineAndLinuxByText)
         {L"Z:\\home\\a b\\x.mp3", L"/home/a b/x.mp3"},
         {L"z:\\tmp", L"/tmp"},
         {L"Z:\\", L"/"},
-        {L"C:\\windows\\x", L"C:\\windows\\x"},  // not on the Linux root: unchanged
+        {L"C:\\windows\\x", L"C:\\windows\\x"}, // not on the Linux root: unchanged
         {L"\\\\?\\Z:\\tmp\\aux.flac", L"/tmp/aux.flac"},
-        {L"\\\\?\\unix\\tmp\\nl\nd\\q?x", L"/tmp/nl\nd/q?x"},  // Wine's form of a Linux path
+        {L"\\\\?\\unix\\tmp\\nl\nd\\q?x", L"/tmp/nl\nd/q?x"}, // Wine's form of a Linux path
     };
     for (const auto& c : cases) EXPECT_EQ(c.unix, ToUnixPath(c.windows)) << c.windows;
     EXPECT_EQ(L"Z:\\home\\a b\\x.mp3", FromUnixPath(L"/home/a b/x.mp3"));

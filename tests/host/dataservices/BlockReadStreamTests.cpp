@@ -48,16 +48,26 @@ TEST(BlockReadStream, EveryPieceReadsTheBytesOfTheStreamBelow)
     };
     // In one block, across a boundary, the same bytes again, back to the
     // start, whole blocks and more, up to and past the end.
-    const Piece pieces[] = {{0, 10},         {10, 100},           {kBlock - 4, 8},     {kBlock - 4, 8},
-                            {0, 3},          {2 * kBlock + 1, 5}, {kBlock + 7, kBlock}, {5, 3 * kBlock},
-                            {3 * kBlock, 100}, {3 * kBlock + 90, 20}, {3 * kBlock + 100, 4}, {5 * kBlock, 4}};
+    const Piece pieces[] = {{0, 10},
+                            {10, 100},
+                            {kBlock - 4, 8},
+                            {kBlock - 4, 8},
+                            {0, 3},
+                            {2 * kBlock + 1, 5},
+                            {kBlock + 7, kBlock},
+                            {5, 3 * kBlock},
+                            {3 * kBlock, 100},
+                            {3 * kBlock + 90, 20},
+                            {3 * kBlock + 100, 4},
+                            {5 * kBlock, 4}};
     for (const Piece& piece : pieces) {
         SCOPED_TRACE(testing::Message() << "offset " << piece.offset << ", size " << piece.size);
         SeekTo(stream.Get(), piece.offset);
         std::vector<BYTE> read(piece.size, 0xEE);
         ULONG done = 0;
         const HRESULT hr = stream->Read(read.data(), piece.size, &done);
-        const size_t expected = piece.offset >= bytes.size() ? 0 : std::min<size_t>(piece.size, bytes.size() - piece.offset);
+        const size_t expected =
+            piece.offset >= bytes.size() ? 0 : std::min<size_t>(piece.size, bytes.size() - piece.offset);
         EXPECT_EQ(expected == piece.size ? S_OK : S_FALSE, hr);
         ASSERT_EQ(expected, done);
         EXPECT_TRUE(std::equal(read.begin(), read.begin() + done, bytes.begin() + piece.offset));

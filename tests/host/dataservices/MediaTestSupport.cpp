@@ -59,8 +59,7 @@ public:
     CountingStream(IStream* inner, bool failStat, std::function<void(unsigned long long)> afterRead)
         : m_inner(inner), m_failStat(failStat), m_afterRead(std::move(afterRead)),
           m_bytesRead(std::make_shared<unsigned long long>(0))
-    {
-    }
+    {}
     std::shared_ptr<unsigned long long> BytesRead() const { return m_bytesRead; }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
@@ -159,7 +158,8 @@ ReadOutcome ReadMetaData(IStream* stream)
     ReadOutcome outcome;
     ComPtr<IKXDSMetaDataFactoryRegistry> registry;
     ComPtr<IKXCFMediaObjectMetaDataFactory> factory;
-    EXPECT_EQ(S_OK, ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
+    EXPECT_EQ(S_OK,
+              ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
     EXPECT_EQ(S_OK,
               ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&factory)));
     if (!registry || !factory) return outcome;
@@ -260,7 +260,8 @@ TemporaryFolder::~TemporaryFolder()
     kx::UniqueFindHandle find(::FindFirstFileW((m_path + L"\\*").c_str(), &entry));
     if (find) {
         do {
-            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileW((m_path + L"\\" + entry.cFileName).c_str());
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                ::DeleteFileW((m_path + L"\\" + entry.cFileName).c_str());
         } while (::FindNextFileW(find.Get(), &entry));
     }
     find.Reset();

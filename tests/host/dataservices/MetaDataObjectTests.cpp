@@ -61,7 +61,8 @@ TEST(MetaDataObject, RegistryFillsAForeignMetaDataObjectThroughItsCollection)
     ComPtr<CForeignMetaData> metaData;
     ASSERT_EQ(S_OK, MakeObject(metaData));
     ComPtr<IKXDSMetaDataFactoryRegistry> registry;
-    ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
+    ASSERT_EQ(S_OK,
+              ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
     const auto stream = OpenFileStream(SampleLibraryFile(L"Rock\\Copper Sky.ogg"));
 
     ASSERT_EQ(S_OK, registry->ReadMetaData(0, stream.Get(), metaData.Get()));
@@ -163,7 +164,8 @@ TEST(MetaDataObject, CollectionKeepsItsOwnerAlive)
 TEST(MetaDataRegistry, ListsFormatsAndKnowsTheirExtensions)
 {
     ComPtr<IKXDSMetaDataFactoryRegistry> registry;
-    ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
+    ASSERT_EQ(S_OK,
+              ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
     long count = 0;
     ASSERT_EQ(S_OK, registry->GetFormatCount(&count));
     kx::UniqueBstr name;
@@ -177,10 +179,17 @@ TEST(MetaDataRegistry, ListsFormatsAndKnowsTheirExtensions)
         const wchar_t* fileName;
         VARIANT_BOOL readable;
     } cases[] = {
-        {L"C:\\Music\\song.MP3", VARIANT_TRUE}, {L"a.flac", VARIANT_TRUE}, {L"a.opus", VARIANT_TRUE},
-        {L"a.m4a", VARIANT_TRUE},              {L"a.wma", VARIANT_TRUE},  {L"a.aiff", VARIANT_TRUE},
-        {L"a.oga", VARIANT_TRUE},              {L"a.txt", VARIANT_FALSE}, {L"mp3", VARIANT_FALSE},
-        {L"C:\\dir.mp3\\file", VARIANT_FALSE}, {L"", VARIANT_FALSE},
+        {L"C:\\Music\\song.MP3", VARIANT_TRUE},
+        {L"a.flac", VARIANT_TRUE},
+        {L"a.opus", VARIANT_TRUE},
+        {L"a.m4a", VARIANT_TRUE},
+        {L"a.wma", VARIANT_TRUE},
+        {L"a.aiff", VARIANT_TRUE},
+        {L"a.oga", VARIANT_TRUE},
+        {L"a.txt", VARIANT_FALSE},
+        {L"mp3", VARIANT_FALSE},
+        {L"C:\\dir.mp3\\file", VARIANT_FALSE},
+        {L"", VARIANT_FALSE},
     };
     for (const auto& c : cases) {
         const auto fileName = Bstr(c.fileName);

@@ -146,7 +146,8 @@ TEST(ReadBounds, FilesWhoseLengthCannotBeReadKeepTheirTagsSizeAndTime)
         const wchar_t* title;
         const wchar_t* reason;
     } cases[] = {
-        {copperSky, L"zeros-after.ogg", kGigabyte, L"Ogg Vorbis", L"Copper Sky", L"no last page within 4 MiB of its end"},
+        {copperSky, L"zeros-after.ogg", kGigabyte, L"Ogg Vorbis", L"Copper Sky",
+         L"no last page within 4 MiB of its end"},
         {copperSky, L"past-2-GiB.ogg", 2049ull << 20, L"Ogg Vorbis", L"Copper Sky", L"larger than the 2 GiB"},
         {eveningRaga, L"past-2-GiB.opus", 3 * kGigabyte, L"Ogg Opus", L"Evening Raga", L"larger than the 2 GiB"},
         {taggedFrames, L"past-2-GiB.mp3", 3 * kGigabyte, L"MPEG", L"Long Book", L"larger than the 2 GiB"},

@@ -109,7 +109,8 @@ TEST(SampleLibraryReading, ManyThreadsReadThroughOneRegistry)
 {
     Microsoft::WRL::ComPtr<IKXDSMetaDataFactoryRegistry> registry;
     Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaDataFactory> factory;
-    ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
+    ASSERT_EQ(S_OK,
+              ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
     ASSERT_EQ(S_OK,
               ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&factory)));
 

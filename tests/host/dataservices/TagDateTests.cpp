@@ -21,7 +21,7 @@ TEST(TagDate, ReadsThePeriodThatTheDateNames)
     {
         const wchar_t* text;
         LONGLONG first;
-        LONGLONG end;  // the tick after the last
+        LONGLONG end; // the tick after the last
     } cases[] = {
         {L"2003", TokyoTicks(2003), TokyoTicks(2004)},
         {L" 2003 (remaster)", TokyoTicks(2003), TokyoTicks(2004)},

@@ -21,8 +21,8 @@ namespace {
 
 struct FormatFixture
 {
-    const wchar_t* source;  // in TagLib's test data
-    const wchar_t* target;  // the copy's name
+    const wchar_t* source; // in TagLib's test data
+    const wchar_t* target; // the copy's name
     const wchar_t* format;
     // What the artist reads back as; null for tracker modules, which hold a
     // title only. ASF keeps one author text, into which TagLib joins the values.
@@ -104,7 +104,7 @@ void AppendChunk(Bytes& form, const char* id, const Bytes& data)
     const size_t size = data.size();
     for (int shift = 24; shift >= 0; shift -= 8) form.push_back(static_cast<BYTE>(size >> shift));
     form.insert(form.end(), data.begin(), data.end());
-    if (size % 2 != 0) form.push_back(0);  // chunks start at even offsets
+    if (size % 2 != 0) form.push_back(0); // chunks start at even offsets
 }
 
 Bytes Text(const char* text)
@@ -204,7 +204,8 @@ TEST(TagLibFormats, ContentDecidesWhenTheNameMisleads)
     TemporaryFolder folder;
     const std::wstring misnamed = folder.Path() + L"\\Fugue.mp3";
     const std::wstring bare = folder.Path() + L"\\Fugue";
-    ASSERT_TRUE(::CopyFileW(SampleLibraryFile(L"Classical\\Baroque\\Fugue in Glass.flac").c_str(), misnamed.c_str(), FALSE));
+    ASSERT_TRUE(
+        ::CopyFileW(SampleLibraryFile(L"Classical\\Baroque\\Fugue in Glass.flac").c_str(), misnamed.c_str(), FALSE));
     ASSERT_TRUE(::CopyFileW(misnamed.c_str(), bare.c_str(), FALSE));
 
     for (const std::wstring& path : {misnamed, bare}) {
@@ -256,8 +257,13 @@ TEST(TagLibFormats, TagsThatTheFormatsReaderOverlooks)
          L"1988 Chunk Label"},
         {L"id3-chunk-first.aif", AiffWithTextChunks(Id3v2Tag(L"ID3 Title", false)), L"AIFF", L"ID3 Title",
          L"Chunk Author", L"A remark", L"1988 Chunk Label"},
-        {L"bare-tag.id3", [] { Bytes tag; Append(tag, Id3v2Tag(L"Bare Title", true)); return tag; }(), L"ID3v2",
-         L"Bare Title", kTwoArtists, std::nullopt, std::nullopt},
+        {L"bare-tag.id3",
+         [] {
+             Bytes tag;
+             Append(tag, Id3v2Tag(L"Bare Title", true));
+             return tag;
+         }(),
+         L"ID3v2", L"Bare Title", kTwoArtists, std::nullopt, std::nullopt},
     };
     for (const auto& fixture : cases) {
         SCOPED_TRACE(std::string(fixture.name, fixture.name + wcslen(fixture.name)));

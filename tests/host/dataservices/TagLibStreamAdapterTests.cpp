@@ -50,15 +50,15 @@ TEST(TagLibStreamAdapter, ReadsAndSeeksLikeAFile)
     EXPECT_EQ(10, adapter.length());
 
     adapter.seek(-3, TagLib::IOStream::End);
-    EXPECT_EQ(TagLib::ByteVector("789"), adapter.readBlock(1u << 30));  // a huge request ends at the end
+    EXPECT_EQ(TagLib::ByteVector("789"), adapter.readBlock(1u << 30)); // a huge request ends at the end
     EXPECT_EQ(10, adapter.tell());
-    adapter.seek(-20, TagLib::IOStream::Current);  // before the start: refused
+    adapter.seek(-20, TagLib::IOStream::Current); // before the start: refused
     EXPECT_EQ(10, adapter.tell());
     adapter.seek(2, TagLib::IOStream::Beginning);
     EXPECT_EQ(TagLib::ByteVector("23"), adapter.readBlock(2));
     adapter.seek(1, TagLib::IOStream::Current);
     EXPECT_EQ(TagLib::ByteVector("56"), adapter.readBlock(2));
-    adapter.seek(5, TagLib::IOStream::End);  // past the end: allowed, reads nothing
+    adapter.seek(5, TagLib::IOStream::End); // past the end: allowed, reads nothing
     EXPECT_EQ(15, adapter.tell());
     EXPECT_TRUE(adapter.readBlock(4).isEmpty());
 }

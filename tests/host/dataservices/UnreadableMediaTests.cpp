@@ -100,7 +100,8 @@ TEST(UnreadableMedia, EveryTagLibTestFilePassesWithoutHarm)
 TEST(UnreadableMedia, MissingStreamOrObjectIsRefused)
 {
     Microsoft::WRL::ComPtr<IKXDSMetaDataFactoryRegistry> registry;
-    ASSERT_EQ(S_OK, ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
+    ASSERT_EQ(S_OK,
+              ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
     const ReadOutcome empty = ReadMetaData(MemoryStream({}).Get());
     EXPECT_EQ(E_POINTER, registry->ReadMetaData(0, nullptr, empty.metaData.Get()));
     EXPECT_EQ(E_POINTER, registry->ReadMetaData(0, MemoryStream({}).Get(), nullptr));

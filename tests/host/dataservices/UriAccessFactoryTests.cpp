@@ -82,8 +82,8 @@ TEST_F(UriAccessFactoryTest, OpenStreamLeavesTheFileFreeToWriteRenameAndDelete)
 {
     ComPtr<IStream> stream = OpenStream();
     ASSERT_NE(nullptr, stream.Get());
-    kx::UniqueFileHandle writer(::CreateFileW(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                              0, nullptr));
+    kx::UniqueFileHandle writer(
+        ::CreateFileW(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_TRUE(writer) << "a writer that shares only reading still gets in";
     writer.Reset();
     const std::wstring renamed = m_path + L".renamed";
@@ -132,11 +132,11 @@ TEST_F(UriAccessFactoryTest, ReservedAndTrailingNamesOpenTheFileItself)
     ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder + L"\\" + std::wstring(120, L'd')).c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
     const std::wstring names[] = {folder + L"\\aux.flac", folder + L"\\com1.ogg", folder + L"\\con",
-                                  folder + L"\\x.", folder + L"\\sp ", deep + L"\\long.ogg"};
+                                  folder + L"\\x.",       folder + L"\\sp ",      deep + L"\\long.ogg"};
     for (const std::wstring& path : names) {
         SCOPED_TRACE(path);
-        kx::UniqueFileHandle file(::CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                0, nullptr));
+        kx::UniqueFileHandle file(
+            ::CreateFileW((L"\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         ASSERT_TRUE(file);
         DWORD written = 0;
         ASSERT_TRUE(::WriteFile(file.Get(), "file", 4, &written, nullptr));

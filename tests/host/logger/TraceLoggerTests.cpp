@@ -83,9 +83,8 @@ TEST(TraceLoggerConfiguration, LevelFromTheEnvironmentDefaultsToErrorOnly)
         const wchar_t* value;
         Levels expected;
     } cases[] = {
-        {nullptr, {false, false, true}},    {L"error", {false, false, true}},
-        {L"Warning", {false, true, true}},  {L"TRACE", {true, true, true}},
-        {L"verbose", {false, false, true}}, {L"", {false, false, true}},
+        {nullptr, {false, false, true}}, {L"error", {false, false, true}},   {L"Warning", {false, true, true}},
+        {L"TRACE", {true, true, true}},  {L"verbose", {false, false, true}}, {L"", {false, false, true}},
     };
     for (const auto& c : cases) {
         ::SetEnvironmentVariableW(L"KXSEARCH_TRACE_LEVEL", c.value);
@@ -160,7 +159,9 @@ TEST_F(HostTraceLoggerTest, InstancesShareTheProcessSettings)
 TEST_F(HostTraceLoggerTest, FileOutputAppendsEnabledRecordsOnly)
 {
     const std::wstring path = TempFilePath(L"kx_logger_output.log");
-    { std::ofstream(path.c_str(), std::ios::binary) << "earlier line\n"; }
+    {
+        std::ofstream(path.c_str(), std::ios::binary) << "earlier line\n";
+    }
     ComPtr<IKXTraceLogger> logger = NewLogger();
     ASSERT_EQ(S_OK, logger->SetOutput(Bstr(path.c_str()).Get()));
     ASSERT_EQ(S_OK, logger->EnableWarning(nullptr, VARIANT_TRUE));

@@ -123,12 +123,9 @@ std::string CodeList(const KXString& aliases)
 
 Cells DocumentedRow(const PropertyEntry& entry)
 {
-    return {CodeList(PropertyAliasList(entry)),
-            "`" + std::string(entry.key) + "`",
-            PropertyKindName(entry.kind),
-            *entry.unit == '\0' ? "-" : entry.unit,
-            "`" + std::string(entry.example) + "`",
-            entry.description};
+    return {CodeList(PropertyAliasList(entry)),     "`" + std::string(entry.key) + "`",
+            PropertyKindName(entry.kind),           *entry.unit == '\0' ? "-" : entry.unit,
+            "`" + std::string(entry.example) + "`", entry.description};
 }
 
 TEST(DocumentedQueries, PropertyTableIsTheCatalogueAndEveryExampleParses)

@@ -42,8 +42,7 @@ TEST(LocalTime, DateLiteralsNameLocalDaysOfEveryLength)
         {KX_TEXT("2024"), Utc(2023, 12, 31, 23), Utc(2024, 12, 31, 23)},
         // A time with its offset, as long and json show a moment, names that moment in any zone.
         {KX_TEXT("2024-07-14T10:20+09:00"), Utc(2024, 7, 14, 1, 20), Utc(2024, 7, 14, 1, 21)},
-        {KX_TEXT("2024-07-14T10:20:00-0500"), Utc(2024, 7, 14, 15, 20),
-         Utc(2024, 7, 14, 15, 20) + kTicksPerSecond},
+        {KX_TEXT("2024-07-14T10:20:00-0500"), Utc(2024, 7, 14, 15, 20), Utc(2024, 7, 14, 15, 20) + kTicksPerSecond},
         {KX_TEXT("2024-01-15 10:20Z"), Utc(2024, 1, 15, 10, 20), Utc(2024, 1, 15, 10, 21)},
     };
     for (const auto& c : cases) {

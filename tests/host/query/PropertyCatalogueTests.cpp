@@ -14,9 +14,12 @@ TEST(PropertyCatalogue, AliasesAndKeysFindTheirRowInAnyLetterCase)
         const KXCHAR* name;
         const char* key;
     } rows[] = {
-        {KX_TEXT("artist"), "KXSEARCH.Property.Creator"},   {KX_TEXT("CREATOR"), "KXSEARCH.Property.Creator"},
-        {KX_TEXT("kxds.metadata.year"), "KXDS.MetaData.Year"}, {KX_TEXT("date"), "KXDS.MetaData.DateTicks"},
-        {KX_TEXT("Size"), "KXDS.MetaData.Size"},            {KX_TEXT("modified"), "KXDS.MetaData.Modified"},
+        {KX_TEXT("artist"), "KXSEARCH.Property.Creator"},
+        {KX_TEXT("CREATOR"), "KXSEARCH.Property.Creator"},
+        {KX_TEXT("kxds.metadata.year"), "KXDS.MetaData.Year"},
+        {KX_TEXT("date"), "KXDS.MetaData.DateTicks"},
+        {KX_TEXT("Size"), "KXDS.MetaData.Size"},
+        {KX_TEXT("modified"), "KXDS.MetaData.Modified"},
         {KX_TEXT("KXSEARCH.DEFAULTFIELDS"), "KXSEARCH.DefaultFields"},
     };
     for (const auto& row : rows) {

@@ -14,8 +14,7 @@ struct AcceptedQuery
 };
 
 const AcceptedQuery g_accepted[] = {
-    {KX_TEXT("KXSEARCH.Property.Title contains \"night\""),
-     "(contains KXSEARCH.Property.Title \"night\")"},
+    {KX_TEXT("KXSEARCH.Property.Title contains \"night\""), "(contains KXSEARCH.Property.Title \"night\")"},
     {KX_TEXT("KXDS.MetaData.Album = Abbey"), "(= KXDS.MetaData.Album \"Abbey\")"},
     // Known dotted names match in any letter case and pass on in their proper case.
     {KX_TEXT("kxsearch.property.title != x"), "(!= KXSEARCH.Property.Title \"x\")"},
@@ -30,66 +29,74 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("track >= 3"), "(>= KXDS.MetaData.TrackNumber \"3\")"},
     {KX_TEXT("year<1999"), "(< KXDS.MetaData.Year \"1999\")"},
     // A term alone searches the default fields.
-    {KX_TEXT("night"), "(or (contains KXSEARCH.Property.FileName \"night\") (contains KXSEARCH.DefaultFields \"night\"))"},
-    {KX_TEXT("\"two words\""), "(or (contains KXSEARCH.Property.FileName \"two words\") (contains KXSEARCH.DefaultFields \"two words\"))"},
+    {KX_TEXT("night"),
+     "(or (contains KXSEARCH.Property.FileName \"night\") (contains KXSEARCH.DefaultFields \"night\"))"},
+    {KX_TEXT("\"two words\""),
+     "(or (contains KXSEARCH.Property.FileName \"two words\") (contains KXSEARCH.DefaultFields \"two words\"))"},
     {KX_TEXT("\"say \\\"hi\\\" \\\\ bye\""), "(or (contains KXSEARCH.Property.FileName \"say \"hi\" \\ bye\") "
-     "(contains KXSEARCH.DefaultFields \"say \"hi\" \\ bye\"))"},
+                                             "(contains KXSEARCH.DefaultFields \"say \"hi\" \\ bye\"))"},
     {KX_TEXT("title contains \"\\u00e9t\\u00e9\""), "(contains KXSEARCH.Property.Title \"u00e9tu00e9\")"},
     {KX_TEXT("title contains \u00e9t\u00e9"), "(contains KXSEARCH.Property.Title \"\\u00E9t\\u00E9\")"},
     // The logical words in any letter case, kept as written; "and" binds tighter; chains fold left.
     {KX_TEXT("a AND b Or c"),
-     "(Or (AND (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))) "
+     "(Or (AND (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains "
+     "KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))) "
      "(or (contains KXSEARCH.Property.FileName \"c\") (contains KXSEARCH.DefaultFields \"c\")))"},
     {KX_TEXT("a or b and c"),
-     "(or (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (and (or (contains KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\")) "
+     "(or (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (and (or (contains "
+     "KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\")) "
      "(or (contains KXSEARCH.Property.FileName \"c\") (contains KXSEARCH.DefaultFields \"c\"))))"},
     {KX_TEXT("a and b and c"),
-     "(and (and (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))) "
+     "(and (and (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains "
+     "KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))) "
      "(or (contains KXSEARCH.Property.FileName \"c\") (contains KXSEARCH.DefaultFields \"c\")))"},
     {KX_TEXT(" ( a or b ) and\tc\n"),
-     "(and (or (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))) "
+     "(and (or (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains "
+     "KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))) "
      "(or (contains KXSEARCH.Property.FileName \"c\") (contains KXSEARCH.DefaultFields \"c\")))"},
     {KX_TEXT("((title=x))"), "(= KXSEARCH.Property.Title \"x\")"},
     // In the literal's place any word is a literal, "and" included.
     {KX_TEXT("title contains and"), "(contains KXSEARCH.Property.Title \"and\")"},
     // Terms side by side are joined with "and"; prop:value is a comparison.
     {KX_TEXT("Bohemian Rhapsody"),
-     "(and (or (contains KXSEARCH.Property.FileName \"Bohemian\") (contains KXSEARCH.DefaultFields \"Bohemian\")) (or (contains KXSEARCH.Property.FileName \"Rhapsody\") (contains KXSEARCH.DefaultFields \"Rhapsody\")))"},
+     "(and (or (contains KXSEARCH.Property.FileName \"Bohemian\") (contains KXSEARCH.DefaultFields \"Bohemian\")) (or "
+     "(contains KXSEARCH.Property.FileName \"Rhapsody\") (contains KXSEARCH.DefaultFields \"Rhapsody\")))"},
     {KX_TEXT("title contains x \"y z\" or (a)b"),
-     "(or (and (contains KXSEARCH.Property.Title \"x\") (or (contains KXSEARCH.Property.FileName \"y z\") (contains KXSEARCH.DefaultFields \"y z\"))) "
-     "(and (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))))"},
+     "(or (and (contains KXSEARCH.Property.Title \"x\") (or (contains KXSEARCH.Property.FileName \"y z\") (contains "
+     "KXSEARCH.DefaultFields \"y z\"))) "
+     "(and (or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\")) (or (contains "
+     "KXSEARCH.Property.FileName \"b\") (contains KXSEARCH.DefaultFields \"b\"))))"},
     {KX_TEXT("artist:queen live.at.vienna"),
-     "(and (contains KXSEARCH.Property.Creator \"queen\") (or (contains KXSEARCH.Property.FileName \"live.at.vienna\") (contains KXSEARCH.DefaultFields \"live.at.vienna\")))"},
+     "(and (contains KXSEARCH.Property.Creator \"queen\") (or (contains KXSEARCH.Property.FileName \"live.at.vienna\") "
+     "(contains KXSEARCH.DefaultFields \"live.at.vienna\")))"},
     {KX_TEXT("ARTIST:\"the lanterns\" year:2006"),
      "(and (contains KXSEARCH.Property.Creator \"the lanterns\") (= KXDS.MetaData.Year \"2006\"))"},
     {KX_TEXT("2:00 title"),
-     "(and (or (contains KXSEARCH.Property.FileName \"2:00\") (contains KXSEARCH.DefaultFields \"2:00\")) (or (contains KXSEARCH.Property.FileName \"title\") (contains KXSEARCH.DefaultFields \"title\")))"},
+     "(and (or (contains KXSEARCH.Property.FileName \"2:00\") (contains KXSEARCH.DefaultFields \"2:00\")) (or "
+     "(contains KXSEARCH.Property.FileName \"title\") (contains KXSEARCH.DefaultFields \"title\")))"},
     // A property alone asks for a value: true for every text and number the property may hold.
     {KX_TEXT("genre exists true"), "(>= KXDS.MetaData.Genre \"\")"},
     {KX_TEXT("genre exists \"TRUE\" rock"),
-     "(and (>= KXDS.MetaData.Genre \"\") (or (contains KXSEARCH.Property.FileName \"rock\") (contains KXSEARCH.DefaultFields \"rock\")))"},
+     "(and (>= KXDS.MetaData.Genre \"\") (or (contains KXSEARCH.Property.FileName \"rock\") (contains "
+     "KXSEARCH.DefaultFields \"rock\")))"},
     {KX_TEXT("genre exists and has year"),
      "(and (>= KXDS.MetaData.Genre \"\") (>= KXDS.MetaData.Year \"-2147483648\"))"},
     {KX_TEXT("has duration or size exists TRUE"),
      "(or (>= KXDS.MetaData.Duration \"-9223372036854775808\") (>= KXDS.MetaData.Size \"-9223372036854775808\"))"},
     {KX_TEXT("has no worries"),
-     "(and (and (or (contains KXSEARCH.Property.FileName \"has\") (contains KXSEARCH.DefaultFields \"has\")) (or (contains KXSEARCH.Property.FileName \"no\") (contains KXSEARCH.DefaultFields \"no\"))) "
+     "(and (and (or (contains KXSEARCH.Property.FileName \"has\") (contains KXSEARCH.DefaultFields \"has\")) (or "
+     "(contains KXSEARCH.Property.FileName \"no\") (contains KXSEARCH.DefaultFields \"no\"))) "
      "(or (contains KXSEARCH.Property.FileName \"worries\") (contains KXSEARCH.DefaultFields \"worries\")))"},
     // Numbers are checked and written in decimal; durations in milliseconds, sizes in bytes.
     {KX_TEXT("year = 0042"), "(= KXDS.MetaData.Year \"42\")"},
     // A duration names a span at the precision written, as a date does: its last unit when whole, the
     // millisecond it names when it has a fraction.
     {KX_TEXT("duration > 90"), "(>= KXDS.MetaData.Duration \"91000\")"},
-    {KX_TEXT("duration = 0:04"),
-     "(and (>= KXDS.MetaData.Duration \"4000\") (< KXDS.MetaData.Duration \"5000\"))"},
-    {KX_TEXT("duration = 4.25s"),
-     "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4251\"))"},
-    {KX_TEXT("duration = 0:04.250"),
-     "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4251\"))"},
-    {KX_TEXT("duration = 1.001"),
-     "(and (>= KXDS.MetaData.Duration \"1001\") (< KXDS.MetaData.Duration \"1002\"))"},
-    {KX_TEXT("duration = 1.00051s"),
-     "(and (>= KXDS.MetaData.Duration \"1000\") (< KXDS.MetaData.Duration \"1001\"))"},
+    {KX_TEXT("duration = 0:04"), "(and (>= KXDS.MetaData.Duration \"4000\") (< KXDS.MetaData.Duration \"5000\"))"},
+    {KX_TEXT("duration = 4.25s"), "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4251\"))"},
+    {KX_TEXT("duration = 0:04.250"), "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4251\"))"},
+    {KX_TEXT("duration = 1.001"), "(and (>= KXDS.MetaData.Duration \"1001\") (< KXDS.MetaData.Duration \"1002\"))"},
+    {KX_TEXT("duration = 1.00051s"), "(and (>= KXDS.MetaData.Duration \"1000\") (< KXDS.MetaData.Duration \"1001\"))"},
     {KX_TEXT("duration >= 1m30s"), "(>= KXDS.MetaData.Duration \"90000\")"},
     {KX_TEXT("duration < 3min or duration > 1hour2minutes"),
      "(or (< KXDS.MetaData.Duration \"180000\") (>= KXDS.MetaData.Duration \"3780000\"))"},
@@ -98,8 +105,7 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("duration <= 2:00.5"), "(< KXDS.MetaData.Duration \"120501\")"},
     {KX_TEXT("duration < 1:02:03"), "(< KXDS.MetaData.Duration \"3723000\")"},
     {KX_TEXT("duration <= 1.5H"), "(< KXDS.MetaData.Duration \"5400001\")"},
-    {KX_TEXT("duration != 1s250ms"),
-     "(or (< KXDS.MetaData.Duration \"1250\") (>= KXDS.MetaData.Duration \"1251\"))"},
+    {KX_TEXT("duration != 1s250ms"), "(or (< KXDS.MetaData.Duration \"1250\") (>= KXDS.MetaData.Duration \"1251\"))"},
     {KX_TEXT("size > 10MB and name contains .flac"),
      "(and (> KXDS.MetaData.Size \"10000000\") (contains KXSEARCH.Property.FileName \".flac\"))"},
     {KX_TEXT("size < 1.5GiB or size <= 500k or size = 7"),
@@ -107,8 +113,8 @@ const AcceptedQuery g_accepted[] = {
      "(= KXDS.MetaData.Size \"7\"))"},
     // A date names a period, and so does a tag's date (from DateTicks to DateLastTicks): "=" is inside,
     // "<" wholly before, ">" wholly after. A moment (Modified) is its own first and last tick.
-    {KX_TEXT("date = 1975"),
-     "(and (>= KXDS.MetaData.DateTicks \"118022400000000000\") (< KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
+    {KX_TEXT("date = 1975"), "(and (>= KXDS.MetaData.DateTicks \"118022400000000000\") (< KXDS.MetaData.DateLastTicks "
+                             "\"118337760000000000\"))"},
     {KX_TEXT("date != 1975"),
      "(or (< KXDS.MetaData.DateTicks \"118022400000000000\") (>= KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
     {KX_TEXT("date < 2000"), "(< KXDS.MetaData.DateLastTicks \"125911584000000000\")"},
@@ -118,8 +124,8 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("modified = 2024-02-29T23:59:59"),
      "(and (>= KXDS.MetaData.Modified \"133537247990000000\") (< KXDS.MetaData.Modified \"133537248000000000\"))"},
     // December ends in the next year, a leap day is a day, and years before 1601 have negative ticks.
-    {KX_TEXT("date = 1975-12"),
-     "(and (>= KXDS.MetaData.DateTicks \"118310976000000000\") (< KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
+    {KX_TEXT("date = 1975-12"), "(and (>= KXDS.MetaData.DateTicks \"118310976000000000\") (< "
+                                "KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
     {KX_TEXT("date <= 2000-02-29"), "(< KXDS.MetaData.DateLastTicks \"125963424000000000\")"},
     {KX_TEXT("date < 0001"), "(< KXDS.MetaData.DateLastTicks \"-504911232000000000\")"},
     // "not" turns what follows into its opposite: "and" and "or" swap (De Morgan) and each comparison takes
@@ -155,8 +161,8 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("name = * and *"), "(and (>= KXSEARCH.Property.FileName \"\") (>= KXSEARCH.Property.FileName \"\"))"},
     {KX_TEXT("title = night* or name = a*b"),
      "(or (= KXSEARCH.Property.Title \"night*\") (= KXSEARCH.Property.FileName \"a*b\"))"},
-    {KX_TEXT("date:2024-02"),
-     "(and (>= KXDS.MetaData.DateTicks \"133512192000000000\") (< KXDS.MetaData.DateLastTicks \"133537248000000000\"))"},
+    {KX_TEXT("date:2024-02"), "(and (>= KXDS.MetaData.DateTicks \"133512192000000000\") (< KXDS.MetaData.DateLastTicks "
+                              "\"133537248000000000\"))"},
 };
 
 TEST(QueryParser, AcceptedQueriesGiveTheirTrees)
@@ -277,16 +283,12 @@ const MalformedQuery g_malformed[] = {
     {KX_TEXT("has KXDS.MetaData.Gnre"),
      "position 5: unknown property \"KXDS.MetaData.Gnre\": did you mean \"KXDS.MetaData.Genre\"? (expected a "
      "property alias or key of kxsearch --list-properties)"},
-    {KX_TEXT("year > abc"),
-     "position 8: expected a whole number from 0 to 2147483647 for year, found \"abc\""},
-    {KX_TEXT("year > -5"),
-     "position 8: expected a whole number from 0 to 2147483647 for year, found \"-5\""},
-    {KX_TEXT("year<=1.5e3"),
-     "position 7: expected a whole number from 0 to 2147483647 for year, found \"1.5e3\""},
+    {KX_TEXT("year > abc"), "position 8: expected a whole number from 0 to 2147483647 for year, found \"abc\""},
+    {KX_TEXT("year > -5"), "position 8: expected a whole number from 0 to 2147483647 for year, found \"-5\""},
+    {KX_TEXT("year<=1.5e3"), "position 7: expected a whole number from 0 to 2147483647 for year, found \"1.5e3\""},
     {KX_TEXT("year = 2147483648"),
      "position 8: expected a whole number from 0 to 2147483647 for year, found \"2147483648\""},
-    {KX_TEXT("track = 12abc"),
-     "position 9: expected a whole number from 0 to 2147483647 for track, found \"12abc\""},
+    {KX_TEXT("track = 12abc"), "position 9: expected a whole number from 0 to 2147483647 for track, found \"12abc\""},
     {KX_TEXT("duration > 1x"),
      "position 12: expected a duration (90 or 90s, 1.5s, 500ms, 1m30s, 2:00, 1:02:03, 1h) for duration, found "
      "\"1x\""},
@@ -302,10 +304,8 @@ const MalformedQuery g_malformed[] = {
     {KX_TEXT("duration > -1s"),
      "position 12: expected a duration (90 or 90s, 1.5s, 500ms, 1m30s, 2:00, 1:02:03, 1h) for duration, found "
      "\"-1s\""},
-    {KX_TEXT("size > 10XB"),
-     "position 8: expected a size (500, 10MB, 500k, 1.5GiB) for size, found \"10XB\""},
-    {KX_TEXT("size > 1e3"),
-     "position 8: expected a size (500, 10MB, 500k, 1.5GiB) for size, found \"1e3\""},
+    {KX_TEXT("size > 10XB"), "position 8: expected a size (500, 10MB, 500k, 1.5GiB) for size, found \"10XB\""},
+    {KX_TEXT("size > 1e3"), "position 8: expected a size (500, 10MB, 500k, 1.5GiB) for size, found \"1e3\""},
     {KX_TEXT("date = 75"),
      "position 8: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30) for date, "
      "found \"75\""},
@@ -324,11 +324,10 @@ const MalformedQuery g_malformed[] = {
     {KX_TEXT("date:1975-1"),
      "position 6: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30) for date, "
      "found \"1975-1\""},
-    {KX_TEXT("artist:"),
-     "position 8: expected a value right after \"artist:\", found the end of the query"},
-    {KX_TEXT("artist: queen"),
-     "position 9: expected a value right after \"artist:\", found the word \"queen\""},
-    {KX_TEXT("title contains \"\""), "position 16: expected a text to look for after \"contains\", found the empty text"},
+    {KX_TEXT("artist:"), "position 8: expected a value right after \"artist:\", found the end of the query"},
+    {KX_TEXT("artist: queen"), "position 9: expected a value right after \"artist:\", found the word \"queen\""},
+    {KX_TEXT("title contains \"\""),
+     "position 16: expected a text to look for after \"contains\", found the empty text"},
     // Symbols of other languages, read as two operators, name the one to write.
     {KX_TEXT("genre == rock"),
      "position 7: unknown operator \"==\": did you mean \"=\"? (genre takes contains, doesNotContain, =, !=, <, <=, >, "
@@ -379,7 +378,8 @@ TEST(QueryParser, NestingIsLimitedWithAnError)
     QueryTree tree;
     QueryError error;
     EXPECT_TRUE(ParseQuery(Nested(MaxQueryNesting), &tree, &error)) << ToAscii(FormatQueryError(error));
-    EXPECT_EQ("(or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\"))", FormatQueryTree(tree));
+    EXPECT_EQ("(or (contains KXSEARCH.Property.FileName \"a\") (contains KXSEARCH.DefaultFields \"a\"))",
+              FormatQueryTree(tree));
 
     ASSERT_FALSE(ParseQuery(Nested(100000), &tree, &error));
     EXPECT_EQ("position 257: parentheses nested deeper than 256 levels", ToAscii(FormatQueryError(error)));

@@ -22,8 +22,7 @@ std::string FormatNode(const QueryTree& tree, size_t index)
 {
     const QueryNode& node = tree.nodes[index];
     if (node.kind == QueryNodeKind::Logical) {
-        return "(" + ToAscii(node.text) + " " + FormatNode(tree, node.left) + " " + FormatNode(tree, node.right) +
-               ")";
+        return "(" + ToAscii(node.text) + " " + FormatNode(tree, node.left) + " " + FormatNode(tree, node.right) + ")";
     }
     return "(" + ToAscii(node.text) + " " + ToAscii(node.property) + " \"" + ToAscii(node.literal) + "\")";
 }

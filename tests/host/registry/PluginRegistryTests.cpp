@@ -71,9 +71,9 @@ TEST_F(PluginRegistryTest, CommittedEntryIsStoredListedAndReadBack)
     const std::wstring entryPath = key.Path() + L"\\{7843D97E-BE8B-43B8-9736-937874099A6B}\\"
                                                 L"{0E6B2F49-5A0D-4C1B-9E0E-2C7E0B7F1A01}";
     EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"LibraryName", L"KXSearchLib"},
-                                                     {L"Copyright", L"(C) us"},
-                                                     {L"Capabilities", L"<type 3>"},
-                                                     {L"Properties", L"<type 3>"}}),
+                                                    {L"Copyright", L"(C) us"},
+                                                    {L"Capabilities", L"<type 3>"},
+                                                    {L"Properties", L"<type 3>"}}),
               kx::test::StringValues(HKEY_CURRENT_USER, entryPath));
 
     ASSERT_EQ(1, Count(registry.Get(), CATID_KXSearchPlugin));

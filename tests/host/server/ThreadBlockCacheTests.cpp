@@ -53,7 +53,7 @@ TEST(ThreadBlockCache, AFreedSmallBlockIsHandedOutAgainForItsSizeClass)
         UseThreadBlockCache();
         void* first = Allocate(100);
         Free(first);
-        EXPECT_EQ(104u, ThreadCachedBytes());  // the 8-byte class of 100 bytes
+        EXPECT_EQ(104u, ThreadCachedBytes()); // the 8-byte class of 100 bytes
         void* again = Allocate(97);
         EXPECT_EQ(first, again);
         EXPECT_EQ(0u, ThreadCachedBytes());

@@ -36,8 +36,8 @@ TEST(QueryTree, QueryTextBecomesTheHostsSyntaxTree)
         const wchar_t* tree;
     } rows[] = {
         {L"title contains \"night\"", L"(1:contains (5:KXSEARCH.Property.Title) (4:night))"},
-        {L"Bach",
-         L"(2:or (1:contains (5:KXSEARCH.Property.FileName) (4:Bach)) (1:contains (5:KXSEARCH.DefaultFields) (4:Bach)))"},
+        {L"Bach", L"(2:or (1:contains (5:KXSEARCH.Property.FileName) (4:Bach)) (1:contains (5:KXSEARCH.DefaultFields) "
+                  L"(4:Bach)))"},
         {L"artist contains bach AND (album = \"\" Or year >= 1999)",
          L"(2:AND (1:contains (5:KXSEARCH.Property.Creator) (4:bach)) "
          L"(2:Or (1:= (5:KXDS.MetaData.Album) (4:)) (1:>= (5:KXDS.MetaData.Year) (4:1999))))"},

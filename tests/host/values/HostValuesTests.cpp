@@ -14,8 +14,7 @@ namespace {
 ComPtr<IKXValueFactory> TakeValueFactory()
 {
     ComPtr<IKXValueFactoryProvider> provider;
-    EXPECT_EQ(S_OK, ::CoCreateInstance(CLSID_KXValueFactoryProvider, nullptr, CLSCTX_ALL,
-                                       IID_PPV_ARGS(&provider)));
+    EXPECT_EQ(S_OK, ::CoCreateInstance(CLSID_KXValueFactoryProvider, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&provider)));
     ComPtr<IKXValueFactory> factory;
     if (provider) {
         EXPECT_EQ(S_OK, provider->GetValueFactory(&factory));
@@ -226,11 +225,9 @@ const MadeValue g_made[] = {
     {"string", [](IKXValue** v) { return MakeHostStringValue(L"Cantata", v); }, 0, L"Cantata"},
     {"long", [](IKXValue** v) { return MakeHostLongValue(-42, v); }, 1, L"-42"},
     {"boolean", [](IKXValue** v) { return MakeHostBooleanValue(true, v); }, 2, L"true"},
-    {"int64", [](IKXValue** v) { return MakeHostInt64Value(9223372036854775807LL, v); }, 3,
-     L"9223372036854775807"},
+    {"int64", [](IKXValue** v) { return MakeHostInt64Value(9223372036854775807LL, v); }, 3, L"9223372036854775807"},
     {"double", [](IKXValue** v) { return MakeHostDoubleValue(0.1, v); }, 5, L"0.1"},
-    {"double of 17 digits", [](IKXValue** v) { return MakeHostDoubleValue(0.1 + 0.2, v); }, 5,
-     L"0.30000000000000004"},
+    {"double of 17 digits", [](IKXValue** v) { return MakeHostDoubleValue(0.1 + 0.2, v); }, 5, L"0.30000000000000004"},
     {"date-time", [](IKXValue** v) { return MakeHostDateTimeValue(-1, v); }, 7, L"-1"},
 };
 

@@ -28,8 +28,8 @@ kx::UniqueBstr Join(std::wstring_view prefix, std::wstring_view name)
 std::wstring WineUnixForm(const std::wstring& folderPrefix)
 {
     using UnixFromDos = char*(CDECL*)(const wchar_t*);
-    static const auto toUnix = reinterpret_cast<UnixFromDos>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    static const auto toUnix = reinterpret_cast<UnixFromDos>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (toUnix == nullptr) return {};
     char* unixPath = toUnix(folderPrefix.c_str());
     if (unixPath == nullptr) return {};

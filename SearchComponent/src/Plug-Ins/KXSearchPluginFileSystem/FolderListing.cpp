@@ -74,7 +74,6 @@ bool IsQuietListingError(DWORD error) noexcept
     case ERROR_NO_MORE_FILES:
     case ERROR_DIRECTORY: // a file where a folder was named: no such folder
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -96,8 +96,8 @@ void CKXSearchPluginFileSystemHandle::EnterFolder(CKXSearchASTEvaluator& evaluat
     if (!OpenFolder(prefix, listing)) return;
     // A file system without file ids (both 0) leaves the listing's word.
     const bool asListed = !listedAsLink && listing.FileId() == entry.fileId;
-    const bool enter = asListed ? trees.MayEnter(listing.Folder())
-                                : !skipLinks && trees.Follow(listing.Folder(), holder.Folder());
+    const bool enter =
+        asListed ? trees.MayEnter(listing.Folder()) : !skipLinks && trees.Follow(listing.Folder(), holder.Folder());
     if (enter) WalkEntries(evaluator, listing, prefix, flags, trees);
 }
 
@@ -111,9 +111,8 @@ void CKXSearchPluginFileSystemHandle::TestEntry(CKXSearchASTEvaluator& evaluator
     context.path = kx::AllocateBstrOrThrow(fullPath, ::SysStringLen(fullPath));
     context.name = name;
     VARIANT_BOOL matched = VARIANT_FALSE;
-    const HRESULT evaluated = evaluator.Evaluate(m_syntaxTree.Get(), this,
-                                                 &CKXSearchPluginFileSystemHandle::ResolvePropertyValue, &context,
-                                                 &matched);
+    const HRESULT evaluated = evaluator.Evaluate(
+        m_syntaxTree.Get(), this, &CKXSearchPluginFileSystemHandle::ResolvePropertyValue, &context, &matched);
     if (FAILED(evaluated) || matched == VARIANT_FALSE) return;
 
     TraceStatement(kx::messages::Matched, static_cast<const wchar_t*>(name));

@@ -55,8 +55,7 @@ HRESULT CKXSearchPluginFileSystemHandle::InitializeHandle(IKXSearchSyntaxNode* r
     RETURN_IF_FAILED(mapped);
 
     ComPtr<IKXValueFactoryProvider> provider;
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXValueFactoryProvider, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&provider)));
+    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXValueFactoryProvider, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&provider)));
     RETURN_IF_FAILED(provider->GetValueFactory(m_valueFactory.ReleaseAndGetAddressOf()));
     provider.Reset();
 
@@ -73,8 +72,8 @@ HRESULT CKXSearchPluginFileSystemHandle::CreateDataServices() noexcept
 {
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL,
                                         IID_PPV_ARGS(&m_metaDataFactoryRegistry)));
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&m_uriAccessFactory)));
+    RETURN_IF_FAILED(
+        ::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&m_uriAccessFactory)));
     return ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL,
                               IID_PPV_ARGS(&m_mediaObjectMetaDataFactory));
 }
@@ -204,8 +203,8 @@ bool CKXSearchPluginFileSystemHandle::MovePhase(WorkerPhase from, WorkerPhase to
 
 bool CKXSearchPluginFileSystemHandle::EndWorker() noexcept
 {
-    const bool workerAnnouncesAborted = !MovePhase(WorkerPhase::Working, WorkerPhase::Stopping) &&
-                                        m_phase == WorkerPhase::StopAskedInSinkCall;
+    const bool workerAnnouncesAborted =
+        !MovePhase(WorkerPhase::Working, WorkerPhase::Stopping) && m_phase == WorkerPhase::StopAskedInSinkCall;
     WaitForWorkerEnd();
     return !workerAnnouncesAborted;
 }
@@ -273,8 +272,8 @@ STDMETHODIMP CKXSearchPluginFileSystemHandle::Start() noexcept
         m_results.clear();
     }
     unsigned threadId = 0;
-    m_workerThread.Reset(reinterpret_cast<HANDLE>(
-        ::_beginthreadex(nullptr, 0, &ProcessQueryThread, this, CREATE_SUSPENDED, &threadId)));
+    m_workerThread.Reset(
+        reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &ProcessQueryThread, this, CREATE_SUSPENDED, &threadId)));
     m_workerThreadId = m_workerThread ? threadId : 0;
     if (!m_workerThread) {
         m_phase = WorkerPhase::None;
@@ -332,8 +331,8 @@ unsigned __stdcall CKXSearchPluginFileSystemHandle::ProcessQueryThread(void* arg
         }
         // The last reference went away inside a sink call on this thread. Keep
         // the module mapped until this thread has left its code.
-        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                             reinterpret_cast<LPCWSTR>(&ProcessQueryThread), &module);
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ProcessQueryThread),
+                             &module);
         delete handle;
     }
     if (module != nullptr) ::FreeLibraryAndExitThread(module, exitCode);

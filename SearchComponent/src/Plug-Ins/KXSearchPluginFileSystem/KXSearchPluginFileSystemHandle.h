@@ -82,9 +82,9 @@ public:
     STDMETHOD(Start)() noexcept override;
 
     virtual ~CKXSearchPluginFileSystemHandle();
-    virtual HRESULT SetTag(long tag) noexcept;  // kept for the vtable's layout: nothing sets a tag
+    virtual HRESULT SetTag(long tag) noexcept; // kept for the vtable's layout: nothing sets a tag
     virtual HRESULT SetState(long state) noexcept;
-    virtual HRESULT SetProgress(double progress) noexcept;  // kept for the vtable's layout: no progress is told
+    virtual HRESULT SetProgress(double progress) noexcept; // kept for the vtable's layout: no progress is told
 
     // IKXSearchQueryRefinement
     STDMETHOD(RefineQuery)(IKXSearchConfigHolder* holder, IKXSearchQuerySink* sink,

@@ -15,10 +15,8 @@ KXObjectMapEntry g_objectMap[] = {
 } // namespace
 
 CKXSearchPluginFileSystemModule::CKXSearchPluginFileSystemModule() noexcept
-    : CAtlDllModuleT<CKXSearchPluginFileSystemModule>(g_objectMap),
-      m_libid(kTypeLibraryId),
+    : CAtlDllModuleT<CKXSearchPluginFileSystemModule>(g_objectMap), m_libid(kTypeLibraryId),
       m_errorDescriptions(&g_defaultComErrorDescriptions)
-{
-}
+{}
 
 CKXSearchPluginFileSystemModule g_pluginModule;

@@ -58,10 +58,10 @@ public:
 
     virtual ~CKXSearchPluginFileSystemResult();
     virtual HRESULT GetMetaData(IKXCFMediaObjectMetaData** metaData) noexcept;
-    virtual HRESULT SetPath(const wchar_t* path) noexcept;  // kept for the vtable's layout
+    virtual HRESULT SetPath(const wchar_t* path) noexcept; // kept for the vtable's layout
     virtual HRESULT SetName(const wchar_t* name) noexcept;
     virtual HRESULT SetSourceType(const wchar_t* sourceType) noexcept;
-    virtual HRESULT SetNumber(double number) noexcept;  // kept for the vtable's layout
+    virtual HRESULT SetNumber(double number) noexcept; // kept for the vtable's layout
 
 private:
     friend HRESULT CreateResult(IKXDSUriAccessFactory*, const wchar_t*, const wchar_t*, IKXCFMediaObjectMetaData*,

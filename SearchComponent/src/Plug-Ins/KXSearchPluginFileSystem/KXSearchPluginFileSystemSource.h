@@ -48,4 +48,3 @@ private:
 
     FolderList m_folders;
 };
-

@@ -51,8 +51,8 @@ HMODULE ModuleOfThisCode() noexcept
 
 } // namespace
 
-HRESULT UpdatePluginRegistryEntries(const CLSID& clsid, const GUID* categories,
-                                    const PluginAttributeLists& attributes, BOOL install) noexcept
+HRESULT UpdatePluginRegistryEntries(const CLSID& clsid, const GUID* categories, const PluginAttributeLists& attributes,
+                                    BOOL install) noexcept
 {
     ComPtr<IKXPluginRegistry> registry;
     const HRESULT created = ::CoCreateInstance(CLSID_KXPluginRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry));

@@ -22,8 +22,8 @@ struct PluginAttributeLists
 // component cannot be created (but for uninstalling when it is not
 // registered at all: then no entry can remain), or with E_OUTOFMEMORY when a
 // text of the entry cannot be allocated (that entry is then not committed).
-HRESULT UpdatePluginRegistryEntries(const CLSID& clsid, const GUID* categories,
-                                    const PluginAttributeLists& attributes, BOOL install) noexcept;
+HRESULT UpdatePluginRegistryEntries(const CLSID& clsid, const GUID* categories, const PluginAttributeLists& attributes,
+                                    BOOL install) noexcept;
 
 // "major.minor.build.revision", each part an unsigned 16-bit number.
 std::wstring FormatFileVersion(const VS_FIXEDFILEINFO& info);

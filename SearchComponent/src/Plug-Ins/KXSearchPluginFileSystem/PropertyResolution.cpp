@@ -85,12 +85,12 @@ HRESULT CKXSearchPluginFileSystemHandle::ExtractMetaData(FileEvaluationContext& 
     }
     stream.Reset();
     accessor.Clear();
-    if (context.metaData == nullptr) TraceStatement(kx::messages::NoMetaData, static_cast<const wchar_t*>(context.path.Get()));
+    if (context.metaData == nullptr)
+        TraceStatement(kx::messages::NoMetaData, static_cast<const wchar_t*>(context.path.Get()));
     return status;
 }
 
-HRESULT CKXSearchPluginFileSystemHandle::LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name,
-                                                        IKXValue** value)
+HRESULT CKXSearchPluginFileSystemHandle::LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value)
 {
     ComPtr<IKXCFPropertyCollection> collection;
     RETURN_IF_FAILED(metaData->GetProperties(&collection));

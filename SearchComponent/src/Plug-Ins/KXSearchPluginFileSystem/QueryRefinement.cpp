@@ -36,9 +36,8 @@ HRESULT CKXSearchPluginFileSystemHandle::RefineResult(CKXSearchASTEvaluator& eva
     RETURN_IF_FAILED(static_cast<CKXSearchPluginFileSystemResult*>(result)->GetMetaData(&context.metaData));
 
     VARIANT_BOOL matched = VARIANT_FALSE;
-    const HRESULT evaluated = evaluator.Evaluate(m_syntaxTree.Get(), this,
-                                                 &CKXSearchPluginFileSystemHandle::ResolvePropertyValue, &context,
-                                                 &matched);
+    const HRESULT evaluated = evaluator.Evaluate(
+        m_syntaxTree.Get(), this, &CKXSearchPluginFileSystemHandle::ResolvePropertyValue, &context, &matched);
     if (FAILED(evaluated) || matched == VARIANT_FALSE) return S_OK;
 
     TraceStatement(kx::messages::Refined, static_cast<const wchar_t*>(context.path.Get()));

@@ -9,9 +9,9 @@ constexpr DWORD kSetThreadNameException = 0x406D1388;
 #pragma pack(push, 8)
 struct ThreadNameInfo
 {
-    DWORD type;      // 0x1000
+    DWORD type; // 0x1000
     LPCSTR name;
-    DWORD threadId;  // -1: the calling thread
+    DWORD threadId; // -1: the calling thread
     DWORD flags;
 };
 #pragma pack(pop)
