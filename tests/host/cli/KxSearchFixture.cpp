@@ -126,6 +126,18 @@ void PrepareRunsAsUser()
         g_asUserWhy = L"the prefix could not be copied: " + copied.err;
         return;
     }
+    // The project's server may not have written the registration it just made to the registry's files: the
+    // copy registers for itself, with a server of its own that then ends (writing the registry), since the
+    // runs as a user need a server without the override.
+    const KxSearchRun registered = RunLinux(
+        L"export KX_WINEPREFIX=\"$2\" && \"$1/scripts/wine\" regsvr32 /s \"$3\" && "
+        L"\"$1/scripts/wine\" regsvr32 /s \"$4\" && \"$1/scripts/wine\" regsvr32 /s /n /i \"$4\" && "
+        L"WINEPREFIX=\"$2\" wineserver -k; WINEPREFIX=\"$2\" wineserver -w",
+        {KXSEARCH_SOURCE_DIR, g_prefixCopy, FromUnixPath(KXSEARCH_HOST_DLL), FromUnixPath(KXSEARCH_PLUGIN_DLL)});
+    if (registered.exitCode != 0) {
+        g_asUserWhy = L"the DLLs could not be registered in the prefix's copy: " + registered.err;
+        return;
+    }
     g_asUser = kDropOverride;
     g_asUser.insert(g_asUser.end(),
                     {L"/usr/bin/env", L"KX_WINEPREFIX=" + g_prefixCopy,
