@@ -6,17 +6,8 @@
 # that, every call finds what one call finds, and no surrogate process
 # (dllhost.exe) is ever started for the plug-in's class.
 set -uo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$1"
-work="$2"
-# shellcheck source=../../scripts/wine
-source "$root/scripts/wine"
-project_prefix="$WINEPREFIX"
-# shellcheck source=CopyPrefix.sh
-source "${BASH_SOURCE[0]%/*}/CopyPrefix.sh"
-
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+# shellcheck source=LauncherTestStart.sh
+source "${BASH_SOURCE[0]%/*}/LauncherTestStart.sh"
 
 rm -rf "$work"
 mkdir -p "$work"

@@ -5,18 +5,9 @@
 # folder with only that prefix's bin and the system's on PATH, checks the man
 # page, the bash completion and the archive, then uninstalls.
 set -uo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$1"
-work="$2"
+# shellcheck source=LauncherTestStart.sh
+source "${BASH_SOURCE[0]%/*}/LauncherTestStart.sh"
 version="$3"
-# shellcheck source=../../scripts/wine
-source "$root/scripts/wine"
-project_prefix="$WINEPREFIX"
-# shellcheck source=CopyPrefix.sh
-source "${BASH_SOURCE[0]%/*}/CopyPrefix.sh"
-
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
 rm -rf "$work"
 mkdir -p "$work/elsewhere"

@@ -7,18 +7,12 @@
 # killed from outside ends as it should, a query too long for a Windows
 # command line still works, and Wine failing to start says why.
 set -uo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$1"
-work="$2"
-# shellcheck source=../../scripts/wine
-source "$root/scripts/wine"
-project_prefix="$WINEPREFIX"
+# shellcheck source=LauncherTestStart.sh
+source "${BASH_SOURCE[0]%/*}/LauncherTestStart.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
 # A prefix of our own, so that stopping its server disturbs no other test.
-# shellcheck source=CopyPrefix.sh
-source "${BASH_SOURCE[0]%/*}/CopyPrefix.sh"
 prefix="$work/prefix"
 kx_copy_prefix "$project_prefix" "$prefix"
 export KX_WINEPREFIX="$prefix" KX_BUILD="$build" WINEPREFIX="$prefix"
@@ -26,8 +20,6 @@ kxsearch="$root/scripts/kxsearch"
 mkdir -p "$work/bin" "$work/elsewhere"
 ln -s "$kxsearch" "$work/bin/kxsearch"
 
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 now_us() { echo "${EPOCHREALTIME/./}"; }
 stop_server() { wineserver -k 2>/dev/null; wineserver -w; }
 

@@ -8,17 +8,8 @@
 # The state checks run through await.
 # shellcheck disable=SC2317
 set -uo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$1"
-work="$2"
-# shellcheck source=../../scripts/wine
-source "$root/scripts/wine"
-project_prefix="$WINEPREFIX"
-# shellcheck source=CopyPrefix.sh
-source "${BASH_SOURCE[0]%/*}/CopyPrefix.sh"
-
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+# shellcheck source=LauncherTestStart.sh
+source "${BASH_SOURCE[0]%/*}/LauncherTestStart.sh"
 
 kx_cpus_of every
 if [[ "$every" =~ ^[0-9]+$ ]]; then
