@@ -9,11 +9,7 @@ set -uo pipefail
 # shellcheck source=LauncherTestStart.sh
 source "${BASH_SOURCE[0]%/*}/LauncherTestStart.sh"
 
-rm -rf "$work"
-mkdir -p "$work"
-prefix="$work/prefix"
-kx_copy_prefix "$project_prefix" "$prefix"
-export KX_WINEPREFIX="$prefix" KX_BUILD="$build" WINEPREFIX="$prefix"
+kx_use_own_prefix
 plugin="$build/SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/KXSearchPluginFileSystem.dll"
 wine regsvr32 /s /u "Z:${plugin//\//\\}" </dev/null >/dev/null 2>&1 || fail "unregistering the plug-in"
 wineserver -k 2>/dev/null

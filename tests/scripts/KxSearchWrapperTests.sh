@@ -10,12 +10,7 @@ set -uo pipefail
 # shellcheck source=LauncherTestStart.sh
 source "${BASH_SOURCE[0]%/*}/LauncherTestStart.sh"
 
-rm -rf "$work"
-mkdir -p "$work"
-# A prefix of our own, so that stopping its server disturbs no other test.
-prefix="$work/prefix"
-kx_copy_prefix "$project_prefix" "$prefix"
-export KX_WINEPREFIX="$prefix" KX_BUILD="$build" WINEPREFIX="$prefix"
+kx_use_own_prefix
 kxsearch="$root/scripts/kxsearch"
 mkdir -p "$work/bin" "$work/elsewhere"
 ln -s "$kxsearch" "$work/bin/kxsearch"
@@ -55,13 +50,7 @@ scripts_test_start="$("$root/scripts/wine" --start-server 2>&1)" ||
 # Wine ends a program on SIGTERM or SIGHUP without a word; through the wrapper
 # the search stops as on Ctrl-C and what it found is written. The signal goes
 # to the wrapper's whole process group, as `timeout` sends it.
-tree="$work/tree"
-for d in 0 1 2 3 4 5 6 7 8 9; do
-  mkdir -p "$tree/d$d"
-  (cd "$tree/d$d" && touch item-{000..999}.dat)
-done
-folders=()
-for ((i = 0; i < 100; i++)); do folders+=(-f "$tree"); done
+kx_make_long_search
 for signal in TERM HUP; do
   setsid bash -c 'exec "$@"' - "$kxsearch" "${folders[@]}" 'name contains "item-00"' >"$work/found.txt" 2>/dev/null &
   group=$!

@@ -16,22 +16,12 @@ if [[ "$every" =~ ^[0-9]+$ ]]; then
   echo "one CPU only ($every): nothing to place"
   exit 0
 fi
-rm -rf "$work"
-mkdir -p "$work"
-prefix="$work/prefix"
-kx_copy_prefix "$project_prefix" "$prefix"
-export KX_WINEPREFIX="$prefix" KX_BUILD="$build" WINEPREFIX="$prefix"
+kx_use_own_prefix
 "$root/scripts/kxsearch" --version >/dev/null 2>&1 || fail "set-up: scripts/kxsearch --version"
 read -r _ server <"$prefix/.kx-server"
 
 # A search long enough to be watched, stopped once its row is decided.
-tree="$work/tree"
-for d in 0 1 2 3 4 5 6 7 8 9; do
-  mkdir -p "$tree/d$d"
-  (cd "$tree/d$d" && touch item-{000..999}.dat)
-done
-folders=()
-for ((i = 0; i < 100; i++)); do folders+=(-f "$tree"); done
+kx_make_long_search
 searches=()
 start_search() {  # start_search PIN (empty: the default)
   if [ -n "$1" ]; then
