@@ -49,7 +49,7 @@ TEST(TagDate, ReadsThePeriodThatTheDateNames)
 TEST(TagDate, RefusesTextsThatStartWithNoDate)
 {
     for (const wchar_t* text : {L"2003-02-29", L"2004-13-01", L"2004-00", L"2004-05-12T24:00", L"20041", L"0000",
-                                L"1600", L"May 2004", L""}) {
+                                L"1600", L"May 2004", L"", L"2012-07-14 10:20:500", L"2012-07-140", L"2012-007"}) {
         TagDatePeriod period;
         EXPECT_FALSE(ParseTagDate(text, &period)) << std::string(text, text + wcslen(text));
     }

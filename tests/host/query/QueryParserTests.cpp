@@ -161,6 +161,10 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("name = * and *"), "(and (>= KXSEARCH.Property.FileName \"\") (>= KXSEARCH.Property.FileName \"\"))"},
     {KX_TEXT("title = night* or name = a*b"),
      "(or (= KXSEARCH.Property.Title \"night*\") (= KXSEARCH.Property.FileName \"a*b\"))"},
+    // contains drops the end stars of a text that also holds other wildcards.
+    {KX_TEXT("title contains *wh?t* or **a*b"),
+     "(or (contains KXSEARCH.Property.Title \"wh?t\") (or (contains KXSEARCH.Property.FileName \"a*b\") "
+     "(contains KXSEARCH.DefaultFields \"a*b\")))"},
     {KX_TEXT("date:2024-02"), "(and (>= KXDS.MetaData.DateTicks \"133512192000000000\") (< KXDS.MetaData.DateLastTicks "
                               "\"133537248000000000\"))"},
 };
@@ -452,7 +456,10 @@ TEST(QueryParser, WildcardsThatStayInTheLiteralAreWarnedAbout)
         const KXCHAR* query;
         std::vector<std::string> warnings;
     } rows[] = {
-        {KX_TEXT("title contains night*"), {}},
+        {KX_TEXT("title contains night* or album contains **night"), {}},
+        {KX_TEXT("title contains *wh?t*"),
+         {"position 16: \"wh?t\" is looked for as written: * and ? are no wildcards (contains finds a text "
+          "anywhere, as in title contains \"wh\")"}},
         {KX_TEXT("name = Track* or *live*"), {}},
         {KX_TEXT("title = night*"),
          {"position 9: \"night*\" is looked for as written: * and ? are no wildcards (contains finds a text "
