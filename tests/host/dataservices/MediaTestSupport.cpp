@@ -137,7 +137,8 @@ std::vector<BYTE> FileBytes(const std::wstring& path)
     return bytes;
 }
 
-void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size)
+void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size,
+                    const std::vector<BYTE>& suffix)
 {
     const HANDLE opened =
         ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -148,8 +149,11 @@ void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, U
         ASSERT_TRUE(::WriteFile(file.Get(), prefix.data(), static_cast<DWORD>(prefix.size()), &written, nullptr));
     }
     LARGE_INTEGER end{};
-    end.QuadPart = static_cast<LONGLONG>(size);
+    end.QuadPart = static_cast<LONGLONG>(size - suffix.size());
     ASSERT_TRUE(::SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN));
+    if (!suffix.empty()) {
+        ASSERT_TRUE(::WriteFile(file.Get(), suffix.data(), static_cast<DWORD>(suffix.size()), &written, nullptr));
+    }
     ASSERT_TRUE(::SetEndOfFile(file.Get()));
 }
 

@@ -36,9 +36,10 @@ CountedStream CountReads(IStream* inner, bool failStat = false,
 // Every byte of a (small) file.
 std::vector<BYTE> FileBytes(const std::wstring& path);
 
-// A new file of size bytes that holds prefix and zeros after it; the zeros
-// are a hole, so a large file costs no disk space or writing time.
-void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size);
+// A new file of size bytes that holds prefix, zeros and suffix at its end; the
+// zeros are a hole, so a large file costs no disk space or writing time.
+void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size,
+                    const std::vector<BYTE>& suffix = {});
 
 struct ReadOutcome
 {

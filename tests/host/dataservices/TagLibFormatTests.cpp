@@ -2,6 +2,7 @@
 // TagLib's own test data is copied and tagged by TagLib, then read back
 // through the registry from a stream.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
 #include <taglib/fileref.h>
@@ -401,4 +402,127 @@ TEST(TagLibFormats, TagsBehindAnMp3sId3v2TagFillWhatItLacks)
     EXPECT_EQ(1999, LongProperty(metaData, kMetaDataYear));
     EXPECT_EQ(TokyoTicks(1999), Int64Property(metaData, kMetaDataDateTicks));
     EXPECT_EQ(TokyoTicks(2000) - 1, Int64Property(metaData, kMetaDataDateLastTicks));
+}
+
+namespace {
+
+void AppendUInt32(Bytes& bytes, uint32_t value, bool bigEndian)
+{
+    for (int i = 0; i < 4; ++i) {
+        const int shift = bigEndian ? 24 - 8 * i : 8 * i;
+        bytes.push_back(static_cast<BYTE>(value >> shift));
+    }
+}
+
+// 28 bits in four bytes of seven, as ID3v2.4 writes every size.
+void AppendSyncSafe(Bytes& bytes, uint32_t value)
+{
+    for (int shift = 21; shift >= 0; shift -= 7) bytes.push_back(static_cast<BYTE>((value >> shift) & 0x7F));
+}
+
+Bytes Id3v24Frame(const char* id, const Bytes& body)
+{
+    Bytes frame(id, id + 4);
+    AppendSyncSafe(frame, static_cast<uint32_t>(body.size()));
+    frame.push_back(0);
+    frame.push_back(0);
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
+Bytes Id3v24TextFrame(const char* id, const char* text)
+{
+    Bytes body{3}; // UTF-8
+    const Bytes chars = Text(text);
+    body.insert(body.end(), chars.begin(), chars.end());
+    return Id3v24Frame(id, body);
+}
+
+// An ID3v2.4 tag around the frames, then the frames of an MP3 without a tag.
+Bytes Id3v24Mp3(const Bytes& frames)
+{
+    Bytes file{'I', 'D', '3', 4, 0, 0};
+    AppendSyncSafe(file, static_cast<uint32_t>(frames.size()));
+    file.insert(file.end(), frames.begin(), frames.end());
+    const Bytes audio = FileBytes(TagLibTestDataFolder() + L"\\xing.mp3");
+    file.insert(file.end(), audio.begin(), audio.end());
+    return file;
+}
+
+// The Ogg with a last page of its own added, pageSize bytes long, whose
+// granule position makes the stream seven seconds long at sampleRate.
+Bytes WithLastPageOfSize(Bytes ogg, size_t pageSize, long sampleRate)
+{
+    const char capture[] = "OggS";
+    const auto last = std::find_end(ogg.begin(), ogg.end(), capture, capture + 4);
+    Bytes page(last, last + 27);
+    ogg[(last - ogg.begin()) + 5] &= ~0x04; // no longer the end of the stream
+    page[5] = 0x04;
+    const uint64_t granule = 7ull * static_cast<uint64_t>(sampleRate);
+    for (int i = 0; i < 8; ++i) page[6 + i] = static_cast<BYTE>(granule >> (8 * i));
+    ++page[18];
+    size_t segments = 1;
+    while (255 * segments < pageSize - 27 - segments) ++segments;
+    size_t data = pageSize - 27 - segments;
+    page[26] = static_cast<BYTE>(segments);
+    for (size_t i = 0; i < segments; ++i, data -= std::min<size_t>(data, 255)) {
+        page.push_back(static_cast<BYTE>(std::min<size_t>(data, 255)));
+    }
+    page.resize(pageSize, 0);
+    ogg.insert(ogg.end(), page.begin(), page.end());
+    return ogg;
+}
+
+} // namespace
+
+// Files whose values a reader once read wrongly, each made here in its smallest form.
+TEST(TagLibFormats, ValuesOnceReadWronglyAreReadRight)
+{
+    TemporaryFolder folder;
+    const std::wstring oggSource = SampleLibraryFile(L"Rock\\Copper Sky.ogg");
+    const std::optional<long> oggRate = LongProperty(ReadMetaDataOfFile(oggSource).metaData.Get(), kMetaDataSampleRate);
+    ASSERT_NE(std::nullopt, oggRate);
+    const std::wstring dated = CopyFixture(folder, L"no-tags.flac", L"three-digit-second.flac");
+    SetDateProperty(dated, L"2012-07-14 10:20:500");
+
+    // Players that reserve room write frames that hold nothing before the ones that do.
+    Bytes emptyFramesFirst = Id3v24Frame("TXXX", {});
+    for (const Bytes& frame : {Id3v24Frame("PRIV", {}), Id3v24TextFrame("TIT2", "After Empty Frames"),
+                               Id3v24TextFrame("TPE1", "Ada Byron"), Id3v24TextFrame("TALB", "Fixture Album")}) {
+        emptyFramesFirst.insert(emptyFramesFirst.end(), frame.begin(), frame.end());
+    }
+
+    const struct
+    {
+        const wchar_t* name;
+        Bytes bytes;
+        const wchar_t* title;
+        std::optional<LONGLONG> duration;
+    } cases[] = {
+        // The search for the last page from the end reads in windows of 1,024 bytes; these pages start across the
+        // edge of the first window and of the second.
+        {L"last-page-1021.ogg", WithLastPageOfSize(FileBytes(oggSource), 1021, *oggRate), L"Copper Sky", 7000},
+        {L"last-page-1022.ogg", WithLastPageOfSize(FileBytes(oggSource), 1022, *oggRate), L"Copper Sky", 7000},
+        {L"last-page-1023.ogg", WithLastPageOfSize(FileBytes(oggSource), 1023, *oggRate), L"Copper Sky", 7000},
+        {L"last-page-2046.ogg", WithLastPageOfSize(FileBytes(oggSource), 2046, *oggRate), L"Copper Sky", 7000},
+        // A second of three digits names no second: the date is not read, the year is.
+        {L"three-digit-second.flac", FileBytes(dated), L"Dated"},
+        {L"empty-frames-first.mp3", Id3v24Mp3(emptyFramesFirst), L"After Empty Frames"},
+    };
+    for (const auto& fixture : cases) {
+        SCOPED_TRACE(std::string(fixture.name, fixture.name + wcslen(fixture.name)));
+        const std::wstring path = folder.Path() + L"\\" + fixture.name;
+        WriteBytes(path, fixture.bytes);
+        const ReadOutcome read = ReadMetaDataOfFile(path);
+        ASSERT_EQ(S_OK, read.hr);
+        IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
+        EXPECT_EQ(fixture.title, StringProperty(metaData, kMetaDataTitle));
+        if (fixture.duration) EXPECT_EQ(fixture.duration, Int64Property(metaData, kMetaDataDuration));
+    }
+    const ReadOutcome threeDigits = ReadMetaDataOfFile(folder.Path() + L"\\three-digit-second.flac");
+    EXPECT_EQ(2012, LongProperty(threeDigits.metaData.Get(), kMetaDataYear));
+    EXPECT_EQ(std::nullopt, Int64Property(threeDigits.metaData.Get(), kMetaDataDateTicks));
+    const ReadOutcome emptyFrames = ReadMetaDataOfFile(folder.Path() + L"\\empty-frames-first.mp3");
+    EXPECT_EQ(L"Ada Byron", StringProperty(emptyFrames.metaData.Get(), kMetaDataCreator));
+    EXPECT_EQ(L"Fixture Album", StringProperty(emptyFrames.metaData.Get(), kMetaDataAlbum));
 }
