@@ -44,6 +44,41 @@ void AddDate(TagLib::PropertyMap& tags, const TagLib::String& date)
     if (date.size() > said.size() && date.startsWith(said)) known->second.front() = date;
 }
 
+// ID3v2.3 and older hold several artists in one text joined by "/"
+// ("Jay-Z/Linkin Park"), and a name may hold one of its own ("AC/DC"): a text
+// is split where every part, without white space at its ends, has three
+// characters or more.
+TagLib::StringList SplitAtSlashes(const TagLib::String& text)
+{
+    TagLib::StringList parts;
+    for (const TagLib::String& part : TagLib::StringList::split(text, "/")) {
+        const TagLib::String trimmed = part.stripWhiteSpace();
+        if (trimmed.size() < 3) return TagLib::StringList(text);
+        parts.append(trimmed);
+    }
+    return parts;
+}
+
+// The values of the frames that ID3v2.3 defines as lists of names, split.
+void SplitId3v23NameLists(const TagLib::ID3v2::Tag* tag, TagLib::PropertyMap& tags)
+{
+    if (tag == nullptr || tag->header()->majorVersion() > 3) return;
+    static const char* const kNameListFrames[][2] = {{"TPE1", "ARTIST"},
+                                                     {"TPE2", "ALBUMARTIST"},
+                                                     {"TCOM", "COMPOSER"},
+                                                     {"TEXT", "LYRICIST"},
+                                                     {"TOPE", "ORIGINALARTIST"}};
+    const TagLib::ID3v2::FrameListMap& frames = tag->frameListMap();
+    for (const auto& [id, property] : kNameListFrames) {
+        const auto frame = frames.find(id);
+        const auto values = tags.find(property);
+        if (frame == frames.end() || frame->second.isEmpty() || values == tags.end()) continue;
+        TagLib::StringList split;
+        for (const TagLib::String& value : values->second) split.append(SplitAtSlashes(value));
+        values->second = split;
+    }
+}
+
 void AddMissing(TagLib::PropertyMap& tags, const TagLib::PropertyMap& more)
 {
     for (const auto& entry : more) {
@@ -100,6 +135,7 @@ public:
 
     TagLib::Tag* tag() const override { return m_tag.get(); }
     TagLib::PropertyMap Id3v2Properties() const { return m_tag->properties(); }
+    const TagLib::ID3v2::Tag* Id3v2Tag() const { return m_tag.get(); }
     TagLib::AudioProperties* audioProperties() const override { return nullptr; }
     bool save() override { return false; }
 
@@ -120,6 +156,7 @@ void AddMpegTrailingTags(TagLib::File& mpegFile, TagLib::PropertyMap& tags)
 {
     // File::properties() gives the first tag that holds anything: ID3v2, else APE, else ID3v1.
     auto& file = static_cast<TagLib::MPEG::File&>(mpegFile);
+    if (file.hasID3v2Tag()) SplitId3v23NameLists(file.ID3v2Tag(), tags);
     if (file.hasAPETag()) AddMissing(tags, file.APETag()->properties());
     if (file.hasID3v1Tag()) AddMissing(tags, file.ID3v1Tag()->properties());
 }
@@ -127,18 +164,40 @@ void AddMpegTrailingTags(TagLib::File& mpegFile, TagLib::PropertyMap& tags)
 void AddRiffInfoTag(TagLib::File& wavFile, TagLib::PropertyMap& tags)
 {
     auto& file = static_cast<TagLib::RIFF::WAV::File&>(wavFile);
+    if (file.hasID3v2Tag()) SplitId3v23NameLists(file.ID3v2Tag(), tags);
     if (!file.hasInfoTag()) return;
     AddMissing(tags, file.InfoTag()->properties());
     // ICRD holds the whole date ("1999-07-14"), of which the INFO tag gives the year.
     AddDate(tags, file.InfoTag()->fieldText("ICRD"));
 }
 
-void AddAsfDateAttributes(TagLib::File& asfFile, TagLib::PropertyMap& tags)
+void AddAsfAttributes(TagLib::File& asfFile, TagLib::PropertyMap& tags)
 {
-    // WM/Year often holds the year alone, and these the whole date of the same release.
-    static const char* const kDateAttributes[] = {"WM/OriginalReleaseTime", "WM/MediaOriginalBroadcastDateTime"};
     const TagLib::ASF::Tag* tag = static_cast<TagLib::ASF::File&>(asfFile).tag();
     if (tag == nullptr) return;
+    // The content description holds one text of each; writers put the further
+    // values (a second author) into attributes of the same name, which come after
+    // it (some repeat the description's text there: it counts once). TagLib
+    // leaves these out, and the compilation flag too.
+    static const char* const kDescriptionAttributes[][2] = {{"Title", "TITLE"},
+                                                            {"Author", "ARTIST"},
+                                                            {"Description", "COMMENT"},
+                                                            {"Copyright", "COPYRIGHT"},
+                                                            {"WM/IsCompilation", "COMPILATION"}};
+    const TagLib::ASF::AttributeListMap& attributes = tag->attributeListMap();
+    for (const auto& [name, property] : kDescriptionAttributes) {
+        const auto found = attributes.find(name);
+        if (found == attributes.end()) continue;
+        for (const TagLib::ASF::Attribute& value : found->second) {
+            const bool flag = value.type() == TagLib::ASF::Attribute::BoolType;
+            const TagLib::String text = flag ? TagLib::String(value.toBool() ? "1" : "0") : value.toString();
+            if (text.isEmpty()) continue;
+            TagLib::StringList& known = tags[property];
+            if (!known.contains(text)) known.append(text);
+        }
+    }
+    // WM/Year often holds the year alone, and these the whole date of the same release.
+    static const char* const kDateAttributes[] = {"WM/OriginalReleaseTime", "WM/MediaOriginalBroadcastDateTime"};
     for (const char* name : kDateAttributes) {
         const TagLib::ASF::AttributeList values = tag->attribute(name);
         if (!values.isEmpty() && tags.contains(DateName())) AddDate(tags, values.front().toString());
@@ -147,7 +206,9 @@ void AddAsfDateAttributes(TagLib::File& asfFile, TagLib::PropertyMap& tags)
 
 void AddAiffTextChunks(TagLib::File& file, TagLib::PropertyMap& tags)
 {
-    AddMissing(tags, static_cast<AiffFileWithTextChunks&>(file).TextChunks());
+    auto& aiff = static_cast<AiffFileWithTextChunks&>(file);
+    if (aiff.hasID3v2Tag()) SplitId3v23NameLists(aiff.tag(), tags);
+    AddMissing(tags, aiff.TextChunks());
 }
 
 TagLib::File* OpenAiffWithTextChunks(TagLib::IOStream* stream)
@@ -159,7 +220,9 @@ void AddBareId3v2Tag(TagLib::File& file, TagLib::PropertyMap& tags)
 {
     // File::properties() knows this file only as a generic tag, which keeps
     // one value per name: the ID3v2 tag's own map replaces it.
-    tags = static_cast<BareId3v2TagFile&>(file).Id3v2Properties();
+    auto& bare = static_cast<BareId3v2TagFile&>(file);
+    tags = bare.Id3v2Properties();
+    SplitId3v23NameLists(bare.Id3v2Tag(), tags);
 }
 
 TagLib::File* OpenBareId3v2Tag(TagLib::IOStream* stream)

@@ -526,3 +526,38 @@ TEST(TagLibFormats, ValuesOnceReadWronglyAreReadRight)
     EXPECT_EQ(L"Ada Byron", StringProperty(emptyFrames.metaData.Get(), kMetaDataCreator));
     EXPECT_EQ(L"Fixture Album", StringProperty(emptyFrames.metaData.Get(), kMetaDataAlbum));
 }
+
+// Several values of a field, in the forms that hold them apart without TagLib's help.
+TEST(TagLibFormats, EveryValueOfAFieldWithSeveralIsRead)
+{
+    TemporaryFolder folder;
+    const std::wstring id3v23 = CopyFixture(folder, L"xing.mp3", L"slashes.mp3");
+    {
+        TagLib::MPEG::File file(id3v23.c_str());
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+        tag->setTitle(L"Slashes");
+        tag->setArtist(L"Jay-Z/Linkin Park");
+        TagLib::PropertyMap tags = tag->properties();
+        tags.replace("ALBUMARTIST", TagLib::StringList(TagLib::String("AC/DC")));
+        tags.replace("COMPOSER", TagLib::StringList(TagLib::String("Lennon / McCartney")));
+        tag->setProperties(tags);
+        ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v3));
+    }
+    // A second author as an attribute beside the content description's, as other writers store it.
+    const std::wstring asf = CopyFixture(folder, L"silence-1.wma", L"authors.wma");
+    {
+        TagLib::ASF::File file(asf.c_str());
+        file.tag()->setTitle(L"Authors");
+        file.tag()->setArtist(L"Moby");
+        file.tag()->addAttribute("Author", TagLib::ASF::Attribute(TagLib::String("Vera Hall")));
+        ASSERT_TRUE(file.save());
+    }
+    const ReadOutcome slashes = ReadMetaDataOfFile(id3v23);
+    ASSERT_EQ(S_OK, slashes.hr);
+    EXPECT_EQ(L"Jay-Z; Linkin Park", StringProperty(slashes.metaData.Get(), kMetaDataCreator));
+    EXPECT_EQ(L"AC/DC", StringProperty(slashes.metaData.Get(), kMetaDataAlbumArtist));
+    EXPECT_EQ(L"Lennon; McCartney", StringProperty(slashes.metaData.Get(), kMetaDataComposer));
+    const ReadOutcome authors = ReadMetaDataOfFile(asf);
+    ASSERT_EQ(S_OK, authors.hr);
+    EXPECT_EQ(L"Moby; Vera Hall", StringProperty(authors.metaData.Get(), kMetaDataCreator));
+}
