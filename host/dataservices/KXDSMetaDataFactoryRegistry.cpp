@@ -6,6 +6,7 @@
 #include "BlockReadStream.h"
 #include "DataServicesTrace.h"
 #include "KXDataServicesErrors.h"
+#include "KXPropertyTable.h"
 #include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
@@ -19,8 +20,8 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// Every tag key, the date three times, and the file's size and time.
-constexpr size_t kMostRecordsPerFile = 22;
+// A file gives each stored key at most once.
+constexpr size_t kMostRecordsPerFile = StoredKeyCount();
 
 struct CoTaskMemDeleter
 {
