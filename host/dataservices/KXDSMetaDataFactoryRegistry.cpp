@@ -23,11 +23,6 @@ namespace {
 // A file gives each stored key at most once.
 constexpr size_t kMostRecordsPerFile = StoredKeyCount();
 
-struct CoTaskMemDeleter
-{
-    void operator()(wchar_t* memory) const noexcept { ::CoTaskMemFree(memory); }
-};
-
 // What the stream's Stat reports: the name (often a full path; empty when it
 // has none), the size and the last-write time. known is false when Stat fails.
 struct StreamFacts
@@ -43,9 +38,9 @@ StreamFacts StatStream(IStream* stream)
     StreamFacts facts;
     STATSTG stat{};
     if (FAILED(stream->Stat(&stat, STATFLAG_DEFAULT))) return facts;
-    const std::unique_ptr<wchar_t, CoTaskMemDeleter> name(stat.pwcsName);
+    const kx::UniqueCoTaskMemPtr<wchar_t> name(stat.pwcsName);
     facts.known = true;
-    if (name) facts.name = name.get();
+    if (name) facts.name = name.Get();
     facts.size = stat.cbSize.QuadPart;
     facts.modified = stat.mtime;
     return facts;
