@@ -40,16 +40,22 @@ KX_PROPERTY_KEY(kMetaDataGenre, "KXDS.MetaData.Genre")
 KX_PROPERTY_KEY(kMetaDataAlbumArtist, "KXDS.MetaData.AlbumArtist")
 KX_PROPERTY_KEY(kMetaDataComposer, "KXDS.MetaData.Composer")
 KX_PROPERTY_KEY(kMetaDataCopyright, "KXDS.MetaData.Copyright")
-KX_PROPERTY_KEY(kMetaDataYear, "KXDS.MetaData.Year")               // Long
-KX_PROPERTY_KEY(kMetaDataTrackNumber, "KXDS.MetaData.TrackNumber") // Long
-KX_PROPERTY_KEY(kMetaDataDate, "KXDS.MetaData.Date")               // DateTime (member "Ticks")
-KX_PROPERTY_KEY(kMetaDataDateTicks, "KXDS.MetaData.DateTicks")     // Int64: 100 ns ticks since 1601 UTC
+KX_PROPERTY_KEY(kMetaDataLyrics, "KXDS.MetaData.Lyrics")
+KX_PROPERTY_KEY(kMetaDataYear, "KXDS.MetaData.Year")                     // Long
+KX_PROPERTY_KEY(kMetaDataTrackNumber, "KXDS.MetaData.TrackNumber")       // Long
+KX_PROPERTY_KEY(kMetaDataDiscNumber, "KXDS.MetaData.DiscNumber")         // Long
+KX_PROPERTY_KEY(kMetaDataBeatsPerMinute, "KXDS.MetaData.BeatsPerMinute") // Long
+KX_PROPERTY_KEY(kMetaDataCompilation, "KXDS.MetaData.Compilation")       // Long: 1 when set
+KX_PROPERTY_KEY(kMetaDataDate, "KXDS.MetaData.Date")                     // DateTime (member "Ticks")
+KX_PROPERTY_KEY(kMetaDataDateTicks, "KXDS.MetaData.DateTicks")           // Int64: 100 ns ticks since 1601 UTC
 // The last tick of the period the date names: of the whole year for a tag that says only 1999.
 KX_PROPERTY_KEY(kMetaDataDateLastTicks, "KXDS.MetaData.DateLastTicks") // Int64: 100 ns ticks since 1601 UTC
 KX_PROPERTY_KEY(kMetaDataDuration, "KXDS.MetaData.Duration")           // Int64: milliseconds
 KX_PROPERTY_KEY(kMetaDataBitrate, "KXDS.MetaData.Bitrate")             // Long: kbit/s
 KX_PROPERTY_KEY(kMetaDataSampleRate, "KXDS.MetaData.SampleRate")       // Long: Hz
 KX_PROPERTY_KEY(kMetaDataChannels, "KXDS.MetaData.Channels")           // Long
+// The format the content was read as (the reader's name: "FLAC", "MPEG", "Ogg Vorbis").
+KX_PROPERTY_KEY(kMetaDataFormat, "KXDS.MetaData.Format")
 // Of every file, media or not.
 KX_PROPERTY_KEY(kMetaDataSize, "KXDS.MetaData.Size")         // Int64: bytes
 KX_PROPERTY_KEY(kMetaDataModified, "KXDS.MetaData.Modified") // Int64: 100 ns ticks since 1601 UTC

@@ -130,7 +130,7 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream,
         if (lengthLoss != LengthLoss::None) TraceLengthNotRead(facts.name.c_str(), lengthLoss);
         if (opened.file) {
             ReadMediaProperties(MediaTags(opened), opened.file->audioProperties(), lengthLoss == LengthLoss::None,
-                                fileName.empty() ? nullptr : fileName.c_str(), records);
+                                fileName.empty() ? nullptr : fileName.c_str(), opened.format->name, records);
         }
         if (facts.known) ReadFileProperties(facts.size, facts.modified, records);
         RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, records.empty() && !opened.file);

@@ -179,11 +179,12 @@ void ReadAudioProperties(const TagLib::AudioProperties* audio, bool lengthKnown,
 } // namespace
 
 void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioProperties* audio, bool lengthKnown,
-                         const wchar_t* fileName, MetaDataPropertyRecords& records)
+                         const wchar_t* fileName, const wchar_t* formatName, MetaDataPropertyRecords& records)
 {
     RecordWriter writer(records);
     ReadTags(tags, fileName, records, writer);
     ReadAudioProperties(audio, lengthKnown, writer);
+    writer.String(kMetaDataKey<kMetaDataFormat>, formatName);
 }
 
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records)

@@ -7,11 +7,12 @@
 #include "MetaDataPropertyRecord.h"
 
 // tags as MediaTags gives them; audio may be null. fileName is the bare name
-// that stands in for a missing title (may be null). Without lengthKnown the
+// that stands in for a missing title (may be null); formatName the name of the
+// format the content was read as. Without lengthKnown the
 // length and the bit rate (which may be reckoned from it) are left out. Gives
 // no record for a tag or property the file lacks. May throw std::bad_alloc.
 void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioProperties* audio, bool lengthKnown,
-                         const wchar_t* fileName, MetaDataPropertyRecords& records);
+                         const wchar_t* fileName, const wchar_t* formatName, MetaDataPropertyRecords& records);
 
 // The stream's size and last-write time (FILETIME ticks; 0 when unknown, then not stored).
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records);

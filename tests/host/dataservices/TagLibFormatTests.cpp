@@ -247,6 +247,7 @@ TEST(TagLibFormats, ContentDecidesWhenTheNameMisleads)
         const ReadOutcome read = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, read.hr);
         EXPECT_EQ(L"FLAC", FormatName(read.metaData.Get()));
+        EXPECT_EQ(L"FLAC", StringProperty(read.metaData.Get(), kMetaDataFormat));
         EXPECT_EQ(L"Fugue in Glass", StringProperty(read.metaData.Get(), kMetaDataTitle));
     }
 }
@@ -594,4 +595,39 @@ TEST(TagLibFormats, EveryValueOfAFieldWithSeveralIsRead)
     const ReadOutcome authors = ReadMetaDataOfFile(asf);
     ASSERT_EQ(S_OK, authors.hr);
     EXPECT_EQ(L"Moby; Vera Hall", StringProperty(authors.metaData.Get(), kMetaDataCreator));
+}
+
+// The tags people search beside the common ones, as each format holds them.
+TEST(TagLibFormats, LyricsDiscTempoAndCompilationAreRead)
+{
+    TemporaryFolder folder;
+    for (const FormatFixture& fixture :
+         {kFixtures[0], kFixtures[1], kFixtures[2], kFixtures[9], kFixtures[10], kFixtures[11]}) {
+        SCOPED_TRACE(std::string(fixture.target, fixture.target + wcslen(fixture.target)));
+        const std::wstring path = CopyFixture(folder, fixture.source, fixture.target);
+        {
+            TagLib::FileRef file(path.c_str());
+            ASSERT_FALSE(file.isNull());
+            TagLib::PropertyMap tags;
+            const char* const fields[][2] = {
+                {"TITLE", "Tagged"},  {"LYRICS", "a lantern in the rain"}, {"DISCNUMBER", "2/3"}, {"BPM", "128"},
+                {"COMPILATION", "1"},
+            };
+            for (const auto& field : fields) tags.insert(field[0], TagLib::StringList(TagLib::String(field[1])));
+            file.file()->setProperties(tags);
+            // TagLib writes no compilation flag into ASF: as other writers do.
+            if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file.file())) {
+                asf->tag()->setAttribute("WM/IsCompilation", TagLib::ASF::Attribute(true));
+            }
+            ASSERT_TRUE(file.save());
+        }
+        const ReadOutcome read = ReadMetaDataOfFile(path);
+        ASSERT_EQ(S_OK, read.hr);
+        IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
+        EXPECT_EQ(L"a lantern in the rain", StringProperty(metaData, kMetaDataLyrics));
+        EXPECT_EQ(2, LongProperty(metaData, kMetaDataDiscNumber));
+        EXPECT_EQ(128, LongProperty(metaData, kMetaDataBeatsPerMinute));
+        EXPECT_EQ(1, LongProperty(metaData, kMetaDataCompilation));
+        EXPECT_EQ(fixture.format, StringProperty(metaData, kMetaDataFormat));
+    }
 }
