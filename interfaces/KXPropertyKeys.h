@@ -56,6 +56,10 @@ KX_PROPERTY_KEY(kMetaDataSampleRate, "KXDS.MetaData.SampleRate")       // Long: 
 KX_PROPERTY_KEY(kMetaDataChannels, "KXDS.MetaData.Channels")           // Long
 // The format the content was read as (the reader's name: "FLAC", "MPEG", "Ogg Vorbis").
 KX_PROPERTY_KEY(kMetaDataFormat, "KXDS.MetaData.Format")
+// A tag field by its own name, which no row names: this prefix and TagLib's
+// upper-case property name (KXDS.MetaData.Tag.MOOD: an ID3v2 TXXX:MOOD, a
+// Vorbis or APE MOOD, an MP4 freeform atom named MOOD). String.
+KX_PROPERTY_KEY(kMetaDataTagPrefix, "KXDS.MetaData.Tag.")
 // Of every file, media or not.
 KX_PROPERTY_KEY(kMetaDataSize, "KXDS.MetaData.Size")         // Int64: bytes
 KX_PROPERTY_KEY(kMetaDataModified, "KXDS.MetaData.Modified") // Int64: 100 ns ticks since 1601 UTC

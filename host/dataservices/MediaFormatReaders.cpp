@@ -83,7 +83,7 @@ const MediaFormat kFormats[] = {
      true},
     {L"TrueAudio", kTrueAudioExtensions, &TagLib::TrueAudio::File::isSupported,
      &OpenWithFrameFactory<TagLib::TrueAudio::File>, nullptr},
-    {L"MP4", kMp4Extensions, &TagLib::MP4::File::isSupported, &Open<TagLib::MP4::File>, nullptr},
+    {L"MP4", kMp4Extensions, &TagLib::MP4::File::isSupported, &Open<TagLib::MP4::File>, &AddMp4FreeformAtoms},
     {L"ASF", kAsfExtensions, &TagLib::ASF::File::isSupported, &Open<TagLib::ASF::File>, &AddAsfAttributes},
     {L"AIFF", kAiffExtensions, &TagLib::RIFF::AIFF::File::isSupported, &OpenAiffWithTextChunks, &AddAiffTextChunks},
     {L"WAV", kWavExtensions, &TagLib::RIFF::WAV::File::isSupported, &Open<TagLib::RIFF::WAV::File>, &AddRiffInfoTag},

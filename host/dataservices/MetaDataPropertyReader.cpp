@@ -5,6 +5,7 @@
 #include <string>
 #include "KXPropertyTable.h"
 #include "TagDate.h"
+#include "host/query/TagFields.h"
 
 using Kind = MetaDataPropertyRecord::Kind;
 
@@ -185,6 +186,19 @@ void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioPro
     ReadTags(tags, fileName, records, writer);
     ReadAudioProperties(audio, lengthKnown, writer);
     writer.String(kMetaDataKey<kMetaDataFormat>, formatName);
+}
+
+std::vector<NamedTagField> ReadNamedTagFields(const TagLib::PropertyMap& tags)
+{
+    std::vector<NamedTagField> fields;
+    for (const std::string& name : RequestedTagFields()) {
+        std::wstring text = Joined(tags, TagLib::String(name));
+        if (text.empty()) continue;
+        std::wstring key(kMetaDataTagPrefix);
+        key.append(name.begin(), name.end());
+        fields.push_back(NamedTagField{std::move(key), std::move(text)});
+    }
+    return fields;
 }
 
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records)

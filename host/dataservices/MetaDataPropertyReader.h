@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 #include <taglib/audioproperties.h>
+#include <string>
+#include <vector>
 #include <taglib/tpropertymap.h>
 #include "MetaDataPropertyRecord.h"
 
@@ -13,6 +15,16 @@
 // no record for a tag or property the file lacks. May throw std::bad_alloc.
 void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioProperties* audio, bool lengthKnown,
                          const wchar_t* fileName, const wchar_t* formatName, MetaDataPropertyRecords& records);
+
+// A tag field that a query asked for by its own name (host/query/TagFields.h):
+// its key (KXDS.MetaData.Tag.MOOD) and its values joined with "; ".
+struct NamedTagField
+{
+    std::wstring key;
+    std::wstring text;
+};
+// Those of the asked-for fields that tags hold. May throw std::bad_alloc.
+std::vector<NamedTagField> ReadNamedTagFields(const TagLib::PropertyMap& tags);
 
 // The stream's size and last-write time (FILETIME ticks; 0 when unknown, then not stored).
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records);

@@ -8,6 +8,7 @@
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
+#include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/wavfile.h>
 
@@ -201,6 +202,18 @@ void AddAsfAttributes(TagLib::File& asfFile, TagLib::PropertyMap& tags)
     for (const char* name : kDateAttributes) {
         const TagLib::ASF::AttributeList values = tag->attribute(name);
         if (!values.isEmpty() && tags.contains(DateName())) AddDate(tags, values.front().toString());
+    }
+}
+
+void AddMp4FreeformAtoms(TagLib::File& mp4File, TagLib::PropertyMap& tags)
+{
+    // "----:com.apple.iTunes:MOOD" is the field MOOD; TagLib names only the freeform atoms it knows.
+    const TagLib::MP4::Tag* tag = static_cast<TagLib::MP4::File&>(mp4File).tag();
+    if (tag == nullptr) return;
+    for (const auto& [atom, item] : tag->itemMap()) {
+        if (!atom.startsWith("----:")) continue;
+        const TagLib::String name = atom.substr(static_cast<unsigned int>(atom.rfind(":")) + 1).upper();
+        if (!name.isEmpty() && !tags.contains(name)) tags.insert(name, item.toStringList());
     }
 }
 

@@ -2,8 +2,8 @@
 // stream: the ID3v2 tag at the start of an APE file, the APE and ID3v1 tags
 // behind an MP3's ID3v2 tag, the RIFF INFO tag of a WAV file beside its ID3v2
 // chunk, the text chunks of an AIFF file (NAME, AUTH, ANNO, "(c) "), the
-// further authors, titles and dates among an ASF file's attributes, and a file
-// that is a bare ID3v2 tag.
+// further authors, titles and dates among an ASF file's attributes, the MP4
+// freeform atoms TagLib has no name for, and a file that is a bare ID3v2 tag.
 #pragma once
 #include <taglib/tfile.h>
 #include <taglib/tiostream.h>
@@ -16,6 +16,7 @@ void AddLeadingId3v2Tag(TagLib::File& apeFile, TagLib::PropertyMap& tags);
 void AddMpegTrailingTags(TagLib::File& mpegFile, TagLib::PropertyMap& tags);
 void AddRiffInfoTag(TagLib::File& wavFile, TagLib::PropertyMap& tags);
 void AddAsfAttributes(TagLib::File& asfFile, TagLib::PropertyMap& tags);
+void AddMp4FreeformAtoms(TagLib::File& mp4File, TagLib::PropertyMap& tags);
 // file must come from OpenAiffWithTextChunks.
 void AddAiffTextChunks(TagLib::File& file, TagLib::PropertyMap& tags);
 

@@ -9,6 +9,7 @@
 #include "QueryNegation.h"
 #include "QueryOperators.h"
 #include "QueryWildcards.h"
+#include "TagFields.h"
 
 // A new operator must be handled by every switch over the operators before it builds.
 #pragma GCC diagnostic error "-Wswitch"
@@ -223,9 +224,24 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
 
 } // namespace
 
+// "tag.mood": the tag field MOOD, which no row names.
+const PropertyEntry* FindTagField(const QueryToken& name)
+{
+    static const char kTagFieldPrefix[] = "tag.";
+    const size_t prefixLength = sizeof(kTagFieldPrefix) - 1;
+    if (name.text.size() <= prefixLength ||
+        !EqualsAsciiIgnoringCase(name.text.substr(0, prefixLength), kTagFieldPrefix))
+        return nullptr;
+    const PropertyEntry* field = TagFieldProperty(name.text.substr(prefixLength));
+    if (field != nullptr) return field;
+    FailAt(name.position, Quoted(name.text) + FromAscii(" names no tag field: after tag. a field's name takes letters, "
+                                                        "digits, _ and - (tag.mood, tag.musicbrainz_trackid)"));
+}
+
 const PropertyEntry& ResolveProperty(const QueryToken& name)
 {
     const PropertyEntry* entry = FindProperty(name.text);
+    if (entry == nullptr) entry = FindTagField(name);
     if (entry == nullptr) {
         FailAt(name.position, FromAscii("unknown property ") + Quoted(name.text) + FromAscii(": did you mean \"") +
                                   FromAscii(ClosestPropertyName(name.text)) +

@@ -10,11 +10,15 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
+#include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 #include "MediaTestSupport.h"
 #include "KXPropertyKeys.h"
+#include "host/query/AsciiText.h"
+#include "host/query/TagFields.h"
 #include "host/dataservices/MediaFormatReaders.h"
 #include "support/UniqueResource.h"
 
@@ -441,14 +445,6 @@ TEST(TagLibFormats, TagsBehindAnMp3sId3v2TagFillWhatItLacks)
 
 namespace {
 
-void AppendUInt32(Bytes& bytes, uint32_t value, bool bigEndian)
-{
-    for (int i = 0; i < 4; ++i) {
-        const int shift = bigEndian ? 24 - 8 * i : 8 * i;
-        bytes.push_back(static_cast<BYTE>(value >> shift));
-    }
-}
-
 // 28 bits in four bytes of seven, as ID3v2.4 writes every size.
 void AppendSyncSafe(Bytes& bytes, uint32_t value)
 {
@@ -541,8 +537,8 @@ TEST(TagLibFormats, ValuesOnceReadWronglyAreReadRight)
         {L"last-page-1023.ogg", WithLastPageOfSize(FileBytes(oggSource), 1023, *oggRate), L"Copper Sky", 7000},
         {L"last-page-2046.ogg", WithLastPageOfSize(FileBytes(oggSource), 2046, *oggRate), L"Copper Sky", 7000},
         // A second of three digits names no second: the date is not read, the year is.
-        {L"three-digit-second.flac", FileBytes(dated), L"Dated"},
-        {L"empty-frames-first.mp3", Id3v24Mp3(emptyFramesFirst), L"After Empty Frames"},
+        {L"three-digit-second.flac", FileBytes(dated), L"Dated", std::nullopt},
+        {L"empty-frames-first.mp3", Id3v24Mp3(emptyFramesFirst), L"After Empty Frames", std::nullopt},
     };
     for (const auto& fixture : cases) {
         SCOPED_TRACE(std::string(fixture.name, fixture.name + wcslen(fixture.name)));
@@ -552,7 +548,9 @@ TEST(TagLibFormats, ValuesOnceReadWronglyAreReadRight)
         ASSERT_EQ(S_OK, read.hr);
         IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
         EXPECT_EQ(fixture.title, StringProperty(metaData, kMetaDataTitle));
-        if (fixture.duration) EXPECT_EQ(fixture.duration, Int64Property(metaData, kMetaDataDuration));
+        if (fixture.duration) {
+            EXPECT_EQ(fixture.duration, Int64Property(metaData, kMetaDataDuration));
+        }
     }
     const ReadOutcome threeDigits = ReadMetaDataOfFile(folder.Path() + L"\\three-digit-second.flac");
     EXPECT_EQ(2012, LongProperty(threeDigits.metaData.Get(), kMetaDataYear));
@@ -630,4 +628,46 @@ TEST(TagLibFormats, LyricsDiscTempoAndCompilationAreRead)
         EXPECT_EQ(1, LongProperty(metaData, kMetaDataCompilation));
         EXPECT_EQ(fixture.format, StringProperty(metaData, kMetaDataFormat));
     }
+}
+
+// A field that no property names, asked for by its name as a query does (tag.mood), in the forms that hold it.
+TEST(TagLibFormats, FieldsAskedForByNameAreRead)
+{
+    ASSERT_NE(nullptr, TagFieldProperty(FromAscii("mood")));
+    TemporaryFolder folder;
+    const std::wstring mp3 = CopyFixture(folder, L"xing.mp3", L"txxx.mp3");
+    {
+        TagLib::MPEG::File file(mp3.c_str());
+        auto* mood = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::UTF8);
+        mood->setDescription("MOOD");
+        mood->setText("melancholic");
+        file.ID3v2Tag(true)->addFrame(mood);
+        ASSERT_TRUE(file.save());
+    }
+    const std::wstring flac = CopyFixture(folder, L"no-tags.flac", L"vorbis.flac");
+    {
+        TagLib::FileRef file(flac.c_str());
+        TagLib::PropertyMap tags;
+        tags.insert("MOOD", TagLib::StringList(TagLib::String("melancholic")));
+        tags.insert("ISRC", TagLib::StringList(TagLib::String("XX0000000001")));
+        file.file()->setProperties(tags);
+        ASSERT_TRUE(file.save());
+    }
+    const std::wstring m4a = CopyFixture(folder, L"no-tags.m4a", L"freeform.m4a");
+    {
+        TagLib::MP4::File file(m4a.c_str());
+        file.tag()->setItem("----:com.apple.iTunes:MOOD", TagLib::MP4::Item(TagLib::StringList("melancholic")));
+        ASSERT_TRUE(file.save());
+    }
+    const std::wstring moodKey = std::wstring(kMetaDataTagPrefix) + L"MOOD";
+    for (const std::wstring& path : {mp3, flac, m4a}) {
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        const ReadOutcome read = ReadMetaDataOfFile(path);
+        ASSERT_EQ(S_OK, read.hr);
+        EXPECT_EQ(L"melancholic", StringProperty(read.metaData.Get(), moodKey.c_str()));
+    }
+    // A field no query asked for is not kept.
+    const ReadOutcome unasked = ReadMetaDataOfFile(flac);
+    EXPECT_EQ(std::nullopt,
+              StringProperty(unasked.metaData.Get(), (std::wstring(kMetaDataTagPrefix) + L"ISRC").c_str()));
 }

@@ -1,0 +1,63 @@
+#include "TagFields.h"
+#include <deque>
+#include <mutex>
+
+namespace {
+
+struct TagField
+{
+    std::string name;
+    std::string key;
+    PropertyEntry entry;
+};
+
+// A query names few fields: each is kept for the life of the process, so that its entry outlives every tree.
+struct RequestedFields
+{
+    std::mutex lock;
+    std::deque<TagField> fields;
+};
+
+RequestedFields& Requested()
+{
+    static RequestedFields requested;
+    return requested;
+}
+
+bool IsFieldUnit(KXCHAR unit) noexcept
+{
+    return (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z') || (unit >= '0' && unit <= '9') ||
+           unit == '_' || unit == '-';
+}
+
+} // namespace
+
+const PropertyEntry* TagFieldProperty(const KXString& name)
+{
+    if (name.empty()) return nullptr;
+    std::string upper;
+    for (const KXCHAR unit : name) {
+        if (!IsFieldUnit(unit)) return nullptr;
+        upper.push_back(static_cast<char>(unit >= 'a' && unit <= 'z' ? unit - 'a' + 'A' : unit));
+    }
+    RequestedFields& requested = Requested();
+    const std::lock_guard<std::mutex> guard(requested.lock);
+    for (const TagField& field : requested.fields) {
+        if (field.name == upper) return &field.entry;
+    }
+    TagField& field = requested.fields.emplace_back();
+    field.name = upper;
+    field.key = kMetaDataTagPrefixA + upper;
+    field.entry = PropertyEntry{field.key.c_str(),  nullptr, KXValueType::String,          {}, {},
+                                PropertyKind::Text, "",      "the tag field of that name", ""};
+    return &field.entry;
+}
+
+std::vector<std::string> RequestedTagFields()
+{
+    RequestedFields& requested = Requested();
+    const std::lock_guard<std::mutex> guard(requested.lock);
+    std::vector<std::string> names;
+    for (const TagField& field : requested.fields) names.push_back(field.name);
+    return names;
+}

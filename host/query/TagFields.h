@@ -1,0 +1,18 @@
+// Tag fields asked for by their own name (tag.mood), which no property row
+// names. The data services keep such a field of a file only when a query of
+// this process has named it: every kept result keeps its file's values, and a
+// file holds dozens of fields that nobody searches (sort names, identifiers,
+// gains). The parser adds each name it meets (before the search it starts);
+// readers on any thread read the names.
+#pragma once
+#include <string>
+#include <vector>
+#include "KXPropertyTable.h"
+#include "text/CodeUnit.h"
+
+// The text property of the field (key kMetaDataTagPrefix and the name upper-cased), the name now
+// counted as asked for; null when name is no field name (letters, digits, _ and - only).
+const PropertyEntry* TagFieldProperty(const KXString& name);
+
+// Every field name asked for so far, upper-cased, in the order first asked.
+std::vector<std::string> RequestedTagFields();
