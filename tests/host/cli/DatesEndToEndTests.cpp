@@ -100,17 +100,6 @@ KxSearchRun Search(const std::vector<std::wstring>& args)
     return RunKxSearch(all);
 }
 
-// The names of the files found, sorted.
-Files Found(const std::wstring& query)
-{
-    const KxSearchRun run = Search({query});
-    EXPECT_EQ(run.out.empty() ? 1 : 0, run.exitCode) << run.err;
-    Files found;
-    for (const std::wstring& line : run.OutLines()) found.push_back(line.substr(line.rfind(L'/') + 1));
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 } // namespace
 
 TEST(DatesEndToEnd, ComparisonsUseTheDatesOwnPrecisionAndTheLocalZone)
@@ -145,7 +134,7 @@ TEST(DatesEndToEnd, ComparisonsUseTheDatesOwnPrecisionAndTheLocalZone)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.query);
-        EXPECT_EQ(row.files, Found(row.query));
+        EXPECT_EQ(row.files, FoundFileNames(DatedFolder(), row.query));
     }
 }
 

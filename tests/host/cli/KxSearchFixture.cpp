@@ -1,6 +1,7 @@
 #include "KxSearchFixture.h"
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -267,4 +268,18 @@ std::wstring PluginArgument()
 std::wstring LinuxPathOf(const fs::path& path)
 {
     return FromUtf8ForDisplay(UnixPathFromWindows(path.wstring()));
+}
+
+std::vector<std::wstring> FoundFileNames(const std::filesystem::path& folder, const std::wstring& query,
+                                         const std::vector<std::wstring>& options)
+{
+    std::vector<std::wstring> args{L"--unix-paths", L"-f", LinuxPathOf(folder)};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(query);
+    const KxSearchRun run = RunKxSearch(args);
+    EXPECT_EQ(run.out.empty() ? 1 : 0, run.exitCode) << run.err;
+    std::vector<std::wstring> found;
+    for (const std::wstring& line : run.OutLines()) found.push_back(line.substr(line.rfind(L'/') + 1));
+    std::sort(found.begin(), found.end());
+    return found;
 }

@@ -40,3 +40,8 @@ KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const w
 std::wstring PluginArgument();
 // A Windows path as its Linux path, the way kxsearch --unix-paths prints it.
 std::wstring LinuxPathOf(const std::filesystem::path& path);
+
+// The names (without their folders) of the files kxsearch --unix-paths finds in folder with the given
+// arguments before the query, sorted; exit status 1 is expected exactly when none is found.
+std::vector<std::wstring> FoundFileNames(const std::filesystem::path& folder, const std::wstring& query,
+                                         const std::vector<std::wstring>& options = {});

@@ -83,16 +83,6 @@ const fs::path& TaggedFolder()
     return folder;
 }
 
-Files Found(const std::wstring& query)
-{
-    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"-f", LinuxPathOf(TaggedFolder()), query});
-    EXPECT_EQ(run.out.empty() ? 1 : 0, run.exitCode) << run.err;
-    Files found;
-    for (const std::wstring& line : run.OutLines()) found.push_back(line.substr(line.rfind(L'/') + 1));
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 } // namespace
 
 TEST(TagsEndToEnd, EveryTagPeopleSearchIsFoundByItsName)
@@ -117,7 +107,7 @@ TEST(TagsEndToEnd, EveryTagPeopleSearchIsFoundByItsName)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.query, row.query + wcslen(row.query)));
-        EXPECT_EQ(row.files, Found(row.query));
+        EXPECT_EQ(row.files, FoundFileNames(TaggedFolder(), row.query));
     }
 }
 

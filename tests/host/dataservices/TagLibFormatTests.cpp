@@ -445,39 +445,12 @@ TEST(TagLibFormats, TagsBehindAnMp3sId3v2TagFillWhatItLacks)
 
 namespace {
 
-// 28 bits in four bytes of seven, as ID3v2.4 writes every size.
-void AppendSyncSafe(Bytes& bytes, uint32_t value)
-{
-    for (int shift = 21; shift >= 0; shift -= 7) bytes.push_back(static_cast<BYTE>((value >> shift) & 0x7F));
-}
-
-Bytes Id3v24Frame(const char* id, const Bytes& body)
-{
-    Bytes frame(id, id + 4);
-    AppendSyncSafe(frame, static_cast<uint32_t>(body.size()));
-    frame.push_back(0);
-    frame.push_back(0);
-    frame.insert(frame.end(), body.begin(), body.end());
-    return frame;
-}
-
 Bytes Id3v24TextFrame(const char* id, const char* text)
 {
     Bytes body{3}; // UTF-8
     const Bytes chars = Text(text);
     body.insert(body.end(), chars.begin(), chars.end());
     return Id3v24Frame(id, body);
-}
-
-// An ID3v2.4 tag around the frames, then the frames of an MP3 without a tag.
-Bytes Id3v24Mp3(const Bytes& frames)
-{
-    Bytes file{'I', 'D', '3', 4, 0, 0};
-    AppendSyncSafe(file, static_cast<uint32_t>(frames.size()));
-    file.insert(file.end(), frames.begin(), frames.end());
-    const Bytes audio = FileBytes(TagLibTestDataFolder() + L"\\xing.mp3");
-    file.insert(file.end(), audio.begin(), audio.end());
-    return file;
 }
 
 // The Ogg with a last page of its own added, pageSize bytes long, whose

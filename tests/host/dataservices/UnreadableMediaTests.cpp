@@ -111,33 +111,17 @@ namespace {
 
 using MediaBytes = std::vector<BYTE>;
 
-void AppendBigEndian(MediaBytes& bytes, uint32_t value, int bitsPerByte = 8)
+void AppendBigEndian(MediaBytes& bytes, uint32_t value)
 {
-    const uint32_t mask = (1u << bitsPerByte) - 1;
-    for (int shift = 3 * bitsPerByte; shift >= 0; shift -= bitsPerByte) bytes.push_back((value >> shift) & mask);
-}
-
-void AppendId3v24FrameHeader(MediaBytes& bytes, const char* id, uint32_t bodySize)
-{
-    bytes.insert(bytes.end(), id, id + 4);
-    AppendBigEndian(bytes, bodySize, 7); // sync-safe
-    bytes.push_back(0);
-    bytes.push_back(0);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<BYTE>(value >> shift));
 }
 
 // A title, then the frames, in an ID3v2.4 tag before an MP3's frames.
 MediaBytes TitledMp3(const MediaBytes& frames)
 {
-    MediaBytes tagFrames;
-    AppendId3v24FrameHeader(tagFrames, "TIT2", 6);
-    tagFrames.insert(tagFrames.end(), {3, 'T', 'i', 't', 'l', 'e'});
+    MediaBytes tagFrames = Id3v24Frame("TIT2", {3, 'T', 'i', 't', 'l', 'e'});
     tagFrames.insert(tagFrames.end(), frames.begin(), frames.end());
-    MediaBytes file{'I', 'D', '3', 4, 0, 0};
-    AppendBigEndian(file, static_cast<uint32_t>(tagFrames.size()), 7);
-    file.insert(file.end(), tagFrames.begin(), tagFrames.end());
-    const MediaBytes audio = FileBytes(TagLibTestDataFolder() + L"\\xing.mp3");
-    file.insert(file.end(), audio.begin(), audio.end());
-    return file;
+    return Id3v24Mp3(tagFrames);
 }
 
 // Chapters, each holding the next as its embedded frame.
@@ -146,7 +130,8 @@ MediaBytes NestedChapters(uint32_t levels)
     constexpr uint32_t kChapterFields = 18; // "c", its NUL, and four times of four bytes
     MediaBytes frames;
     for (uint32_t level = 0; level < levels; ++level) {
-        AppendId3v24FrameHeader(frames, "CHAP", (levels - level) * (10 + kChapterFields) - 10);
+        const MediaBytes header = Id3v24FrameHeader("CHAP", (levels - level) * (10 + kChapterFields) - 10);
+        frames.insert(frames.end(), header.begin(), header.end());
         frames.push_back('c');
         frames.insert(frames.end(), kChapterFields - 1, 0);
     }
@@ -157,8 +142,8 @@ MediaBytes TinyFrames(uint32_t count)
 {
     MediaBytes frames;
     for (uint32_t i = 0; i < count; ++i) {
-        AppendId3v24FrameHeader(frames, "TXXX", 1);
-        frames.push_back(3);
+        const MediaBytes frame = Id3v24Frame("TXXX", {3});
+        frames.insert(frames.end(), frame.begin(), frame.end());
     }
     return frames;
 }
