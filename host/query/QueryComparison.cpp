@@ -234,8 +234,11 @@ const PropertyEntry* FindTagField(const QueryToken& name)
         return nullptr;
     const PropertyEntry* field = TagFieldProperty(name.text.substr(prefixLength));
     if (field != nullptr) return field;
-    FailAt(name.position, Quoted(name.text) + FromAscii(" names no tag field: after tag. a field's name takes letters, "
-                                                        "digits, _ and - (tag.mood, tag.musicbrainz_trackid)"));
+    FailAt(name.position,
+           Quoted(name.text) +
+               FromAscii(" names no tag field: after tag. a field's name takes letters, digits, _ and - (tag.mood, "
+                         "tag.musicbrainz_trackid), and a process keeps at most ") +
+               FromAscii(std::to_string(kMostTagFields).c_str()) + FromAscii(" names"));
 }
 
 const PropertyEntry& ResolveProperty(const QueryToken& name)

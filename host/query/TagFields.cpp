@@ -45,6 +45,7 @@ const PropertyEntry* TagFieldProperty(const KXString& name)
     for (const TagField& field : requested.fields) {
         if (field.name == upper) return &field.entry;
     }
+    if (requested.fields.size() >= kMostTagFields) return nullptr;
     TagField& field = requested.fields.emplace_back();
     field.name = upper;
     field.key = kMetaDataTagPrefixA + upper;

@@ -10,8 +10,13 @@
 #include "KXPropertyTable.h"
 #include "text/CodeUnit.h"
 
+// A process keeps at most this many names (each is kept for good): a bound on what a long-lived
+// parser (an engine, a fuzzer) collects.
+inline constexpr size_t kMostTagFields = 1024;
+
 // The text property of the field (key kMetaDataTagPrefix and the name upper-cased), the name now
-// counted as asked for; null when name is no field name (letters, digits, _ and - only).
+// counted as asked for; null when name is no field name (letters, digits, _ and - only), or is a new
+// name when kMostTagFields are kept.
 const PropertyEntry* TagFieldProperty(const KXString& name);
 
 // Every field name asked for so far, upper-cased, in the order first asked.

@@ -192,7 +192,7 @@ struct MalformedQuery
 const MalformedQuery g_malformed[] = {
     {KX_TEXT("tag.m\u00f6od contains calm"),
      "position 1: \"tag.m\\u00F6od\" names no tag field: after tag. a field's name takes letters, digits, _ and - "
-     "(tag.mood, tag.musicbrainz_trackid)"},
+     "(tag.mood, tag.musicbrainz_trackid), and a process keeps at most 1024 names"},
     {KX_TEXT(""), "position 1: expected a search term, a comparison or \"(\", found the end of the query"},
     {KX_TEXT("   "), "position 4: expected a search term, a comparison or \"(\", found the end of the query"},
     {KX_TEXT("title contains"),
