@@ -193,6 +193,7 @@ TagLib::PropertyMap MediaTags(const OpenedMediaFile& opened)
     // tag. (File::tag() is no substitute: for WAV and AIFF it is the ID3v2 tag alone.)
     TagLib::PropertyMap tags = opened.file->properties();
     if (opened.format->addOverlookedTags != nullptr) opened.format->addOverlookedTags(*opened.file, tags);
+    AddDescribedLyrics(tags);
     return tags;
 }
 

@@ -217,6 +217,17 @@ void AddMp4FreeformAtoms(TagLib::File& mp4File, TagLib::PropertyMap& tags)
     }
 }
 
+void AddDescribedLyrics(TagLib::PropertyMap& tags)
+{
+    static const TagLib::String kLyrics("LYRICS");
+    static const TagLib::String kDescribed("LYRICS:");
+    TagLib::StringList described;
+    for (const auto& [name, values] : tags) {
+        if (name.startsWith(kDescribed)) described.append(values);
+    }
+    if (!described.isEmpty()) tags[kLyrics].append(described);
+}
+
 void AddAiffTextChunks(TagLib::File& file, TagLib::PropertyMap& tags)
 {
     auto& aiff = static_cast<AiffFileWithTextChunks&>(file);

@@ -17,6 +17,9 @@ void AddMpegTrailingTags(TagLib::File& mpegFile, TagLib::PropertyMap& tags);
 void AddRiffInfoTag(TagLib::File& wavFile, TagLib::PropertyMap& tags);
 void AddAsfAttributes(TagLib::File& asfFile, TagLib::PropertyMap& tags);
 void AddMp4FreeformAtoms(TagLib::File& mp4File, TagLib::PropertyMap& tags);
+// Lyrics with a description (an ID3v2 USLT frame TagLib names LYRICS:VERSE)
+// are lyrics too: their values follow those of LYRICS. For every format.
+void AddDescribedLyrics(TagLib::PropertyMap& tags);
 // file must come from OpenAiffWithTextChunks.
 void AddAiffTextChunks(TagLib::File& file, TagLib::PropertyMap& tags);
 

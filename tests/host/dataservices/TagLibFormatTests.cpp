@@ -13,6 +13,7 @@
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 #include "MediaTestSupport.h"
@@ -601,6 +602,17 @@ TEST(TagLibFormats, LyricsDiscTempoAndCompilationAreRead)
         EXPECT_EQ(1, LongProperty(metaData, kMetaDataCompilation));
         EXPECT_EQ(fixture.format, StringProperty(metaData, kMetaDataFormat));
     }
+    // An ID3v2 USLT frame with a description holds lyrics as well.
+    const std::wstring described = CopyFixture(folder, L"xing.mp3", L"described-lyrics.mp3");
+    {
+        TagLib::MPEG::File file(described.c_str());
+        auto* lyrics = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+        lyrics->setDescription("Verse");
+        lyrics->setText("a lantern on the stair");
+        file.ID3v2Tag(true)->addFrame(lyrics);
+        ASSERT_TRUE(file.save());
+    }
+    EXPECT_EQ(L"a lantern on the stair", StringProperty(ReadMetaDataOfFile(described).metaData.Get(), kMetaDataLyrics));
 }
 
 // A field that no property names, asked for by its name as a query does (tag.mood), in the forms that hold it.
