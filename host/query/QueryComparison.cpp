@@ -227,13 +227,8 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
 // "tag.mood": the tag field MOOD, which no row names.
 const PropertyEntry* FindTagField(const QueryToken& name)
 {
-    static const char kTagFieldPrefix[] = "tag.";
-    const size_t prefixLength = sizeof(kTagFieldPrefix) - 1;
-    if (name.text.size() <= prefixLength ||
-        !EqualsAsciiIgnoringCase(name.text.substr(0, prefixLength), kTagFieldPrefix))
-        return nullptr;
-    const PropertyEntry* field = TagFieldProperty(name.text.substr(prefixLength));
-    if (field != nullptr) return field;
+    const PropertyEntry* field = FindTagFieldProperty(name.text);
+    if (field != nullptr || !IsTagFieldName(name.text)) return field;
     FailAt(name.position,
            Quoted(name.text) +
                FromAscii(" names no tag field: after tag. a field's name takes letters, digits, _ and - (tag.mood, "

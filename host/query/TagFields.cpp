@@ -1,6 +1,7 @@
 #include "TagFields.h"
 #include <deque>
 #include <mutex>
+#include "AsciiText.h"
 
 namespace {
 
@@ -17,6 +18,9 @@ struct RequestedFields
     std::mutex lock;
     std::deque<TagField> fields;
 };
+
+constexpr char kTagFieldPrefix[] = "tag.";
+constexpr size_t kTagFieldPrefixLength = sizeof(kTagFieldPrefix) - 1;
 
 RequestedFields& Requested()
 {
@@ -52,6 +56,17 @@ const PropertyEntry* TagFieldProperty(const KXString& name)
     field.entry = PropertyEntry{field.key.c_str(),  nullptr, KXValueType::String,          {}, {},
                                 PropertyKind::Text, "",      "the tag field of that name", ""};
     return &field.entry;
+}
+
+bool IsTagFieldName(const KXString& name) noexcept
+{
+    return name.size() > kTagFieldPrefixLength &&
+           EqualsAsciiIgnoringCase(name.substr(0, kTagFieldPrefixLength), kTagFieldPrefix);
+}
+
+const PropertyEntry* FindTagFieldProperty(const KXString& name)
+{
+    return IsTagFieldName(name) ? TagFieldProperty(name.substr(kTagFieldPrefixLength)) : nullptr;
 }
 
 std::vector<std::string> RequestedTagFields()

@@ -19,5 +19,10 @@ inline constexpr size_t kMostTagFields = 1024;
 // name when kMostTagFields are kept.
 const PropertyEntry* TagFieldProperty(const KXString& name);
 
+// Whether name is written as a tag field: "tag." (in any letter case) and more.
+bool IsTagFieldName(const KXString& name) noexcept;
+// The field that such a name names (TagFieldProperty of what follows "tag."); null for any other name.
+const PropertyEntry* FindTagFieldProperty(const KXString& name);
+
 // Every field name asked for so far, upper-cased, in the order first asked.
 std::vector<std::string> RequestedTagFields();

@@ -111,12 +111,15 @@ TEST(TagsEndToEnd, EveryTagPeopleSearchIsFoundByItsName)
     }
 }
 
+// Shown by long as read, a field by its own name too (no query names it here).
 TEST(TagsEndToEnd, SeveralValuesAreShownApart)
 {
-    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"-f", LinuxPathOf(TaggedFolder()), L"--format", L"long",
-                                         L"--fields", L"artist", L"name = slashes.mp3 or name = authors.wma"});
+    const KxSearchRun run =
+        RunKxSearch({L"--unix-paths", L"-f", LinuxPathOf(TaggedFolder()), L"--format", L"long", L"--fields",
+                     L"artist,tag.mood", L"name = slashes.mp3 or name = authors.wma or name = sung.flac"});
     ASSERT_EQ(0, run.exitCode) << run.err;
     const std::wstring out = run.out;
     EXPECT_NE(std::wstring::npos, out.find(L"Jay-Z; Linkin Park")) << out;
     EXPECT_NE(std::wstring::npos, out.find(L"Moby; Vera Hall")) << out;
+    EXPECT_NE(std::wstring::npos, out.find(L"melancholic; calm")) << out;
 }
