@@ -12,7 +12,6 @@
 #include "MetaDataPropertyReader.h"
 #include "TagLibStreamAdapter.h"
 #include "ThreadBlockCache.h"
-#include "host/values/HostValues.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/UniqueResource.h"
@@ -67,23 +66,6 @@ HRESULT StoreRecords(IKXCFMediaObjectMetaData* metaData, MetaDataPropertyRecords
         ComPtr<IKXValue> value;
         RETURN_IF_FAILED(MakeMetaDataPropertyValue(record, &value));
         kx::UniqueBstr key(::SysAllocString(record.key));
-        RETURN_IF_NULL_ALLOC(key.Get());
-        RETURN_IF_FAILED(properties->SetProperty(key.Get(), value.Get()));
-    }
-    return S_OK;
-}
-
-// Keys of their own, which no record has: set as values (a query names few).
-HRESULT StoreNamedTagFields(IKXCFMediaObjectMetaData* metaData, const std::vector<NamedTagField>& fields)
-{
-    if (fields.empty()) return S_OK;
-    ComPtr<IKXCFPropertyCollection> properties;
-    RETURN_IF_FAILED(metaData->GetProperties(&properties));
-    RETURN_HR_IF_NULL(E_POINTER, properties.Get());
-    for (const NamedTagField& field : fields) {
-        ComPtr<IKXValue> value;
-        RETURN_IF_FAILED(MakeHostStringValue(field.text.c_str(), &value));
-        kx::UniqueBstr key(::SysAllocStringLen(field.key.data(), static_cast<UINT>(field.key.size())));
         RETURN_IF_NULL_ALLOC(key.Get());
         RETURN_IF_FAILED(properties->SetProperty(key.Get(), value.Get()));
     }
@@ -146,17 +128,13 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream,
         // A length that cannot be read costs the length, not the file.
         const LengthLoss lengthLoss = LengthLossOf(opened, adapter);
         if (lengthLoss != LengthLoss::None) TraceLengthNotRead(facts.name.c_str(), lengthLoss);
-        std::vector<NamedTagField> namedFields;
         if (opened.file) {
-            const TagLib::PropertyMap tags = MediaTags(opened);
-            ReadMediaProperties(tags, opened.file->audioProperties(), lengthLoss == LengthLoss::None,
+            ReadMediaProperties(MediaTags(opened), opened.file->audioProperties(), lengthLoss == LengthLoss::None,
                                 fileName.empty() ? nullptr : fileName.c_str(), opened.format->name, records);
-            namedFields = ReadNamedTagFields(tags);
         }
         if (facts.known) ReadFileProperties(facts.size, facts.modified, records);
         RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, records.empty() && !opened.file);
         RETURN_IF_FAILED(StoreRecords(metaData, records));
-        RETURN_IF_FAILED(StoreNamedTagFields(metaData, namedFields));
         if (!opened.file) return KXDS_S_NOTMEDIA;
 
         kx::UniqueBstr formatName(::SysAllocString(opened.format->name));

@@ -171,6 +171,15 @@ void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, MetaData
     writer.Date(FirstOf(tags, Names().date));
 }
 
+// The fields asked for by their own names: KXDS.MetaData.Tag.MOOD is TagLib's MOOD.
+void ReadNamedTagFields(const TagLib::PropertyMap& tags, RecordWriter& writer)
+{
+    constexpr size_t kPrefixLength = std::size(kMetaDataTagPrefixA) - 1;
+    for (const PropertyEntry* field : RequestedTagFields()) {
+        writer.String(field->wideKey, Joined(tags, TagLib::String(field->key + kPrefixLength)));
+    }
+}
+
 void ReadAudioProperties(const TagLib::AudioProperties* audio, bool lengthKnown, RecordWriter& writer)
 {
     if (audio == nullptr) return;
@@ -189,21 +198,9 @@ void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioPro
 {
     RecordWriter writer(records);
     ReadTags(tags, fileName, records, writer);
+    ReadNamedTagFields(tags, writer);
     ReadAudioProperties(audio, lengthKnown, writer);
     writer.String(kMetaDataKey<kMetaDataFormat>, formatName);
-}
-
-std::vector<NamedTagField> ReadNamedTagFields(const TagLib::PropertyMap& tags)
-{
-    std::vector<NamedTagField> fields;
-    for (const std::string& name : RequestedTagFields()) {
-        std::wstring text = Joined(tags, TagLib::String(name));
-        if (text.empty()) continue;
-        std::wstring key(kMetaDataTagPrefix);
-        key.append(name.begin(), name.end());
-        fields.push_back(NamedTagField{std::move(key), std::move(text)});
-    }
-    return fields;
 }
 
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records)

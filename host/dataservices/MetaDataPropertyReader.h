@@ -3,28 +3,17 @@
 #pragma once
 #include <windows.h>
 #include <taglib/audioproperties.h>
-#include <string>
-#include <vector>
 #include <taglib/tpropertymap.h>
 #include "MetaDataPropertyRecord.h"
 
-// tags as MediaTags gives them; audio may be null. fileName is the bare name
+// tags as MediaTags gives them, with the tag fields a query asked for by their
+// own names (host/query/TagFields.h), whose keys no table row has; audio may be null. fileName is the bare name
 // that stands in for a missing title (may be null); formatName the name of the
 // format the content was read as. Without lengthKnown the
 // length and the bit rate (which may be reckoned from it) are left out. Gives
 // no record for a tag or property the file lacks. May throw std::bad_alloc.
 void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioProperties* audio, bool lengthKnown,
                          const wchar_t* fileName, const wchar_t* formatName, MetaDataPropertyRecords& records);
-
-// A tag field that a query asked for by its own name (host/query/TagFields.h):
-// its key (KXDS.MetaData.Tag.MOOD) and its values joined with "; ".
-struct NamedTagField
-{
-    std::wstring key;
-    std::wstring text;
-};
-// Those of the asked-for fields that tags hold. May throw std::bad_alloc.
-std::vector<NamedTagField> ReadNamedTagFields(const TagLib::PropertyMap& tags);
 
 // The stream's size and last-write time (FILETIME ticks; 0 when unknown, then not stored).
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records);

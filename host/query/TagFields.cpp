@@ -1,6 +1,7 @@
 #include "TagFields.h"
 #include <deque>
 #include <mutex>
+#include <string>
 #include "AsciiText.h"
 
 namespace {
@@ -9,6 +10,7 @@ struct TagField
 {
     std::string name;
     std::string key;
+    std::wstring wideKey;
     PropertyEntry entry;
 };
 
@@ -53,8 +55,16 @@ const PropertyEntry* TagFieldProperty(const KXString& name)
     TagField& field = requested.fields.emplace_back();
     field.name = upper;
     field.key = kMetaDataTagPrefixA + upper;
-    field.entry = PropertyEntry{field.key.c_str(),  nullptr, KXValueType::String,          {}, {},
-                                PropertyKind::Text, "",      "the tag field of that name", ""};
+    field.wideKey = kMetaDataTagPrefix + std::wstring(upper.begin(), upper.end());
+    field.entry = PropertyEntry{field.key.c_str(),
+                                field.wideKey.c_str(),
+                                KXValueType::String,
+                                {},
+                                {},
+                                PropertyKind::Text,
+                                "",
+                                "the tag field of that name",
+                                ""};
     return &field.entry;
 }
 
@@ -69,11 +79,11 @@ const PropertyEntry* FindTagFieldProperty(const KXString& name)
     return IsTagFieldName(name) ? TagFieldProperty(name.substr(kTagFieldPrefixLength)) : nullptr;
 }
 
-std::vector<std::string> RequestedTagFields()
+std::vector<const PropertyEntry*> RequestedTagFields()
 {
     RequestedFields& requested = Requested();
     const std::lock_guard<std::mutex> guard(requested.lock);
-    std::vector<std::string> names;
-    for (const TagField& field : requested.fields) names.push_back(field.name);
-    return names;
+    std::vector<const PropertyEntry*> fields;
+    for (const TagField& field : requested.fields) fields.push_back(&field.entry);
+    return fields;
 }

@@ -5,7 +5,6 @@
 // gains). The parser adds each name it meets (before the search it starts);
 // readers on any thread read the names.
 #pragma once
-#include <string>
 #include <vector>
 #include "KXPropertyTable.h"
 #include "text/CodeUnit.h"
@@ -24,5 +23,6 @@ bool IsTagFieldName(const KXString& name) noexcept;
 // The field that such a name names (TagFieldProperty of what follows "tag."); null for any other name.
 const PropertyEntry* FindTagFieldProperty(const KXString& name);
 
-// Every field name asked for so far, upper-cased, in the order first asked.
-std::vector<std::string> RequestedTagFields();
+// The property of every field asked for so far, in the order first asked; each key (and wideKey)
+// lives as long as the process.
+std::vector<const PropertyEntry*> RequestedTagFields();
