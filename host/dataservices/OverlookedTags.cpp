@@ -1,5 +1,6 @@
 #include "OverlookedTags.h"
 #include <memory>
+#include <string>
 #include <taglib/aifffile.h>
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
@@ -172,6 +173,19 @@ void AddRiffInfoTag(TagLib::File& wavFile, TagLib::PropertyMap& tags)
     AddDate(tags, file.InfoTag()->fieldText("ICRD"));
 }
 
+// An ASF attribute's value as a text; empty for bytes and GUIDs.
+TagLib::String AsfAttributeText(const TagLib::ASF::Attribute& value)
+{
+    switch (value.type()) {
+    case TagLib::ASF::Attribute::UnicodeType: return value.toString();
+    case TagLib::ASF::Attribute::BoolType: return value.toBool() ? "1" : "0";
+    case TagLib::ASF::Attribute::WordType:
+    case TagLib::ASF::Attribute::DWordType:
+    case TagLib::ASF::Attribute::QWordType: return TagLib::String(std::to_string(value.toULongLong()));
+    default: return TagLib::String();
+    }
+}
+
 void AddAsfAttributes(TagLib::File& asfFile, TagLib::PropertyMap& tags)
 {
     const TagLib::ASF::Tag* tag = static_cast<TagLib::ASF::File&>(asfFile).tag();
@@ -190,11 +204,27 @@ void AddAsfAttributes(TagLib::File& asfFile, TagLib::PropertyMap& tags)
         const auto found = attributes.find(name);
         if (found == attributes.end()) continue;
         for (const TagLib::ASF::Attribute& value : found->second) {
-            const bool flag = value.type() == TagLib::ASF::Attribute::BoolType;
-            const TagLib::String text = flag ? TagLib::String(value.toBool() ? "1" : "0") : value.toString();
+            const TagLib::String text = AsfAttributeText(value);
             if (text.isEmpty()) continue;
             TagLib::StringList& known = tags[property];
             if (!known.contains(text)) known.append(text);
+        }
+    }
+    // Any other attribute TagLib has no name for is a field by its own name: WM/Mood's MOOD is TagLib's,
+    // a writer's own "WM/Tempo Feel" or "PERFORMER" is TEMPO FEEL or PERFORMER.
+    const auto described = [&](const TagLib::String& name) {
+        for (const auto& attribute : kDescriptionAttributes) {
+            if (name == attribute[0]) return true;
+        }
+        return false;
+    };
+    for (const auto& [name, values] : attributes) {
+        if (!tags.unsupportedData().contains(name) || described(name)) continue;
+        const TagLib::String field = (name.startsWith("WM/") ? name.substr(3) : name).upper();
+        if (tags.contains(field)) continue;
+        for (const TagLib::ASF::Attribute& value : values) {
+            const TagLib::String text = AsfAttributeText(value);
+            if (!text.isEmpty()) tags[field].append(text);
         }
     }
     // WM/Year often holds the year alone, and these the whole date of the same release.

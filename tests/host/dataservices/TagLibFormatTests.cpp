@@ -644,8 +644,15 @@ TEST(TagLibFormats, FieldsAskedForByNameAreRead)
         file.tag()->setItem("----:com.apple.iTunes:MOOD", TagLib::MP4::Item(TagLib::StringList("melancholic")));
         ASSERT_TRUE(file.save());
     }
+    // An attribute of a writer's own, which TagLib has no name for.
+    const std::wstring wma = CopyFixture(folder, L"silence-1.wma", L"attribute.wma");
+    {
+        TagLib::ASF::File file(wma.c_str());
+        file.tag()->setAttribute("Mood", TagLib::ASF::Attribute(TagLib::String("melancholic")));
+        ASSERT_TRUE(file.save());
+    }
     const std::wstring moodKey = std::wstring(kMetaDataTagPrefix) + L"MOOD";
-    for (const std::wstring& path : {mp3, flac, m4a}) {
+    for (const std::wstring& path : {mp3, flac, m4a, wma}) {
         SCOPED_TRACE(std::string(path.begin(), path.end()));
         const ReadOutcome read = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, read.hr);
