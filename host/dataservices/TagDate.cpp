@@ -22,12 +22,14 @@ bool ReadDigits(const wchar_t*& text, int width, int64_t* number) noexcept
     return true;
 }
 
-// Exactly width digits and no digit after them.
+// Exactly width digits and no digit after them; false leaves text and number unchanged.
 bool ReadNumber(const wchar_t*& text, int width, int64_t* number) noexcept
 {
     const wchar_t* after = text;
-    if (!ReadDigits(after, width, number) || IsDigit(*after)) return false;
+    int64_t value = 0;
+    if (!ReadDigits(after, width, &value) || IsDigit(*after)) return false;
     text = after;
+    *number = value;
     return true;
 }
 
@@ -35,7 +37,7 @@ enum class FieldRead
 {
     Read,
     Absent,  // the date ends before it
-    Spoiled, // more digits than the field holds: 10:20:500 names no second
+    Spoiled, // more digits than the field holds, out of its range as 2004-13 is (10:20:500 names no second)
 };
 
 // A separator followed by a field of two digits.
