@@ -95,9 +95,12 @@ const fs::path& DatedFolder()
 
 KxSearchRun Search(const std::vector<std::wstring>& args)
 {
-    std::vector<std::wstring> all{L"--unix-paths", L"-f", LinuxPathOf(DatedFolder())};
-    all.insert(all.end(), args.begin(), args.end());
-    return RunKxSearch(all);
+    return SearchFolder(DatedFolder(), args);
+}
+
+Files Found(const std::wstring& query)
+{
+    return NamesFound(DatedFolder(), query);
 }
 
 } // namespace
@@ -134,7 +137,7 @@ TEST(DatesEndToEnd, ComparisonsUseTheDatesOwnPrecisionAndTheLocalZone)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.query);
-        EXPECT_EQ(row.files, FoundFileNames(DatedFolder(), row.query));
+        EXPECT_EQ(row.files, Found(row.query));
     }
 }
 

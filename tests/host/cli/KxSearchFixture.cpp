@@ -270,13 +270,16 @@ std::wstring LinuxPathOf(const fs::path& path)
     return FromUtf8ForDisplay(UnixPathFromWindows(path.wstring()));
 }
 
-std::vector<std::wstring> FoundFileNames(const std::filesystem::path& folder, const std::wstring& query,
-                                         const std::vector<std::wstring>& options)
+KxSearchRun SearchFolder(const fs::path& folder, const std::vector<std::wstring>& args)
 {
-    std::vector<std::wstring> args{L"--unix-paths", L"-f", LinuxPathOf(folder)};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(query);
-    const KxSearchRun run = RunKxSearch(args);
+    std::vector<std::wstring> all{L"--unix-paths", L"-f", LinuxPathOf(folder)};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunKxSearch(all);
+}
+
+std::vector<std::wstring> NamesFound(const fs::path& folder, const std::wstring& query)
+{
+    const KxSearchRun run = SearchFolder(folder, {query});
     EXPECT_EQ(run.out.empty() ? 1 : 0, run.exitCode) << run.err;
     std::vector<std::wstring> found;
     for (const std::wstring& line : run.OutLines()) found.push_back(line.substr(line.rfind(L'/') + 1));

@@ -41,7 +41,7 @@ std::wstring PluginArgument();
 // A Windows path as its Linux path, the way kxsearch --unix-paths prints it.
 std::wstring LinuxPathOf(const std::filesystem::path& path);
 
-// The names (without their folders) of the files kxsearch --unix-paths finds in folder with the given
-// arguments before the query, sorted; exit status 1 is expected exactly when none is found.
-std::vector<std::wstring> FoundFileNames(const std::filesystem::path& folder, const std::wstring& query,
-                                         const std::vector<std::wstring>& options = {});
+// kxsearch --unix-paths -f folder, then args.
+KxSearchRun SearchFolder(const std::filesystem::path& folder, const std::vector<std::wstring>& args);
+// The names of the files query finds in folder, sorted; a failed run fails the test that asked.
+std::vector<std::wstring> NamesFound(const std::filesystem::path& folder, const std::wstring& query);

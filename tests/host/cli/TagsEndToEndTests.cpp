@@ -107,7 +107,7 @@ TEST(TagsEndToEnd, EveryTagPeopleSearchIsFoundByItsName)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.query, row.query + wcslen(row.query)));
-        EXPECT_EQ(row.files, FoundFileNames(TaggedFolder(), row.query));
+        EXPECT_EQ(row.files, NamesFound(TaggedFolder(), row.query));
     }
 }
 
@@ -115,8 +115,8 @@ TEST(TagsEndToEnd, EveryTagPeopleSearchIsFoundByItsName)
 TEST(TagsEndToEnd, SeveralValuesAreShownApart)
 {
     const KxSearchRun run =
-        RunKxSearch({L"--unix-paths", L"-f", LinuxPathOf(TaggedFolder()), L"--format", L"long", L"--fields",
-                     L"artist,tag.mood", L"name = slashes.mp3 or name = authors.wma or name = sung.flac"});
+        SearchFolder(TaggedFolder(), {L"--format", L"long", L"--fields", L"artist,tag.mood",
+                                      L"name = slashes.mp3 or name = authors.wma or name = sung.flac"});
     ASSERT_EQ(0, run.exitCode) << run.err;
     const std::wstring out = run.out;
     EXPECT_NE(std::wstring::npos, out.find(L"Jay-Z; Linkin Park")) << out;
