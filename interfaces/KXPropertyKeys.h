@@ -27,6 +27,11 @@ KX_PROPERTY_KEY(kSearchPropertyTitle, "KXSEARCH.Property.Title")
 KX_PROPERTY_KEY(kSearchPropertyCreator, "KXSEARCH.Property.Creator")
 KX_PROPERTY_KEY(kSearchPropertyFileName, "KXSEARCH.Property.FileName")
 
+// kxsearch's own properties, answered from each result's path after the plug-in's wider query (the plug-in
+// knows neither: a tree that names them finds nothing).
+KX_PROPERTY_KEY(kHostPropertyPath, "KXSEARCH.Property.Path")
+KX_PROPERTY_KEY(kHostPropertyExtension, "KXSEARCH.Property.Extension")
+
 // The metadata keys of the reference host's data services, with the type of
 // their values (KXValues.idl). Tags: String unless named otherwise.
 KX_PROPERTY_KEY(kMetaDataTitle, "KXDS.MetaData.Title")
@@ -41,28 +46,33 @@ KX_PROPERTY_KEY(kMetaDataAlbumArtist, "KXDS.MetaData.AlbumArtist")
 KX_PROPERTY_KEY(kMetaDataComposer, "KXDS.MetaData.Composer")
 KX_PROPERTY_KEY(kMetaDataCopyright, "KXDS.MetaData.Copyright")
 KX_PROPERTY_KEY(kMetaDataLyrics, "KXDS.MetaData.Lyrics")
-KX_PROPERTY_KEY(kMetaDataYear, "KXDS.MetaData.Year")                     // Long
-KX_PROPERTY_KEY(kMetaDataTrackNumber, "KXDS.MetaData.TrackNumber")       // Long
-KX_PROPERTY_KEY(kMetaDataDiscNumber, "KXDS.MetaData.DiscNumber")         // Long
-KX_PROPERTY_KEY(kMetaDataBeatsPerMinute, "KXDS.MetaData.BeatsPerMinute") // Long
-KX_PROPERTY_KEY(kMetaDataCompilation, "KXDS.MetaData.Compilation")       // Long: 1 when set
-KX_PROPERTY_KEY(kMetaDataDate, "KXDS.MetaData.Date")                     // DateTime (member "Ticks")
-KX_PROPERTY_KEY(kMetaDataDateTicks, "KXDS.MetaData.DateTicks")           // Int64: 100 ns ticks since 1601 UTC
-// The last tick of the period the date names: of the whole year for a tag that says only 1999.
-KX_PROPERTY_KEY(kMetaDataDateLastTicks, "KXDS.MetaData.DateLastTicks") // Int64: 100 ns ticks since 1601 UTC
-KX_PROPERTY_KEY(kMetaDataDuration, "KXDS.MetaData.Duration")           // Int64: milliseconds
-KX_PROPERTY_KEY(kMetaDataBitrate, "KXDS.MetaData.Bitrate")             // Long: kbit/s
-KX_PROPERTY_KEY(kMetaDataSampleRate, "KXDS.MetaData.SampleRate")       // Long: Hz
-KX_PROPERTY_KEY(kMetaDataChannels, "KXDS.MetaData.Channels")           // Long
+// Numbers (Long) that tags hold beside the common ones; the compilation flag is 1 when set.
+KX_PROPERTY_KEY(kMetaDataDiscNumber, "KXDS.MetaData.DiscNumber")
+KX_PROPERTY_KEY(kMetaDataBeatsPerMinute, "KXDS.MetaData.BeatsPerMinute")
+KX_PROPERTY_KEY(kMetaDataCompilation, "KXDS.MetaData.Compilation")
 // The format the content was read as (the reader's name: "FLAC", "MPEG", "Ogg Vorbis").
 KX_PROPERTY_KEY(kMetaDataFormat, "KXDS.MetaData.Format")
 // A tag field by its own name, which no row names: this prefix and TagLib's
 // upper-case property name (KXDS.MetaData.Tag.MOOD: an ID3v2 TXXX:MOOD, a
 // Vorbis or APE MOOD, an MP4 freeform atom named MOOD). String.
 KX_PROPERTY_KEY(kMetaDataTagPrefix, "KXDS.MetaData.Tag.")
+KX_PROPERTY_KEY(kMetaDataYear, "KXDS.MetaData.Year")               // Long
+KX_PROPERTY_KEY(kMetaDataTrackNumber, "KXDS.MetaData.TrackNumber") // Long
+KX_PROPERTY_KEY(kMetaDataDate, "KXDS.MetaData.Date")               // DateTime (member "Ticks")
+KX_PROPERTY_KEY(kMetaDataDateTicks, "KXDS.MetaData.DateTicks")     // Int64: 100 ns ticks since 1601 UTC
+// The last tick of the period the date names: of the whole year for a tag that says only 1999.
+KX_PROPERTY_KEY(kMetaDataDateLastTicks, "KXDS.MetaData.DateLastTicks") // Int64: 100 ns ticks since 1601 UTC
+KX_PROPERTY_KEY(kMetaDataDuration, "KXDS.MetaData.Duration")           // Int64: milliseconds
+KX_PROPERTY_KEY(kMetaDataBitrate, "KXDS.MetaData.Bitrate")             // Long: kbit/s
+KX_PROPERTY_KEY(kMetaDataSampleRate, "KXDS.MetaData.SampleRate")       // Long: Hz
+KX_PROPERTY_KEY(kMetaDataChannels, "KXDS.MetaData.Channels")           // Long
 // Of every file, media or not.
 KX_PROPERTY_KEY(kMetaDataSize, "KXDS.MetaData.Size")         // Int64: bytes
 KX_PROPERTY_KEY(kMetaDataModified, "KXDS.MetaData.Modified") // Int64: 100 ns ticks since 1601 UTC
+
+// Between the several values of one tag (two artists) in the one String a key holds, so that "contains"
+// finds each of them; the query language splits on it for "=".
+KX_PROPERTY_KEY(kValueSeparator, "; ")
 
 #undef KX_PROPERTY_KEY
 
