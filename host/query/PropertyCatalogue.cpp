@@ -15,6 +15,22 @@ const PropertyEntry g_catalogue[] = {
      "title, title or file name, artist, album, summary, keywords and comment: any of them",
      "tags contains night"},
     {kFileNameKey, {"name", "filename"}, Text, "", "the file's name with its extension", "name contains .flac"},
+    {kExtensionKey,
+     {"ext", "extension"},
+     Text,
+     "",
+     "the file name's extension, after its last dot (none for .profile); ext:flac is ext = flac",
+     "ext = flac",
+     nullptr,
+     "suffix type "},
+    {kPathKey,
+     {"path"},
+     Text,
+     "",
+     "the file's path as kxsearch prints it, folders included",
+     "path contains radiohead",
+     nullptr,
+     "folder directory dir fullpath "},
     {kSearchPropertyTitleA, {"title"}, Text, "", "the title tag", "title contains night"},
     {kSearchPropertyCreatorA, {"artist", "creator"}, Text, "", "the artist tag", "artist contains quinn"},
     {kMetaDataTitleA, {}, Text, "", "the title tag", "KXDS.MetaData.Title = \"Paper Moon\""},
@@ -54,7 +70,9 @@ const PropertyEntry g_catalogue[] = {
      PropertyKind::Duration,
      "ms",
      "the length; written 90 (a bare number is seconds), 1m30s, 2:00 or 1h",
-     "duration > 2:30"},
+     "duration > 2:30",
+     nullptr,
+     "length time playtime runtime "},
     {kMetaDataBitrateA, {"bitrate"}, Number, "kbit/s", "the audio bit rate", "bitrate >= 256"},
     {kMetaDataSampleRateA, {"samplerate"}, Number, "Hz", "the audio sample rate", "samplerate = 44100"},
     {kMetaDataChannelsA, {"channels"}, Number, "", "the number of audio channels", "channels = 1"},
@@ -95,8 +113,28 @@ const PropertyEntry* FindProperty(const KXString& name) noexcept
     return nullptr;
 }
 
+// Whether name is one of the words of list (each followed by a space), ASCII case ignored.
+bool IsListedWord(const KXString& name, const char* list) noexcept
+{
+    for (const char* word = list; *word != '\0';) {
+        size_t length = 0;
+        while (word[length] != ' ' && word[length] != '\0') ++length;
+        bool same = length == name.size();
+        for (size_t index = 0; same && index < length; ++index) {
+            const KXCHAR unit = name[index] >= 'A' && name[index] <= 'Z' ? name[index] - 'A' + 'a' : name[index];
+            same = unit == static_cast<KXCHAR>(word[index]);
+        }
+        if (same) return true;
+        word += word[length] == ' ' ? length + 1 : length;
+    }
+    return false;
+}
+
 const char* ClosestPropertyName(const KXString& name) noexcept
 {
+    for (const PropertyEntry& entry : g_catalogue) {
+        if (IsListedWord(name, entry.alsoCalled)) return entry.aliases[0] != nullptr ? entry.aliases[0] : entry.key;
+    }
     const bool dotted = IsDotted(name);
     const char* closest = nullptr;
     size_t closestDistance = 0;

@@ -31,6 +31,9 @@ struct PropertyEntry
     // A date that names a period (a year, a day) keeps its last tick under this key, beside its first
     // tick under key; null where the value is a moment.
     const char* lastTickKey = nullptr;
+    // What people also call it, each followed by a space ("length time "): "did you mean" offers the
+    // property for these words.
+    const char* alsoCalled = "";
 };
 
 struct PropertyCatalogueRange
@@ -45,6 +48,9 @@ struct PropertyCatalogueRange
 inline constexpr const char* kDefaultFieldsKey = kSearchPropertyDefaultFieldsA;
 // The file's name, which the plug-in answers from the path for every file.
 inline constexpr const char* kFileNameKey = kSearchPropertyFileNameA;
+// kxsearch's own properties, answered from each result's path: the plug-in knows neither.
+inline constexpr const char* kPathKey = "KXSEARCH.Property.Path";
+inline constexpr const char* kExtensionKey = "KXSEARCH.Property.Extension";
 
 // The whole catalogue, in the order host/README.md and --list-properties show it.
 PropertyCatalogueRange PropertyCatalogue() noexcept;
