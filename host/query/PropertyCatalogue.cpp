@@ -22,7 +22,7 @@ const PropertyEntry g_catalogue[] = {
      "the file name's extension, after its last dot (none for .profile); ext:flac is ext = flac",
      "ext = flac",
      nullptr,
-     "suffix type "},
+     {"suffix", "type"}},
     {kPathKey,
      {"path"},
      Text,
@@ -30,7 +30,7 @@ const PropertyEntry g_catalogue[] = {
      "the file's path as kxsearch prints it, folders included",
      "path contains radiohead",
      nullptr,
-     "folder directory dir fullpath "},
+     {"folder", "directory", "dir", "fullpath"}},
     {kSearchPropertyTitleA, {"title"}, Text, "", "the title tag", "title contains night"},
     {kSearchPropertyCreatorA, {"artist", "creator"}, Text, "", "the artist tag", "artist contains quinn"},
     {kMetaDataTitleA, {}, Text, "", "the title tag", "KXDS.MetaData.Title = \"Paper Moon\""},
@@ -72,7 +72,7 @@ const PropertyEntry g_catalogue[] = {
      "the length; written 90 (a bare number is seconds), 1m30s, 2:00 or 1h",
      "duration > 2:30",
      nullptr,
-     "length time playtime runtime "},
+     {"length", "time", "playtime", "runtime"}},
     {kMetaDataBitrateA, {"bitrate"}, Number, "kbit/s", "the audio bit rate", "bitrate >= 256"},
     {kMetaDataSampleRateA, {"samplerate"}, Number, "Hz", "the audio sample rate", "samplerate = 44100"},
     {kMetaDataChannelsA, {"channels"}, Number, "", "the number of audio channels", "channels = 1"},
@@ -113,44 +113,29 @@ const PropertyEntry* FindProperty(const KXString& name) noexcept
     return nullptr;
 }
 
-// Whether name is one of the words of list (each followed by a space), ASCII case ignored.
-bool IsListedWord(const KXString& name, const char* list) noexcept
-{
-    for (const char* word = list; *word != '\0';) {
-        size_t length = 0;
-        while (word[length] != ' ' && word[length] != '\0') ++length;
-        bool same = length == name.size();
-        for (size_t index = 0; same && index < length; ++index) {
-            const KXCHAR unit = name[index] >= 'A' && name[index] <= 'Z' ? name[index] - 'A' + 'a' : name[index];
-            same = unit == static_cast<KXCHAR>(word[index]);
-        }
-        if (same) return true;
-        word += word[length] == ' ' ? length + 1 : length;
-    }
-    return false;
-}
-
 const char* ClosestPropertyName(const KXString& name) noexcept
 {
-    for (const PropertyEntry& entry : g_catalogue) {
-        if (IsListedWord(name, entry.alsoCalled)) return entry.aliases[0] != nullptr ? entry.aliases[0] : entry.key;
-    }
     const bool dotted = IsDotted(name);
     const char* closest = nullptr;
     size_t closestDistance = 0;
-    const auto consider = [&](const char* candidate) {
+    // A word people call the property by stands for its first name.
+    const auto consider = [&](const char* candidate, const char* meant) {
         const size_t distance = AsciiEditDistance(name, candidate);
         if (closest != nullptr && distance >= closestDistance) return;
-        closest = candidate;
+        closest = meant;
         closestDistance = distance;
     };
     for (const PropertyEntry& entry : g_catalogue) {
         // A name no query can compare is no help.
         if (entry.kind == PropertyKind::DateTime) continue;
-        for (const char* alias : entry.aliases) {
-            if (alias != nullptr && !dotted) consider(alias);
+        const char* first = entry.aliases[0] != nullptr ? entry.aliases[0] : entry.key;
+        for (const char* word : entry.alsoCalled) {
+            if (word != nullptr && !dotted) consider(word, first);
         }
-        consider(entry.key);
+        for (const char* alias : entry.aliases) {
+            if (alias != nullptr && !dotted) consider(alias, alias);
+        }
+        consider(entry.key, entry.key);
     }
     return closest;
 }

@@ -31,9 +31,9 @@ struct PropertyEntry
     // A date that names a period (a year, a day) keeps its last tick under this key, beside its first
     // tick under key; null where the value is a moment.
     const char* lastTickKey = nullptr;
-    // What people also call it, each followed by a space ("length time "): "did you mean" offers the
-    // property for these words.
-    const char* alsoCalled = "";
+    // What people also call it ("length", "time"): "did you mean" offers the property for these words and
+    // for names close to them.
+    const char* alsoCalled[4] = {};
 };
 
 struct PropertyCatalogueRange

@@ -113,7 +113,7 @@ private:
             // A word or an end is found where contains finds its text.
             text = OperatorName(SearchOperatorId::Contains);
             result.exact = false;
-        } else if (!node.numeric && !name && id == SearchOperatorId::Equal) {
+        } else if (!node.numeric && !name && id == SearchOperatorId::Equal && !literal.empty()) {
             // One of several values equals the literal: the joined text holds it.
             text = OperatorName(SearchOperatorId::Contains);
             result.exact = false;

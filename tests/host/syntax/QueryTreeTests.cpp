@@ -57,7 +57,8 @@ TEST(QueryTree, WarningsComeWithTheTree)
     ComPtr<IKXSearchSyntaxNode> root;
     std::vector<std::wstring> warnings;
     ASSERT_EQ(S_OK, BuildSyntaxTreeFromQuery(L"title = a*b", &root, nullptr, &warnings));
-    EXPECT_EQ(L"(1:= (5:KXSEARCH.Property.Title) (4:a*b))", Describe(root.Get()));
+    // One of several titles may be the text: the plug-in looks for it anywhere, and kxsearch checks.
+    EXPECT_EQ(L"(1:contains (5:KXSEARCH.Property.Title) (4:a*b))", Describe(root.Get()));
     EXPECT_EQ((std::vector<std::wstring>{L"position 9: \"a*b\" is looked for as written: * and ? are no wildcards "
                                          L"(contains finds a text anywhere, as in title contains \"a\")"}),
               warnings);
