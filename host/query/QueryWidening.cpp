@@ -30,6 +30,34 @@ bool IsPathProperty(const QueryNode& node)
     return IsKey(node, kPathKey) || IsKey(node, kExtensionKey);
 }
 
+// The operands of a "not" that became every file are left behind: the tree keeps only what its root uses, in
+// the same order (children before parents).
+void DropUnused(QueryTree* tree)
+{
+    std::vector<bool> used(tree->nodes.size(), false);
+    std::vector<size_t> pending{tree->root};
+    while (!pending.empty()) {
+        const size_t index = pending.back();
+        pending.pop_back();
+        used[index] = true;
+        const QueryNode& node = tree->nodes[index];
+        if (node.left != QueryNode::None) pending.push_back(node.left);
+        if (node.right != QueryNode::None) pending.push_back(node.right);
+    }
+    std::vector<size_t> moved(tree->nodes.size(), QueryNode::None);
+    size_t kept = 0;
+    for (size_t index = 0; index < tree->nodes.size(); ++index) {
+        if (!used[index]) continue;
+        QueryNode node = std::move(tree->nodes[index]);
+        if (node.left != QueryNode::None) node.left = moved[node.left];
+        if (node.right != QueryNode::None) node.right = moved[node.right];
+        tree->nodes[kept] = std::move(node);
+        moved[index] = kept++;
+    }
+    tree->nodes.resize(kept);
+    tree->root = moved[tree->root];
+}
+
 class Widening
 {
 public:
@@ -57,6 +85,7 @@ public:
         m_result.tree.root = root.node;
         m_result.tree.warnings = m_query.warnings;
         m_result.exact = root.exact;
+        DropUnused(&m_result.tree);
         return std::move(m_result);
     }
 
