@@ -37,6 +37,11 @@ KXString OperatorName(SearchOperatorId id)
     return FromAscii(DescribeOperator(id).name);
 }
 
+const char* PropertyFirstName(const PropertyEntry& property)
+{
+    return property.aliases[0] != nullptr ? property.aliases[0] : property.key;
+}
+
 [[noreturn]] void FailLiteral(const QueryToken& name, const QueryToken& literal, const KXString& expected)
 {
     FailAt(literal.position, FromAscii("expected ") + expected + FromAscii(" for ") + name.text +
@@ -316,6 +321,14 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
     if (literal.text.empty() && IsTextSearchOperator(op.text)) {
         FailAt(literal.position,
                FromAscii("expected a text to look for after ") + Quoted(op.text) + FromAscii(", found the empty text"));
+    }
+    // The data services store no empty text, so "= \"\"" would find nothing and "!= \"\"" every value.
+    const bool equality = op.text == FromAscii("=") || op.text == FromAscii("!=");
+    if (literal.text.empty() && property.kind == PropertyKind::Text && equality) {
+        FailAt(literal.position, FromAscii("expected a text to compare with, found the empty text: an empty tag "
+                                           "counts as missing (ask \"not has ") +
+                                     FromAscii(PropertyFirstName(property)) + FromAscii("\" or \"has ") +
+                                     FromAscii(PropertyFirstName(property)) + FromAscii("\")"));
     }
     if (following.kind != QueryTokenKind::Word || following.attached) return;
     // "10 MB" would compare 10 bytes and search for the word "MB".
