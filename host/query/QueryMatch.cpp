@@ -160,7 +160,8 @@ bool QueryMatcher::Matches(QueryCandidate& candidate) const
             continue;
         }
         if (step.stage == 1) {
-            const bool isAnd = EqualsAsciiIgnoringCase(node.text, "and");
+            const SearchConnectiveDescriptor* connective = FindConnectiveNamed(node.text.data(), node.text.size());
+            const bool isAnd = connective != nullptr && connective->id == SearchConnectiveId::And;
             if (answers.back() != isAnd) continue; // false for "and", true for "or": decided
             answers.pop_back();
             steps.push_back({step.node, 2});

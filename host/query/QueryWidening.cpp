@@ -19,6 +19,11 @@ struct Widened
     bool reads = false;   // some comparison needs the file's metadata
 };
 
+KXString Connective(SearchConnectiveId id)
+{
+    return FromAscii(DescribeConnective(id).word);
+}
+
 bool IsKey(const QueryNode& node, const char* key)
 {
     return node.property == FromAscii(key);
@@ -111,7 +116,8 @@ private:
         const size_t anySize =
             AddComparisonNode(&m_result.tree, OperatorName(SearchOperatorId::GreaterOrEqual), FromAscii(kMetaDataSizeA),
                               FromAscii(std::to_string(std::numeric_limits<int64_t>::min()).c_str()));
-        return {AddLogicalNode(&m_result.tree, FromAscii("or"), anySize, anyName), false, false, true};
+        return {AddLogicalNode(&m_result.tree, Connective(SearchConnectiveId::Or), anySize, anyName), false, false,
+                true};
     }
 
     static KXString OperatorName(SearchOperatorId id) { return FromAscii(DescribeOperator(id).name); }
@@ -187,7 +193,8 @@ private:
         m_result.tree.nodes[first].literal = composed;
         const size_t second = AddComparisonNode(&m_result.tree, text, node.property, decomposed);
         m_result.tree.nodes[second].origin = node.origin;
-        return AddLogicalNode(&m_result.tree, FromAscii(negative ? "and" : "or"), first, second);
+        return AddLogicalNode(&m_result.tree, Connective(negative ? SearchConnectiveId::And : SearchConnectiveId::Or),
+                              first, second);
     }
 
     const QueryTree& m_query;
