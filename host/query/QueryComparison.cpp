@@ -5,7 +5,7 @@
 #include <utility>
 #include "AsciiText.h"
 #include "QueryFailure.h"
-#include "LocalTime.h"
+#include "host/time/LocalTime.h"
 #include "QueryLiterals.h"
 #include "QueryNegation.h"
 #include "QueryOperators.h"
