@@ -102,6 +102,8 @@ TEST(TagsEndToEnd, EveryTagPeopleSearchIsFoundByItsName)
         {L"format = mpeg", {L"slashes.mp3", L"txxx.mp3"}},
         {L"tag.mood:melancholic", {L"sung.flac", L"txxx.mp3"}},
         {L"TAG.Mood contains calm", {L"freeform.m4a", L"sung.flac"}},
+        // = is one of the field's several values.
+        {L"tag.mood = calm", {L"freeform.m4a", L"sung.flac"}},
         {L"artist:\"vera hall\" and artist:moby", {L"authors.wma"}},
         {L"artist:\"linkin park\"", {L"slashes.mp3"}},
     };
