@@ -144,6 +144,15 @@ void ReadPlainTags(const TagLib::PropertyMap& tags, RecordWriter& writer)
     }
 }
 
+// The fields asked for by their own names: KXDS.MetaData.Tag.MOOD is TagLib's MOOD.
+void ReadNamedTagFields(const TagLib::PropertyMap& tags, RecordWriter& writer)
+{
+    constexpr size_t kPrefixLength = std::size(kMetaDataTagPrefixA) - 1;
+    for (const PropertyEntry* field : RequestedTagFields()) {
+        writer.String(field->wideKey, Joined(tags, TagLib::String(field->key + kPrefixLength)));
+    }
+}
+
 // The title record's text, or null.
 const std::wstring* TitleOf(const MetaDataPropertyRecords& records)
 {
@@ -165,15 +174,6 @@ void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, MetaData
         writer.String(kMetaDataKey<kMetaDataTitleOrFileName>, fileName);
     }
     writer.Date(FirstOf(tags, Names().date));
-}
-
-// The fields asked for by their own names: KXDS.MetaData.Tag.MOOD is TagLib's MOOD.
-void ReadNamedTagFields(const TagLib::PropertyMap& tags, RecordWriter& writer)
-{
-    constexpr size_t kPrefixLength = std::size(kMetaDataTagPrefixA) - 1;
-    for (const PropertyEntry* field : RequestedTagFields()) {
-        writer.String(field->wideKey, Joined(tags, TagLib::String(field->key + kPrefixLength)));
-    }
 }
 
 void ReadAudioProperties(const TagLib::AudioProperties* audio, bool lengthKnown, RecordWriter& writer)
