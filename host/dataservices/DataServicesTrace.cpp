@@ -19,3 +19,13 @@ void TraceLengthNotRead(const wchar_t* path, LengthLoss loss)
     const kx::UniqueBstr text(FormatBstr(format, path == nullptr ? L"" : path));
     log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
 }
+
+void TraceContentCut(const wchar_t* path, size_t cap)
+{
+    CTraceLog log(kDataServicesModuleName);
+    if (!log.IsEnabled(TraceLevel::Warning)) return;
+    const kx::UniqueBstr text(FormatBstr(L"The text of '%s' is searched only up to its first %d characters: its "
+                                         L"text goes on past the cap of text per file.",
+                                         path == nullptr ? L"" : path, static_cast<int>(cap)));
+    log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
+}

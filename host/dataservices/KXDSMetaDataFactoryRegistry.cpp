@@ -9,6 +9,7 @@
 #include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
+#include "PathName.h"
 #include "TagLibStreamAdapter.h"
 #include "host/server/ThreadBlockCache.h"
 #include "support/ComException.h"
@@ -50,12 +51,6 @@ StreamFacts StatStream(IStream* stream)
     return facts;
 }
 
-std::wstring LastPathComponent(const std::wstring& path)
-{
-    const size_t separator = path.find_last_of(L"\\/:");
-    return separator == std::wstring::npos ? path : path.substr(separator + 1);
-}
-
 // A metadata object of this module takes the records as they are; any other
 // gets a host value for each through its property collection.
 HRESULT StoreRecords(IKXCFMediaObjectMetaData* metaData, MetaDataPropertyRecords& records)
@@ -74,6 +69,14 @@ HRESULT StoreRecords(IKXCFMediaObjectMetaData* metaData, MetaDataPropertyRecords
         RETURN_IF_FAILED(properties->SetProperty(key.Get(), value.Get()));
     }
     return S_OK;
+}
+
+// Only a metadata object of this module answers the full-text property.
+HRESULT KeepContentPath(IKXCFMediaObjectMetaData* metaData, const std::wstring& path)
+{
+    ComPtr<IKXMetaDataRecordSink> sink;
+    if (FAILED(metaData->QueryInterface(IID_PPV_ARGS(&sink)))) return S_OK;
+    return sink->SetContentPath(path.c_str());
 }
 
 } // namespace
@@ -139,7 +142,11 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream,
         if (facts.known) ReadFileProperties(facts.size, facts.modified, records);
         RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, records.empty() && !opened.file);
         RETURN_IF_FAILED(StoreRecords(metaData, records));
-        if (!opened.file) return KXDS_S_NOTMEDIA;
+        if (!opened.file) {
+            // A file that is no media may hold text: its path, not its text, is kept for a content query.
+            if (facts.size > 0 && !facts.name.empty()) RETURN_IF_FAILED(KeepContentPath(metaData, facts.name));
+            return KXDS_S_NOTMEDIA;
+        }
 
         kx::UniqueBstr formatName(::SysAllocString(opened.format->name));
         RETURN_IF_NULL_ALLOC(formatName.Get());

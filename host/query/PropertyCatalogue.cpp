@@ -70,6 +70,13 @@ const PropertyEntry g_catalogue[] = {
      "ticks",
      "the file's last write; written as a date, in local time",
      "modified >= 2024-01"},
+    {kSearchPropertyFullTextA,
+     {"content"},
+     Text,
+     "",
+     "the words inside the file: plain text and source files, Markdown, HTML and RTF, up to --content-cap of "
+     "text; tested after the other conditions of an and",
+     "content contains \"quarterly report\""},
 };
 
 bool IsDotted(const KXString& name) noexcept

@@ -2,6 +2,7 @@
 #include <vector>
 #include <wrl/client.h>
 #include "query/QueryParser.h"
+#include "query/QueryTestOrder.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/UniqueResource.h"
@@ -83,6 +84,7 @@ HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** roo
         if (warnings != nullptr) {
             for (const QueryError& warning : tree.warnings) warnings->push_back(FormatQueryError(warning));
         }
+        TestContentLast(&tree);
         return BuildTree(tree, root);
     });
 }

@@ -1,0 +1,100 @@
+// Content search through kxsearch.exe: each format's words found, folded as
+// every text is, binaries and media passed over, the bare word left to the
+// tags, and a file cut at --content-cap counted on standard error.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "KxSearchFixture.h"
+#include "KxSearchProcess.h"
+#include "OutputStream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& ContentFolder()
+{
+    static const fs::path folder = [] {
+        const fs::path made = LibraryCopy().parent_path() / L"content";
+        fs::create_directories(made);
+        const auto write = [&](const wchar_t* name, const std::string& bytes) {
+            std::ofstream(made / name, std::ios::binary) << bytes;
+        };
+        write(L"notes.txt", "The quarterly report\r\nis due on Friday\n");
+        write(L"README", "a plain file without an extension: Zebra crossing\n");
+        write(L"page.html", "<html><body><p>Caf&eacute; <b>me</b>nu</p><script>hidden()</script></body></html>");
+        write(L"doc.md", "# Heading\n\nSome **bold** words and a [link](http://example.invalid/target)\n");
+        write(L"letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Dear \\b reader\\b0 ,\\par na\\'efve}");
+        write(L"wide.txt", std::string("\xFF\xFE" "w\0i\0d\0e\0 \0t\0e\0x\0t\0", 20));
+        write(L"blob.bin", std::string("\x7F" "ELF\0\0\0 zebra", 13));
+        write(L"big.txt", std::string(300, 'a') + " latemarker\n");
+        fs::copy_file(LibraryCopy() / L"Rock" / L"Copper Sky.ogg", made / L"song.ogg",
+                      fs::copy_options::overwrite_existing);
+        return made;
+    }();
+    return folder;
+}
+
+std::vector<std::wstring> Names(const KxSearchRun& run)
+{
+    std::vector<std::wstring> names;
+    for (const std::wstring& line : run.OutLines()) names.push_back(fs::path(line).filename().wstring());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ContentRow
+{
+    const char* what;
+    std::vector<std::wstring> args; // before the folder
+    int exitCode;
+    std::vector<std::wstring> names;
+    const wchar_t* errHas; // null: standard error is empty
+};
+
+const ContentRow kRows[] = {
+    {"plain text, across a line break", {L"content contains \"report is due\""}, 0, {L"notes.txt"}, nullptr},
+    {"a text file without an extension, folded; not a binary", {L"content contains ZEBRA"}, 0, {L"README"}, nullptr},
+    {"HTML as its text: entities and inline tags", {L"content contains \"caf\u00e9 menu\""}, 0, {L"page.html"},
+     nullptr},
+    {"HTML's scripts are no text", {L"content contains hidden"}, 1, {}, nullptr},
+    {"Markdown as its text", {L"content contains \"some bold words and a link\""}, 0, {L"doc.md"}, nullptr},
+    {"RTF's text runs", {L"content contains \"dear reader, na\u00efve\""}, 0, {L"letter.rtf"}, nullptr},
+    {"UTF-16 with a byte order mark", {L"content contains \"wide text\""}, 0, {L"wide.txt"}, nullptr},
+    {"the bare word searches no content", {L"zebra"}, 1, {}, nullptr},
+    {"doesNotContain, after a name test", {L"content doesNotContain due and name:.txt"}, 0, {L"big.txt", L"wide.txt"},
+     nullptr},
+    {"a word within the default cap", {L"content contains latemarker"}, 0, {L"big.txt"}, nullptr},
+    {"a word past the cap, and the count of cut files",
+     {L"--content-cap", L"100", L"content contains latemarker"},
+     1,
+     {},
+     L"kxsearch: 1 file holds more text than the 100 characters searched in each"},
+    {"each cut file named with --trace warning",
+     {L"--content-cap", L"100", L"--trace", L"warning", L"content contains nothing-such"},
+     1,
+     {},
+     L"big.txt' is searched only up to its first 100 characters"},
+    {"a cap that is no size", {L"--content-cap", L"lots", L"content contains x"}, 2, {},
+     L"--content-cap expects a size from 1 to 64MiB"},
+};
+
+TEST(ContentEndToEnd, EachFormatAnswersItsWordsAndSaysWhatItCut)
+{
+    for (const ContentRow& row : kRows) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::wstring> args{L"--unix-paths", L"-f", LinuxPathOf(ContentFolder())};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const KxSearchRun run = RunKxSearch(args);
+        EXPECT_EQ(row.exitCode, run.exitCode) << ToUtf8(run.err);
+        EXPECT_EQ(row.names, Names(run)) << ToUtf8(run.out);
+        if (row.errHas == nullptr) EXPECT_EQ(L"", run.err);
+        else EXPECT_NE(std::wstring::npos, run.err.find(row.errHas)) << ToUtf8(run.err);
+    }
+}
+
+} // namespace
