@@ -32,8 +32,8 @@ struct CommandLineOptions
     std::optional<unsigned long> maxResults;
     std::optional<TraceLevel> traceLevel;
     std::optional<size_t> contentCap; // --content-cap: characters of text searched per file
-    bool unixPaths = false; // set by scripts/kxsearch: paths are Linux paths both ways
-    bool stats = false;     // diagnostic: file opens, results and peak memory on standard error
+    bool unixPaths = false;           // set by scripts/kxsearch: paths are Linux paths both ways
+    bool stats = false;               // diagnostic: file opens, results and peak memory on standard error
     bool showVersion = false;
     bool listProperties = false;
     bool showHelp = false;

@@ -29,8 +29,12 @@ const fs::path& ContentFolder()
         write(L"page.html", "<html><body><p>Caf&eacute; <b>me</b>nu</p><script>hidden()</script></body></html>");
         write(L"doc.md", "# Heading\n\nSome **bold** words and a [link](http://example.invalid/target)\n");
         write(L"letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Dear \\b reader\\b0 ,\\par na\\'efve}");
-        write(L"wide.txt", std::string("\xFF\xFE" "w\0i\0d\0e\0 \0t\0e\0x\0t\0", 20));
-        write(L"blob.bin", std::string("\x7F" "ELF\0\0\0 zebra", 13));
+        write(L"wide.txt", std::string("\xFF\xFE"
+                                       "w\0i\0d\0e\0 \0t\0e\0x\0t\0",
+                                       20));
+        write(L"blob.bin", std::string("\x7F"
+                                       "ELF\0\0\0 zebra",
+                                       13));
         write(L"big.txt", std::string(300, 'a') + " latemarker\n");
         fs::copy_file(LibraryCopy() / L"Rock" / L"Copper Sky.ogg", made / L"song.ogg",
                       fs::copy_options::overwrite_existing);
@@ -59,14 +63,20 @@ struct ContentRow
 const ContentRow kRows[] = {
     {"plain text, across a line break", {L"content contains \"report is due\""}, 0, {L"notes.txt"}, nullptr},
     {"a text file without an extension, folded; not a binary", {L"content contains ZEBRA"}, 0, {L"README"}, nullptr},
-    {"HTML as its text: entities and inline tags", {L"content contains \"caf\u00e9 menu\""}, 0, {L"page.html"},
+    {"HTML as its text: entities and inline tags",
+     {L"content contains \"caf\u00e9 menu\""},
+     0,
+     {L"page.html"},
      nullptr},
     {"HTML's scripts are no text", {L"content contains hidden"}, 1, {}, nullptr},
     {"Markdown as its text", {L"content contains \"some bold words and a link\""}, 0, {L"doc.md"}, nullptr},
     {"RTF's text runs", {L"content contains \"dear reader, na\u00efve\""}, 0, {L"letter.rtf"}, nullptr},
     {"UTF-16 with a byte order mark", {L"content contains \"wide text\""}, 0, {L"wide.txt"}, nullptr},
     {"the bare word searches no content", {L"zebra"}, 1, {}, nullptr},
-    {"doesNotContain, after a name test", {L"content doesNotContain due and name:.txt"}, 0, {L"big.txt", L"wide.txt"},
+    {"doesNotContain, after a name test",
+     {L"content doesNotContain due and name:.txt"},
+     0,
+     {L"big.txt", L"wide.txt"},
      nullptr},
     {"a word within the default cap", {L"content contains latemarker"}, 0, {L"big.txt"}, nullptr},
     {"a word past the cap, and the count of cut files",
@@ -79,7 +89,10 @@ const ContentRow kRows[] = {
      1,
      {},
      L"big.txt' is searched only up to its first 100 characters"},
-    {"a cap that is no size", {L"--content-cap", L"lots", L"content contains x"}, 2, {},
+    {"a cap that is no size",
+     {L"--content-cap", L"lots", L"content contains x"},
+     2,
+     {},
      L"--content-cap expects a size from 1 to 64MiB"},
 };
 
