@@ -141,15 +141,30 @@ void ContentExtractor::Decode(const uint8_t* bytes, size_t size)
         for (size_t i = 0; i < size && !m_sink.Cut(); ++i) m_rtf->Add(bytes[i]);
         return;
     }
-    // In slices, so that a cut stops the decoding soon after.
-    constexpr size_t kSlice = 16384;
-    for (size_t offset = 0; offset < size && !m_sink.Cut(); offset += kSlice) {
-        m_decoded.clear();
-        m_decoder->Decode(bytes + offset, std::min(kSlice, size - offset), m_decoded);
-        if (m_markup) {
+    if (m_markup) {
+        // In slices, so that a cut stops the decoding soon after.
+        constexpr size_t kSlice = 16384;
+        for (size_t offset = 0; offset < size && !m_sink.Cut(); offset += kSlice) {
+            m_decoded.clear();
+            m_decoder->Decode(bytes + offset, std::min(kSlice, size - offset), m_decoded);
             for (const char32_t c : m_decoded) m_markup->Add(c);
-        } else {
-            for (const char32_t c : m_decoded) m_sink.Add(c);
         }
+        return;
+    }
+    // Plain text: runs of ASCII go to the sink as they are, the rest through the decoder.
+    size_t offset = 0;
+    while (offset < size && !m_sink.Cut()) {
+        size_t end = offset;
+        if (m_decoder->TakesAsciiAsIs()) {
+            while (end < size && bytes[end] < 0x80) ++end;
+            m_sink.AddAscii(bytes + offset, end - offset);
+            if (end == size) return;
+            offset = end;
+        }
+        while (end < size && (bytes[end] >= 0x80 || end == offset)) ++end;
+        m_decoded.clear();
+        m_decoder->Decode(bytes + offset, end - offset, m_decoded);
+        for (const char32_t c : m_decoded) m_sink.Add(c);
+        offset = end;
     }
 }

@@ -36,6 +36,8 @@ public:
 
     ContentExtractor(KXString fileName, size_t textCapacity);
 
+    // The file's size, when known: the text's room is made once.
+    void ExpectBytes(uint64_t size) { m_sink.Reserve(size < SIZE_MAX ? static_cast<size_t>(size) : SIZE_MAX); }
     void Feed(const uint8_t* bytes, size_t size);
     // The end of the file.
     void Finish();

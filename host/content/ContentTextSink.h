@@ -5,6 +5,7 @@
 // as cut: it was searched only up to the cap.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include "text/CodeUnit.h"
 
 class ContentTextSink
@@ -12,7 +13,11 @@ class ContentTextSink
 public:
     explicit ContentTextSink(size_t capacity) : m_capacity(capacity) {}
 
+    // Room for units of text up front (at most the cap), when the file's size is known.
+    void Reserve(size_t units) { m_text.reserve(units < m_capacity ? units : m_capacity); }
     void Add(char32_t codePoint);
+    // Bytes below 0x80 as their characters: the fast path of most text.
+    void AddAscii(const uint8_t* bytes, size_t size);
     // Between words that the file's layout separates (a paragraph, a cell).
     void Break() noexcept { m_pendingSpace = !m_text.empty(); }
     // Marks the text as cut without a character (the input bound was reached).

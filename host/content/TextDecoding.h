@@ -42,6 +42,13 @@ public:
     void Decode(const uint8_t* bytes, size_t size, std::vector<char32_t>& out);
     // What a character cut off by the end of the file leaves: U+FFFD.
     void Finish(std::vector<char32_t>& out);
+    // Whether a byte below 0x80 next is that character by itself (no sequence is open, and the
+    // encoding is 8-bit), so that a caller may take a run of them without the decoder.
+    bool TakesAsciiAsIs() const noexcept
+    {
+        return m_encoding != TextEncoding::Utf16LittleEndian && m_encoding != TextEncoding::Utf16BigEndian &&
+               m_due == 0;
+    }
 
 private:
     void DecodeUtf8(const uint8_t* bytes, size_t size, std::vector<char32_t>& out);

@@ -65,6 +65,8 @@ HRESULT ReadFileContentText(const wchar_t* path, std::wstring* text) noexcept
         RETURN_IF_FAILED(OpenFileStream(path, &stream));
         const size_t cap = ContentTextCap();
         ContentExtractor extractor(LastPathComponent(path), cap);
+        STATSTG stat{};
+        if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) extractor.ExpectBytes(stat.cbSize.QuadPart);
         const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadSize]);
         while (extractor.WantsMore()) {
             ULONG read = 0;
