@@ -39,6 +39,10 @@ public:
         m_records.push_back({kMetaDataDateTicks, Kind::Int64, std::wstring(), period.first});
         m_records.push_back({kMetaDataDateLastTicks, Kind::Int64, std::wstring(), period.last});
     }
+    void Decimal(const wchar_t* key, double number)
+    {
+        m_records.push_back({key, Kind::Double, std::wstring(), 0, number});
+    }
     // Zero is a size like any other.
     void Size(ULONGLONG size)
     {
@@ -115,13 +119,37 @@ std::wstring CommentOf(const TagLib::PropertyMap& tags)
     return comment.empty() ? Joined(tags, Names().description) : comment;
 }
 
-void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, RecordWriter& writer)
+std::wstring Wide(const std::string& text)
 {
-    const TagNames& names = Names();
-    std::wstring title = Joined(tags, names.title);
+    std::wstring wide;
+    if (text.empty()) return wide;
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    wide.resize(static_cast<size_t>(length));
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+std::wstring Joined(const FieldValues& values)
+{
+    std::wstring joined;
+    for (const std::string& value : values) {
+        if (!joined.empty()) joined += kValueSeparator;
+        joined += Wide(value);
+    }
+    return joined;
+}
+
+void ReadTitle(std::wstring title, const wchar_t* fileName, RecordWriter& writer)
+{
     writer.String(kMetaDataTitle, title);
     writer.String(kMetaDataTitleOrFileName,
                   title.empty() && fileName != nullptr ? std::wstring(fileName) : std::move(title));
+}
+
+void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, RecordWriter& writer)
+{
+    const TagNames& names = Names();
+    ReadTitle(Joined(tags, names.title), fileName, writer);
     writer.String(kMetaDataCreator, Joined(tags, names.artist));
     writer.String(kMetaDataAlbum, Joined(tags, names.album));
     writer.String(kMetaDataSummary, Joined(tags, names.subtitle));
@@ -156,6 +184,33 @@ void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioPro
     RecordWriter writer(records);
     ReadTags(tags, fileName, writer);
     ReadAudioProperties(audio, lengthKnown, writer);
+}
+
+void ReadDocumentProperties(const DocumentFields& fields, const wchar_t* fileName, MetaDataPropertyRecords& records)
+{
+    RecordWriter writer(records);
+    ReadTitle(Joined(fields.title), fileName, writer);
+    writer.String(kMetaDataCreator, Joined(fields.creator));
+    writer.String(kMetaDataSummary, Joined(fields.summary));
+    writer.String(kMetaDataKeywords, Joined(fields.keywords));
+    writer.String(kMetaDataComment, Joined(fields.comment));
+    writer.String(kMetaDataCopyright, Joined(fields.copyright));
+    const std::wstring date = Wide(fields.date);
+    writer.Date(date);
+    writer.Number(kMetaDataYear, Kind::Long, LeadingNumber(date));
+    writer.Number(kMetaDataPageCount, Kind::Long, fields.pageCount);
+    writer.Number(kMetaDataWordCount, Kind::Long, fields.wordCount);
+    writer.Number(kMetaDataWidth, Kind::Long, fields.width);
+    writer.Number(kMetaDataHeight, Kind::Long, fields.height);
+    writer.String(kMetaDataCameraMake, Wide(fields.cameraMake));
+    writer.String(kMetaDataCameraModel, Wide(fields.cameraModel));
+    writer.String(kMetaDataLensModel, Wide(fields.lensModel));
+    writer.Number(kMetaDataOrientation, Kind::Long, fields.orientation);
+    writer.Number(kMetaDataRating, Kind::Long, fields.rating);
+    if (fields.hasLocation) {
+        writer.Decimal(kMetaDataLatitude, fields.latitude);
+        writer.Decimal(kMetaDataLongitude, fields.longitude);
+    }
 }
 
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records)
