@@ -1,21 +1,19 @@
 #include "FileContentText.h"
 #include <atomic>
-#include <memory>
-#include <vector>
+#include <utility>
 #include <wrl/client.h>
 #include "DataServicesTrace.h"
 #include "FileStream.h"
 #include "PathName.h"
-#include "host/content/ContentExtractor.h"
+#include "StreamByteSource.h"
+#include "host/content/FileText.h"
+#include "host/content/TextDecoding.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-// Large enough that a read's system call is a small part of its cost.
-constexpr ULONG kReadSize = 64 * 1024;
 
 std::atomic<size_t> g_cap{kDefaultContentTextCap};
 std::atomic<ContentCutReport> g_cutReport{nullptr};
@@ -63,26 +61,19 @@ HRESULT ReadFileContentText(const wchar_t* path, std::wstring* text) noexcept
     return kx::GuardedCall([&]() -> HRESULT {
         ComPtr<IStream> stream;
         RETURN_IF_FAILED(OpenFileStream(path, &stream));
-        const size_t cap = ContentTextCap();
-        ContentExtractor extractor(LastPathComponent(path), cap);
         STATSTG stat{};
-        if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) extractor.ExpectBytes(stat.cbSize.QuadPart);
-        const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadSize]);
-        while (extractor.WantsMore()) {
-            ULONG read = 0;
-            const HRESULT hr = stream->Read(buffer.get(), kReadSize, &read);
-            RETURN_IF_FAILED(hr);
-            extractor.Feed(buffer.get(), read);
-            // A short read is the file's end.
-            if (hr == S_FALSE) break;
-        }
-        extractor.Finish();
-        if (extractor.Format() == ContentFormat::Binary) return S_FALSE;
-        if (extractor.Cut()) {
+        RETURN_IF_FAILED(stream->Stat(&stat, STATFLAG_NONAME));
+        StreamByteSource source(stream.Get(), stat.cbSize.QuadPart);
+        const size_t cap = ContentTextCap();
+        FileText file = ExtractFileText(source, LastPathComponent(path), cap);
+        // A stopped search, or a file that fails mid-way: what was read is not trusted.
+        RETURN_IF_FAILED(source.ReadFailure());
+        if (!file.hasText) return S_FALSE;
+        if (file.cut) {
             TraceContentCut(path, cap);
             if (const ContentCutReport report = g_cutReport.load()) report(path);
         }
-        *text = extractor.TakeText();
+        *text = std::move(file.text);
         return S_OK;
     });
 }

@@ -1,12 +1,14 @@
 // The text extraction on any bytes: the first byte picks the file name (so
 // every format is reached) and the second the cap. The text never exceeds
 // the cap, holds no control character, no lone surrogate and no doubled or
-// edge space, and is the same whether the bytes come whole or in small reads.
+// edge space, and is the same whether the bytes come whole or in small reads;
+// the whole file's reading (document packages included) keeps the same rules.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include "FuzzText.h"
 #include "host/content/ContentExtractor.h"
+#include "host/content/FileText.h"
 
 namespace {
 
@@ -65,5 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(split.cut == whole.cut);
         FUZZ_CHECK(split.format == whole.format);
     }
+    MemoryByteSource source(data, size);
+    const FileText file = ExtractFileText(source, fileName, cap);
+    CheckText(file.text, cap);
+    if (!file.hasText) FUZZ_CHECK(file.text.empty());
     return 0;
 }
