@@ -11,6 +11,7 @@
 #include "KxSearchFixture.h"
 #include "KxSearchProcess.h"
 #include "OutputStream.h"
+#include "../documents/ZipBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -36,8 +37,40 @@ const fs::path& ContentFolder()
                                        "ELF\0\0\0 zebra",
                                        13));
         write(L"big.txt", std::string(300, 'a') + " latemarker\n");
+        write(L"report.docx",
+              ZipBuilder()
+                  .Add("word/document.xml", "<w:document xmlns:w=\"w\"><w:body><w:p><w:r><w:t>Quarterly "
+                                            "fig</w:t></w:r><w:r><w:t>ures</w:t></w:r></w:p></w:body></w:document>")
+                  .Build());
+        write(L"sheet.ods",
+              ZipBuilder()
+                  .Add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", ZipBuilder::Method::Stored)
+                  .Add("content.xml", "<d xmlns:office=\"o\" xmlns:text=\"t\"><office:body><text:p>"
+                                      "ledger&amp;total</text:p></office:body></d>")
+                  .Build());
+        write(L"book.epub",
+              ZipBuilder()
+                  .Add("META-INF/container.xml", "<container><rootfiles><rootfile full-path=\"c.opf\"/></rootfiles>"
+                                                 "</container>")
+                  .Add("c.opf", "<package><manifest><item id=\"p\" href=\"p.xhtml\"/></manifest><spine><itemref "
+                                "idref=\"p\"/></spine></package>")
+                  .Add("p.xhtml", "<html><body><p>Chapter&nbsp;one</p></body></html>")
+                  .Build());
         fs::copy_file(LibraryCopy() / L"Rock" / L"Copper Sky.ogg", made / L"song.ogg",
                       fs::copy_options::overwrite_existing);
+        return made;
+    }();
+    return folder;
+}
+
+// Files built to exhaust a reader: a search of them must end, bounded, and say what it left.
+const fs::path& HostileFolder()
+{
+    static const fs::path folder = [] {
+        const fs::path made = LibraryCopy().parent_path() / L"content-hostile";
+        fs::create_directories(made);
+        std::ofstream(made / L"bomb.docx", std::ios::binary)
+            << ZipBuilder().Add("word/document.xml", std::string(64 << 20, ' ')).Build();
         return made;
     }();
     return folder;
@@ -58,6 +91,7 @@ struct ContentRow
     int exitCode;
     std::vector<std::wstring> names;
     const wchar_t* errHas; // null: standard error is empty
+    bool hostile = false;  // searches HostileFolder()
 };
 
 const ContentRow kRows[] = {
@@ -72,6 +106,15 @@ const ContentRow kRows[] = {
     {"Markdown as its text", {L"content contains \"some bold words and a link\""}, 0, {L"doc.md"}, nullptr},
     {"RTF's text runs", {L"content contains \"dear reader, na\u00efve\""}, 0, {L"letter.rtf"}, nullptr},
     {"UTF-16 with a byte order mark", {L"content contains \"wide text\""}, 0, {L"wide.txt"}, nullptr},
+    {"DOCX: the body, runs joined", {L"content contains \"quarterly figures\""}, 0, {L"report.docx"}, nullptr},
+    {"ODS: content.xml", {L"content contains ledger&total"}, 0, {L"sheet.ods"}, nullptr},
+    {"EPUB: the spine's pages", {L"content contains \"chapter one\""}, 0, {L"book.epub"}, nullptr},
+    {"a zip bomb is cut, not read, and said",
+     {L"content contains zzz-nothing"},
+     1,
+     {},
+     L"kxsearch: 1 file holds more text than",
+     true},
     {"the bare word searches no content", {L"zebra"}, 1, {}, nullptr},
     {"doesNotContain, after a name test",
      {L"content doesNotContain due and name:.txt"},
@@ -100,7 +143,8 @@ TEST(ContentEndToEnd, EachFormatAnswersItsWordsAndSaysWhatItCut)
 {
     for (const ContentRow& row : kRows) {
         SCOPED_TRACE(row.what);
-        std::vector<std::wstring> args{L"--unix-paths", L"-f", LinuxPathOf(ContentFolder())};
+        std::vector<std::wstring> args{L"--unix-paths", L"-f",
+                                       LinuxPathOf(row.hostile ? HostileFolder() : ContentFolder())};
         args.insert(args.end(), row.args.begin(), row.args.end());
         const KxSearchRun run = RunKxSearch(args);
         EXPECT_EQ(row.exitCode, run.exitCode) << ToUtf8(run.err);
