@@ -2,6 +2,7 @@
 #include <iterator>
 #include "FileNameExtension.h"
 #include "host/documents/PackageProperties.h"
+#include "host/photos/PhotoContainers.h"
 
 namespace {
 
@@ -9,11 +10,22 @@ const wchar_t* const kOfficeOpenXmlExtensions[] = {L"DOCX", L"DOCM", L"DOTX", L"
                                                    L"PPTX", L"PPTM", L"PPSX", L"POTX", nullptr};
 const wchar_t* const kOpenDocumentExtensions[] = {L"ODT", L"OTT", L"ODS", L"OTS", L"ODP", L"OTP", L"ODG", nullptr};
 const wchar_t* const kEpubExtensions[] = {L"EPUB", nullptr};
+const wchar_t* const kJpegExtensions[] = {L"JPG", L"JPEG", L"JPE", L"JFIF", nullptr};
+// Raw formats of cameras that are TIFF inside.
+const wchar_t* const kTiffExtensions[] = {L"TIF", L"TIFF", L"DNG", L"NEF", L"CR2", L"ARW", L"PEF", nullptr};
+const wchar_t* const kPngExtensions[] = {L"PNG", nullptr};
+const wchar_t* const kWebpExtensions[] = {L"WEBP", nullptr};
+const wchar_t* const kHeifExtensions[] = {L"HEIC", L"HEIF", L"HIF", L"AVIF", nullptr};
 
 const DocumentFormat kFormats[] = {
     {L"Office Open XML", kOfficeOpenXmlExtensions, &ReadPackageProperties},
     {L"OpenDocument", kOpenDocumentExtensions, &ReadPackageProperties},
     {L"EPUB", kEpubExtensions, &ReadPackageProperties},
+    {L"JPEG", kJpegExtensions, &ReadJpegProperties},
+    {L"TIFF", kTiffExtensions, &ReadTiffProperties},
+    {L"PNG", kPngExtensions, &ReadPngProperties},
+    {L"WebP", kWebpExtensions, &ReadWebpProperties},
+    {L"HEIF", kHeifExtensions, &ReadHeifProperties},
 };
 
 } // namespace
