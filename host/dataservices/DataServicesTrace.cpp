@@ -19,3 +19,13 @@ void TraceLengthNotRead(const wchar_t* path, LengthLoss loss)
     const kx::UniqueBstr text(FormatBstr(format, path == nullptr ? L"" : path));
     log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
 }
+
+void TraceDocumentLocked(const wchar_t* path)
+{
+    CTraceLog log(kDataServicesModuleName);
+    if (!log.IsEnabled(TraceLevel::Warning)) return;
+    const kx::UniqueBstr text(FormatBstr(L"The properties of '%s' are not read: it is encrypted with a password; its "
+                                         L"size and time are kept.",
+                                         path == nullptr ? L"" : path));
+    log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
+}

@@ -7,3 +7,6 @@
 // but its length was not read, for the reason loss gives (not None). May
 // throw kx::ComException(E_OUTOFMEMORY).
 void TraceLengthNotRead(const wchar_t* path, LengthLoss loss);
+
+// A Warning that the file at path is encrypted with a password, so that only its size and time are kept.
+void TraceDocumentLocked(const wchar_t* path);
