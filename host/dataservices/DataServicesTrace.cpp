@@ -29,3 +29,13 @@ void TraceContentCut(const wchar_t* path, size_t cap)
                                          path == nullptr ? L"" : path, static_cast<int>(cap)));
     log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
 }
+
+void TraceDocumentLocked(const wchar_t* path)
+{
+    CTraceLog log(kDataServicesModuleName);
+    if (!log.IsEnabled(TraceLevel::Warning)) return;
+    const kx::UniqueBstr text(FormatBstr(L"The properties of '%s' are not read: it is encrypted with a password; its "
+                                         L"size and time are kept.",
+                                         path == nullptr ? L"" : path));
+    log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
+}

@@ -12,3 +12,6 @@ void TraceLengthNotRead(const wchar_t* path, LengthLoss loss);
 // The text of the file at path went past the cap (characters of text per
 // file): it is searched only up to there. May throw kx::ComException(E_OUTOFMEMORY).
 void TraceContentCut(const wchar_t* path, size_t cap);
+
+// A Warning that the file at path is encrypted with a password, so that only its size and time are kept.
+void TraceDocumentLocked(const wchar_t* path);

@@ -2,18 +2,49 @@
 #include <iterator>
 #include "FileNameExtension.h"
 #include "host/documents/PackageProperties.h"
+#include "host/pdf/PdfProperties.h"
+#include "host/photos/PhotoContainers.h"
 
 namespace {
 
+template <bool (*Read)(ByteSource&, DocumentFields&)>
+DocumentRead ReadWith(ByteSource& source, DocumentFields& fields)
+{
+    return Read(source, fields) ? DocumentRead::Read : DocumentRead::NotRead;
+}
+
+DocumentRead ReadPdf(ByteSource& source, DocumentFields& fields)
+{
+    switch (ReadPdfProperties(source, fields)) {
+    case PdfRead::Read: return DocumentRead::Read;
+    case PdfRead::PasswordRequired: return DocumentRead::PasswordRequired;
+    case PdfRead::NotPdf: break;
+    }
+    return DocumentRead::NotRead;
+}
+
+const wchar_t* const kPdfExtensions[] = {L"PDF", nullptr};
 const wchar_t* const kOfficeOpenXmlExtensions[] = {L"DOCX", L"DOCM", L"DOTX", L"XLSX", L"XLSM", L"XLTX",
                                                    L"PPTX", L"PPTM", L"PPSX", L"POTX", nullptr};
 const wchar_t* const kOpenDocumentExtensions[] = {L"ODT", L"OTT", L"ODS", L"OTS", L"ODP", L"OTP", L"ODG", nullptr};
 const wchar_t* const kEpubExtensions[] = {L"EPUB", nullptr};
+const wchar_t* const kJpegExtensions[] = {L"JPG", L"JPEG", L"JPE", L"JFIF", nullptr};
+// Raw formats of cameras that are TIFF inside.
+const wchar_t* const kTiffExtensions[] = {L"TIF", L"TIFF", L"DNG", L"NEF", L"CR2", L"ARW", L"PEF", nullptr};
+const wchar_t* const kPngExtensions[] = {L"PNG", nullptr};
+const wchar_t* const kWebpExtensions[] = {L"WEBP", nullptr};
+const wchar_t* const kHeifExtensions[] = {L"HEIC", L"HEIF", L"HIF", L"AVIF", nullptr};
 
 const DocumentFormat kFormats[] = {
-    {L"Office Open XML", kOfficeOpenXmlExtensions, &ReadPackageProperties},
-    {L"OpenDocument", kOpenDocumentExtensions, &ReadPackageProperties},
-    {L"EPUB", kEpubExtensions, &ReadPackageProperties},
+    {L"PDF", kPdfExtensions, &ReadPdf},
+    {L"Office Open XML", kOfficeOpenXmlExtensions, &ReadWith<&ReadPackageProperties>},
+    {L"OpenDocument", kOpenDocumentExtensions, &ReadWith<&ReadPackageProperties>},
+    {L"EPUB", kEpubExtensions, &ReadWith<&ReadPackageProperties>},
+    {L"JPEG", kJpegExtensions, &ReadWith<&ReadJpegProperties>},
+    {L"TIFF", kTiffExtensions, &ReadWith<&ReadTiffProperties>},
+    {L"PNG", kPngExtensions, &ReadWith<&ReadPngProperties>},
+    {L"WebP", kWebpExtensions, &ReadWith<&ReadWebpProperties>},
+    {L"HEIF", kHeifExtensions, &ReadWith<&ReadHeifProperties>},
 };
 
 } // namespace

@@ -1,18 +1,25 @@
 // One reader per document or photo format, picked by the file name's
 // extension; the reader then checks the content itself. The readers are the
-// platform-free ones of host/documents and host/photos.
+// platform-free ones of host/documents and host/photos, and host/pdf.
 #pragma once
 #include <cstddef>
 #include "host/documents/ByteSource.h"
 #include "host/documents/DocumentFields.h"
+
+enum class DocumentRead
+{
+    Read,
+    NotRead,          // the content is not of this format, or no part of it reads
+    PasswordRequired, // an encrypted PDF whose user password is not empty
+};
 
 struct DocumentFormat
 {
     const wchar_t* name;
     // Upper-case, without the dot; ends with a null entry.
     const wchar_t* const* extensions;
-    // False when the content is not of this format (or no part of it reads). May throw std::bad_alloc.
-    bool (*read)(ByteSource& source, DocumentFields& fields);
+    // May throw std::bad_alloc.
+    DocumentRead (*read)(ByteSource& source, DocumentFields& fields);
 };
 
 // What a reader may read of one file, and so the most it costs: the few XML

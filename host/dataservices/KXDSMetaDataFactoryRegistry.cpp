@@ -102,9 +102,10 @@ ReadOutcome ReadDocument(const DocumentFormat& format, IStream* stream, const St
     StreamByteSource source(stream, facts.size);
     BudgetedByteSource budgeted(source, kDocumentReadBudget);
     DocumentFields fields;
-    const bool read = format.read(budgeted, fields);
+    const DocumentRead read = format.read(budgeted, fields);
     if (FAILED(source.ReadFailure())) return ReadOutcome{nullptr, source.ReadFailure()};
-    if (!read) return ReadOutcome{};
+    if (read == DocumentRead::PasswordRequired) TraceDocumentLocked(facts.name.c_str());
+    if (read != DocumentRead::Read) return ReadOutcome{};
     ReadDocumentProperties(fields, fileName, records);
     return ReadOutcome{format.name};
 }

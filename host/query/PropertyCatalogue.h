@@ -12,6 +12,7 @@ enum class PropertyKind
 {
     Text,        // a String: every text operator; the literal is taken as written
     WholeNumber, // a 32-bit Long of 0 or more: the literal is a whole number
+    Decimal,     // a Double, signed: the literal is a decimal number, 48.85 or -2.29
     Duration,    // an Int64 of milliseconds: 90, 90s, 1m30s, 2:00, 1h
     Size,        // an Int64 of bytes: 500, 10MB, 1.5GiB
     Date,        // an Int64 of FILETIME ticks (100 ns since 1601-01-01 UTC), local: 1975, 1975-11-21
@@ -57,7 +58,7 @@ const PropertyEntry* FindProperty(const KXString& name) noexcept;
 // dotted name, an alias or a key otherwise, never one of a kind no query compares. For "did you mean".
 const char* ClosestPropertyName(const KXString& name) noexcept;
 
-// "text", "number", "duration", "size", "date", "date-time".
+// "text", "number", "decimal", "duration", "size", "date", "date-time".
 const char* PropertyKindName(PropertyKind kind) noexcept;
 
 // The aliases joined with ", ", or "-" when there are none.

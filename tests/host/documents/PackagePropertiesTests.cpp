@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "ExpectFields.h"
 #include "ZipBuilder.h"
 #include "host/documents/PackageProperties.h"
 
@@ -98,15 +99,7 @@ TEST(PackageProperties, ReadsEachFormatsFields)
         MemoryByteSource source(c.package.data(), c.package.size());
         DocumentFields fields;
         ASSERT_TRUE(ReadPackageProperties(source, fields));
-        EXPECT_EQ(fields.title, c.expected.title);
-        EXPECT_EQ(fields.creator, c.expected.creator);
-        EXPECT_EQ(fields.summary, c.expected.summary);
-        EXPECT_EQ(fields.keywords, c.expected.keywords);
-        EXPECT_EQ(fields.comment, c.expected.comment);
-        EXPECT_EQ(fields.copyright, c.expected.copyright);
-        EXPECT_EQ(fields.date, c.expected.date);
-        EXPECT_EQ(fields.pageCount, c.expected.pageCount);
-        EXPECT_EQ(fields.wordCount, c.expected.wordCount);
+        ExpectFields(fields, c.expected);
     }
 }
 
