@@ -36,10 +36,16 @@ CutFiles& Cut()
     return files;
 }
 
-void OnContentCut(const wchar_t* path) noexcept
+CutFiles& WithoutText()
+{
+    static CutFiles files;
+    return files;
+}
+
+void OnContentLoss(const wchar_t* path, ContentLoss loss) noexcept
 {
     try {
-        Cut().Add(path);
+        (loss == ContentLoss::Cut ? Cut() : WithoutText()).Add(path);
     } catch (...) {}
 }
 
@@ -48,17 +54,26 @@ void OnContentCut(const wchar_t* path) noexcept
 void WatchContentCuts(size_t cap) noexcept
 {
     SetContentTextCap(cap);
-    SetContentCutReport(OnContentCut);
+    SetContentLossReport(OnContentLoss);
 }
 
 void ReportContentCuts() noexcept
 {
     try {
-        const size_t count = Cut().Count();
-        if (count == 0) return;
-        StandardError().Write(L"kxsearch: " + std::to_wstring(count) + (count == 1 ? L" file holds" : L" files hold") +
-                              L" more text than the " + std::to_wstring(ContentTextCap()) +
-                              L" characters searched in each: " + (count == 1 ? L"it was" : L"they were") +
-                              L" searched up to there (--content-cap raises the cap; --trace warning names them)\n");
+        const size_t cut = Cut().Count();
+        if (cut > 0) {
+            StandardError().Write(
+                L"kxsearch: " + std::to_wstring(cut) + (cut == 1 ? L" file holds" : L" files hold") +
+                L" more text than the " + std::to_wstring(ContentTextCap()) + L" characters searched in each: " +
+                (cut == 1 ? L"it was" : L"they were") +
+                L" searched up to there (--content-cap raises the cap; --trace warning names them)\n");
+        }
+        const size_t unread = WithoutText().Count();
+        if (unread > 0) {
+            StandardError().Write(L"kxsearch: " + std::to_wstring(unread) +
+                                  (unread == 1 ? L" PDF has" : L" PDFs have") +
+                                  L" pages without text to search (scanned pages are images; some fonts map to no "
+                                  L"characters): --trace warning names them\n");
+        }
     } catch (...) {}
 }

@@ -5,6 +5,7 @@
 // and the tests and fuzz targets memory. Platform-free.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include "host/documents/ByteSource.h"
 #include "text/CodeUnit.h"
 
@@ -13,6 +14,9 @@ struct FileText
     KXString text;
     bool hasText = false; // false for a binary and for a package without text parts
     bool cut = false;     // past the cap of text, of a part's inflated bytes or of the bytes read
+    // Of a PDF: its pages read, and of them those without text to search.
+    uint32_t pages = 0;
+    uint32_t pagesWithoutText = 0;
 };
 
 // cap: code units of text kept. A read that fails ends the text where it is

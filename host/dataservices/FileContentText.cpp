@@ -1,5 +1,6 @@
 #include "FileContentText.h"
 #include <atomic>
+#include <cstring>
 #include <utility>
 #include <wrl/client.h>
 #include "DataServicesTrace.h"
@@ -8,6 +9,7 @@
 #include "StreamByteSource.h"
 #include "host/content/FileText.h"
 #include "host/content/TextDecoding.h"
+#include "host/pdf/PdfText.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 
@@ -16,7 +18,7 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 std::atomic<size_t> g_cap{kDefaultContentTextCap};
-std::atomic<ContentCutReport> g_cutReport{nullptr};
+std::atomic<ContentLossReport> g_lossReport{nullptr};
 
 // The process's ANSI code page for the decoder, looked up once.
 void UsePlatformAnsiCodePage() noexcept
@@ -35,6 +37,25 @@ void UsePlatformAnsiCodePage() noexcept
     (void)done;
 }
 
+bool IsPdf(ByteSource& source) noexcept
+{
+    char header[5];
+    return ReadExactly(source, 0, header, sizeof header) && std::memcmp(header, "%PDF-", sizeof header) == 0;
+}
+
+FileText PdfFileText(ByteSource& source, size_t cap)
+{
+    ContentTextSink sink(cap);
+    const PdfTextRead read = ReadPdfText(source, sink);
+    FileText file;
+    file.hasText = read.pdf;
+    file.cut = sink.Cut() || read.pagesCut;
+    file.pages = read.pages;
+    file.pagesWithoutText = read.unreadPages;
+    file.text = sink.TakeText();
+    return file;
+}
+
 } // namespace
 
 void SetContentTextCap(size_t units) noexcept
@@ -47,9 +68,9 @@ size_t ContentTextCap() noexcept
     return g_cap.load();
 }
 
-void SetContentCutReport(ContentCutReport report) noexcept
+void SetContentLossReport(ContentLossReport report) noexcept
 {
-    g_cutReport.store(report);
+    g_lossReport.store(report);
 }
 
 HRESULT ReadFileContentText(const wchar_t* path, std::wstring* text) noexcept
@@ -65,13 +86,19 @@ HRESULT ReadFileContentText(const wchar_t* path, std::wstring* text) noexcept
         RETURN_IF_FAILED(stream->Stat(&stat, STATFLAG_NONAME));
         StreamByteSource source(stream.Get(), stat.cbSize.QuadPart);
         const size_t cap = ContentTextCap();
-        FileText file = ExtractFileText(source, LastPathComponent(path), cap);
+        FileText file =
+            IsPdf(source) ? PdfFileText(source, cap) : ExtractFileText(source, LastPathComponent(path), cap);
         // A stopped search, or a file that fails mid-way: what was read is not trusted.
         RETURN_IF_FAILED(source.ReadFailure());
         if (!file.hasText) return S_FALSE;
+        const ContentLossReport report = g_lossReport.load();
         if (file.cut) {
             TraceContentCut(path, cap);
-            if (const ContentCutReport report = g_cutReport.load()) report(path);
+            if (report != nullptr) report(path, ContentLoss::Cut);
+        }
+        if (file.pagesWithoutText > 0) {
+            TracePagesWithoutText(path, file.pagesWithoutText, file.pages);
+            if (report != nullptr) report(path, ContentLoss::PagesWithoutText);
         }
         *text = std::move(file.text);
         return S_OK;

@@ -3,11 +3,12 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <qpdf/InputSource.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include "ByteSourceInput.h"
+#include "CappedBuffer.h"
 #include "host/photos/XmpMetadata.h"
 
 namespace {
@@ -15,77 +16,6 @@ namespace {
 // The largest XMP packet inflated, and the most pages believed.
 constexpr size_t kLargestXmp = 4u << 20;
 constexpr long long kMostPages = 1000000;
-
-// qpdf's input through the ByteSource: a failed or refused read ends the file
-// as its end would, and qpdf then reports a damaged PDF.
-class ByteSourceInput final : public InputSource
-{
-public:
-    explicit ByteSourceInput(ByteSource& source) : m_source(source), m_name("document") {}
-
-    qpdf_offset_t findAndSkipNextEOL() override
-    {
-        char ch = 0;
-        while (read(&ch, 1) == 1) {
-            if (ch != '\r' && ch != '\n') continue;
-            const qpdf_offset_t end = m_position - 1;
-            while (read(&ch, 1) == 1) {
-                if (ch != '\r' && ch != '\n') {
-                    unreadCh(ch);
-                    break;
-                }
-            }
-            return end;
-        }
-        return m_position;
-    }
-    std::string const& getName() const override { return m_name; }
-    qpdf_offset_t tell() override { return m_position; }
-    void seek(qpdf_offset_t offset, int whence) override
-    {
-        qpdf_offset_t base = 0;
-        if (whence == SEEK_CUR) base = m_position;
-        if (whence == SEEK_END) base = static_cast<qpdf_offset_t>(m_source.Size());
-        if (offset < 0 && -offset > base) throw std::runtime_error("seek before the start of the file");
-        m_position = base + offset;
-    }
-    void rewind() override { m_position = 0; }
-    size_t read(char* buffer, size_t length) override
-    {
-        last_offset = m_position;
-        size_t got = 0;
-        if (!m_source.ReadAt(static_cast<uint64_t>(m_position), buffer, length, &got)) return 0;
-        m_position += static_cast<qpdf_offset_t>(got);
-        return got;
-    }
-    void unreadCh(char) override
-    {
-        if (m_position > 0) --m_position;
-    }
-
-private:
-    ByteSource& m_source;
-    std::string m_name;
-    qpdf_offset_t m_position = 0;
-};
-
-// Keeps what a stream decodes to, up to a cap: past it the decoding stops.
-class CappedBuffer final : public Pipeline
-{
-public:
-    explicit CappedBuffer(size_t cap) : Pipeline("capped buffer", nullptr), m_cap(cap) {}
-    void write(unsigned char const* data, size_t length) override
-    {
-        if (length > m_cap - m_bytes.size()) throw std::length_error("the XMP packet is too large");
-        m_bytes.append(reinterpret_cast<const char*>(data), length);
-    }
-    void finish() override {}
-    std::string& Bytes() noexcept { return m_bytes; }
-
-private:
-    size_t m_cap;
-    std::string m_bytes;
-};
 
 std::string TextOf(QPDFObjectHandle dictionary, const char* key)
 {

@@ -122,8 +122,8 @@ const PropertyEntry g_catalogue[] = {
      {"content"},
      Text,
      "",
-     "the words inside the file: plain text and source, Markdown, HTML, RTF, DOCX, XLSX, PPTX, ODT, ODS, ODP "
-     "and EPUB, up to --content-cap of text; tested after the other conditions of an and",
+     "the words inside the file: plain text and source, Markdown, HTML, RTF, DOCX, XLSX, PPTX, ODT, ODS, ODP, "
+     "EPUB and PDF, up to --content-cap of text; tested after the other conditions of an and",
      "content contains \"quarterly report\""},
 };
 

@@ -11,6 +11,7 @@
 #include "KxSearchFixture.h"
 #include "KxSearchProcess.h"
 #include "OutputStream.h"
+#include "../content/PdfBuilder.h"
 #include "../documents/ZipBuilder.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +57,10 @@ const fs::path& ContentFolder()
                                 "idref=\"p\"/></spine></package>")
                   .Add("p.xhtml", "<html><body><p>Chapter&nbsp;one</p></body></html>")
                   .Build());
+        PdfBuilder pdf;
+        const int font = pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        pdf.AddPage("BT /F1 12 Tf 72 700 Td (Annual ) Tj (summary) Tj ET", "/F1 " + std::to_string(font) + " 0 R");
+        write(L"report.pdf", pdf.Build());
         fs::copy_file(LibraryCopy() / L"Rock" / L"Copper Sky.ogg", made / L"song.ogg",
                       fs::copy_options::overwrite_existing);
         return made;
@@ -71,6 +76,15 @@ const fs::path& HostileFolder()
         fs::create_directories(made);
         std::ofstream(made / L"bomb.docx", std::ios::binary)
             << ZipBuilder().Add("word/document.xml", std::string(64 << 20, ' ')).Build();
+        // A scanned page (an image, no text) and a page whose content stream is junk.
+        PdfBuilder scan;
+        scan.AddPage("q 612 0 0 792 0 0 cm /Im1 Do Q", "");
+        std::ofstream(made / L"scan.pdf", std::ios::binary) << scan.Build();
+        PdfBuilder junk;
+        std::string bytes;
+        for (int i = 0; i < 20000; ++i) bytes += static_cast<char>((i * 7919) % 251);
+        junk.AddPage(bytes, "");
+        std::ofstream(made / L"junk.pdf", std::ios::binary) << junk.Build();
         return made;
     }();
     return folder;
@@ -114,6 +128,13 @@ const ContentRow kRows[] = {
      1,
      {},
      L"kxsearch: 1 file holds more text than",
+     true},
+    {"PDF: strings through the font", {L"content contains \"annual summary\""}, 0, {L"report.pdf"}, nullptr},
+    {"PDFs without text, scanned or junk, are said",
+     {L"content contains zzz-nothing"},
+     1,
+     {},
+     L"kxsearch: 2 PDFs have pages without text to search",
      true},
     {"the bare word searches no content", {L"zebra"}, 1, {}, nullptr},
     {"doesNotContain, after a name test",
