@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <iterator>
 #include <string>
-#include "KXPropertyKeys.h"
+#include "KXPropertyTable.h"
 #include "TagDate.h"
 
 using Kind = MetaDataPropertyRecord::Kind;
@@ -35,9 +35,9 @@ public:
     {
         TagDatePeriod period;
         if (!ParseTagDate(text.c_str(), &period)) return;
-        m_records.push_back({kMetaDataDate, Kind::DateTime, std::wstring(), period.first});
-        m_records.push_back({kMetaDataDateTicks, Kind::Int64, std::wstring(), period.first});
-        m_records.push_back({kMetaDataDateLastTicks, Kind::Int64, std::wstring(), period.last});
+        m_records.push_back({kMetaDataKey<kMetaDataDate>, Kind::DateTime, std::wstring(), period.first});
+        m_records.push_back({kMetaDataKey<kMetaDataDateTicks>, Kind::Int64, std::wstring(), period.first});
+        m_records.push_back({kMetaDataKey<kMetaDataDateLastTicks>, Kind::Int64, std::wstring(), period.last});
     }
     void Decimal(const wchar_t* key, double number)
     {
@@ -47,21 +47,31 @@ public:
     void Size(ULONGLONG size)
     {
         if (size > static_cast<ULONGLONG>(LLONG_MAX)) return;
-        m_records.push_back({kMetaDataSize, Kind::Int64, std::wstring(), static_cast<LONGLONG>(size)});
+        m_records.push_back({kMetaDataKey<kMetaDataSize>, Kind::Int64, std::wstring(), static_cast<LONGLONG>(size)});
     }
 
 private:
     MetaDataPropertyRecords& m_records;
 };
 
-// TagLib's property names, made once: a lookup by a char* would build two
-// Strings each time (PropertyMap::find upper-cases its key), and these are
-// upper case already. Only read after their first use, so threads share them.
+// TagLib's property names of the table's plain rows, made once: a lookup by a
+// char* would build two Strings each time (PropertyMap::find upper-cases its
+// key), and these are upper case already. Only read after their first use, so
+// threads share them.
 struct TagNames
 {
-    const TagLib::String title{"TITLE"}, artist{"ARTIST"}, album{"ALBUM"}, subtitle{"SUBTITLE"}, keywords{"KEYWORDS"},
-        comment{"COMMENT"}, description{"DESCRIPTION"}, genre{"GENRE"}, albumArtist{"ALBUMARTIST"},
-        composer{"COMPOSER"}, copyright{"COPYRIGHT"}, date{"DATE"}, trackNumber{"TRACKNUMBER"};
+    TagNames()
+    {
+        for (size_t row = 0; row < std::size(kPropertyTable); ++row) {
+            for (size_t tag = 0; tag < PropertyEntry::MaxTags; ++tag) {
+                const char* name = kPropertyTable[row].tags[tag];
+                if (name != nullptr) plain[row][tag] = TagLib::String(name);
+            }
+        }
+    }
+
+    TagLib::String plain[std::size(kPropertyTable)][PropertyEntry::MaxTags];
+    const TagLib::String date{"DATE"};
 };
 
 const TagNames& Names()
@@ -112,11 +122,57 @@ LONGLONG LeadingNumber(const std::wstring& text)
     return std::wcstoll(text.c_str(), nullptr, 10);
 }
 
-// Vorbis comments often carry the comment as DESCRIPTION.
-std::wstring CommentOf(const TagLib::PropertyMap& tags)
+// A String row's values of the first of its tags that has any, joined.
+std::wstring PlainText(const TagLib::PropertyMap& tags, const TagLib::String (&names)[PropertyEntry::MaxTags])
 {
-    std::wstring comment = Joined(tags, Names().comment);
-    return comment.empty() ? Joined(tags, Names().description) : comment;
+    std::wstring text;
+    for (const TagLib::String& name : names) {
+        if (name.isEmpty() || !text.empty()) continue;
+        text = Joined(tags, name);
+    }
+    return text;
+}
+
+void ReadPlainTags(const TagLib::PropertyMap& tags, RecordWriter& writer)
+{
+    const TagNames& names = Names();
+    for (size_t row = 0; row < std::size(kPropertyTable); ++row) {
+        const PropertyEntry& entry = kPropertyTable[row];
+        if (entry.tags[0] == nullptr) continue;
+        switch (entry.type) {
+        case KXValueType::String: writer.String(entry.wideKey, PlainText(tags, names.plain[row])); break;
+        case KXValueType::Long:
+            writer.Number(entry.wideKey, Kind::Long, LeadingNumber(FirstOf(tags, names.plain[row][0])));
+            break;
+        case KXValueType::None:
+        case KXValueType::Int64:
+        case KXValueType::DateTime:
+        case KXValueType::Double: break;
+        }
+    }
+}
+
+// The title record's text, or null.
+const std::wstring* TitleOf(const MetaDataPropertyRecords& records)
+{
+    for (const MetaDataPropertyRecord& record : records) {
+        if (record.key == kMetaDataTitle) return &record.text;
+    }
+    return nullptr;
+}
+
+void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, MetaDataPropertyRecords& records,
+              RecordWriter& writer)
+{
+    ReadPlainTags(tags, writer);
+    // The title is copied before its copy's record is added.
+    const std::wstring* title = TitleOf(records);
+    if (title != nullptr) {
+        writer.String(kMetaDataKey<kMetaDataTitleOrFileName>, *title);
+    } else if (fileName != nullptr) {
+        writer.String(kMetaDataKey<kMetaDataTitleOrFileName>, fileName);
+    }
+    writer.Date(FirstOf(tags, Names().date));
 }
 
 std::wstring Wide(const std::string& text)
@@ -139,41 +195,15 @@ std::wstring Joined(const FieldValues& values)
     return joined;
 }
 
-void ReadTitle(std::wstring title, const wchar_t* fileName, RecordWriter& writer)
-{
-    writer.String(kMetaDataTitle, title);
-    writer.String(kMetaDataTitleOrFileName,
-                  title.empty() && fileName != nullptr ? std::wstring(fileName) : std::move(title));
-}
-
-void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, RecordWriter& writer)
-{
-    const TagNames& names = Names();
-    ReadTitle(Joined(tags, names.title), fileName, writer);
-    writer.String(kMetaDataCreator, Joined(tags, names.artist));
-    writer.String(kMetaDataAlbum, Joined(tags, names.album));
-    writer.String(kMetaDataSummary, Joined(tags, names.subtitle));
-    writer.String(kMetaDataKeywords, Joined(tags, names.keywords));
-    writer.String(kMetaDataComment, CommentOf(tags));
-    writer.String(kMetaDataGenre, Joined(tags, names.genre));
-    writer.String(kMetaDataAlbumArtist, Joined(tags, names.albumArtist));
-    writer.String(kMetaDataComposer, Joined(tags, names.composer));
-    writer.String(kMetaDataCopyright, Joined(tags, names.copyright));
-    const std::wstring date = FirstOf(tags, names.date);
-    writer.Date(date);
-    writer.Number(kMetaDataYear, Kind::Long, LeadingNumber(date));
-    writer.Number(kMetaDataTrackNumber, Kind::Long, LeadingNumber(FirstOf(tags, names.trackNumber)));
-}
-
 void ReadAudioProperties(const TagLib::AudioProperties* audio, bool lengthKnown, RecordWriter& writer)
 {
     if (audio == nullptr) return;
     if (lengthKnown) {
-        writer.Number(kMetaDataDuration, Kind::Int64, audio->lengthInMilliseconds());
-        writer.Number(kMetaDataBitrate, Kind::Long, audio->bitrate());
+        writer.Number(kMetaDataKey<kMetaDataDuration>, Kind::Int64, audio->lengthInMilliseconds());
+        writer.Number(kMetaDataKey<kMetaDataBitrate>, Kind::Long, audio->bitrate());
     }
-    writer.Number(kMetaDataSampleRate, Kind::Long, audio->sampleRate());
-    writer.Number(kMetaDataChannels, Kind::Long, audio->channels());
+    writer.Number(kMetaDataKey<kMetaDataSampleRate>, Kind::Long, audio->sampleRate());
+    writer.Number(kMetaDataKey<kMetaDataChannels>, Kind::Long, audio->channels());
 }
 
 } // namespace
@@ -182,34 +212,37 @@ void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioPro
                          const wchar_t* fileName, MetaDataPropertyRecords& records)
 {
     RecordWriter writer(records);
-    ReadTags(tags, fileName, writer);
+    ReadTags(tags, fileName, records, writer);
     ReadAudioProperties(audio, lengthKnown, writer);
 }
 
 void ReadDocumentProperties(const DocumentFields& fields, const wchar_t* fileName, MetaDataPropertyRecords& records)
 {
     RecordWriter writer(records);
-    ReadTitle(Joined(fields.title), fileName, writer);
-    writer.String(kMetaDataCreator, Joined(fields.creator));
-    writer.String(kMetaDataSummary, Joined(fields.summary));
-    writer.String(kMetaDataKeywords, Joined(fields.keywords));
-    writer.String(kMetaDataComment, Joined(fields.comment));
-    writer.String(kMetaDataCopyright, Joined(fields.copyright));
+    std::wstring title = Joined(fields.title);
+    writer.String(kMetaDataKey<kMetaDataTitleOrFileName>,
+                  title.empty() && fileName != nullptr ? std::wstring(fileName) : title);
+    writer.String(kMetaDataKey<kMetaDataTitle>, std::move(title));
+    writer.String(kMetaDataKey<kMetaDataCreator>, Joined(fields.creator));
+    writer.String(kMetaDataKey<kMetaDataSummary>, Joined(fields.summary));
+    writer.String(kMetaDataKey<kMetaDataKeywords>, Joined(fields.keywords));
+    writer.String(kMetaDataKey<kMetaDataComment>, Joined(fields.comment));
+    writer.String(kMetaDataKey<kMetaDataCopyright>, Joined(fields.copyright));
     const std::wstring date = Wide(fields.date);
     writer.Date(date);
-    writer.Number(kMetaDataYear, Kind::Long, LeadingNumber(date));
-    writer.Number(kMetaDataPageCount, Kind::Long, fields.pageCount);
-    writer.Number(kMetaDataWordCount, Kind::Long, fields.wordCount);
-    writer.Number(kMetaDataWidth, Kind::Long, fields.width);
-    writer.Number(kMetaDataHeight, Kind::Long, fields.height);
-    writer.String(kMetaDataCameraMake, Wide(fields.cameraMake));
-    writer.String(kMetaDataCameraModel, Wide(fields.cameraModel));
-    writer.String(kMetaDataLensModel, Wide(fields.lensModel));
-    writer.Number(kMetaDataOrientation, Kind::Long, fields.orientation);
-    writer.Number(kMetaDataRating, Kind::Long, fields.rating);
+    writer.Number(kMetaDataKey<kMetaDataYear>, Kind::Long, LeadingNumber(date));
+    writer.Number(kMetaDataKey<kMetaDataPageCount>, Kind::Long, fields.pageCount);
+    writer.Number(kMetaDataKey<kMetaDataWordCount>, Kind::Long, fields.wordCount);
+    writer.Number(kMetaDataKey<kMetaDataWidth>, Kind::Long, fields.width);
+    writer.Number(kMetaDataKey<kMetaDataHeight>, Kind::Long, fields.height);
+    writer.String(kMetaDataKey<kMetaDataCameraMake>, Wide(fields.cameraMake));
+    writer.String(kMetaDataKey<kMetaDataCameraModel>, Wide(fields.cameraModel));
+    writer.String(kMetaDataKey<kMetaDataLensModel>, Wide(fields.lensModel));
+    writer.Number(kMetaDataKey<kMetaDataOrientation>, Kind::Long, fields.orientation);
+    writer.Number(kMetaDataKey<kMetaDataRating>, Kind::Long, fields.rating);
     if (fields.hasLocation) {
-        writer.Decimal(kMetaDataLatitude, fields.latitude);
-        writer.Decimal(kMetaDataLongitude, fields.longitude);
+        writer.Decimal(kMetaDataKey<kMetaDataLatitude>, fields.latitude);
+        writer.Decimal(kMetaDataKey<kMetaDataLongitude>, fields.longitude);
     }
 }
 
@@ -218,5 +251,5 @@ void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataProper
     RecordWriter writer(records);
     writer.Size(size);
     const ULONGLONG ticks = (static_cast<ULONGLONG>(modified.dwHighDateTime) << 32) | modified.dwLowDateTime;
-    writer.Number(kMetaDataModified, Kind::Int64, static_cast<LONGLONG>(ticks));
+    writer.Number(kMetaDataKey<kMetaDataModified>, Kind::Int64, static_cast<LONGLONG>(ticks));
 }

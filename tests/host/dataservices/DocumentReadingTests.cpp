@@ -31,20 +31,6 @@ LONGLONG UtcTicks(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD 
     return static_cast<LONGLONG>((static_cast<ULONGLONG>(ticks.dwHighDateTime) << 32) | ticks.dwLowDateTime);
 }
 
-std::optional<double> DoubleProperty(IKXCFMediaObjectMetaData* metaData, const wchar_t* key)
-{
-    ComPtr<IKXCFPropertyCollection> properties;
-    if (FAILED(metaData->GetProperties(&properties))) return std::nullopt;
-    kx::UniqueBstr name(::SysAllocString(key));
-    ComPtr<IKXValue> value;
-    ComPtr<IKXDoubleValue> number;
-    double result = 0;
-    if (properties->GetProperty(name.Get(), &value) != S_OK || FAILED(value.As(&number)) ||
-        FAILED(number->Get(&result)))
-        return std::nullopt;
-    return result;
-}
-
 struct Expected
 {
     enum Kind

@@ -1,7 +1,7 @@
 #include "MediaTestSupport.h"
 #include <shlwapi.h>
 #include <gtest/gtest.h>
-#include "host/query/LocalTime.h"
+#include "host/time/LocalTime.h"
 #include "support/UniqueResource.h"
 
 using Microsoft::WRL::ComPtr;
@@ -210,6 +210,11 @@ std::optional<long> LongProperty(IKXCFMediaObjectMetaData* metaData, const wchar
 std::optional<LONGLONG> Int64Property(IKXCFMediaObjectMetaData* metaData, const wchar_t* key)
 {
     return TypedProperty<IKXInt64Value, LONGLONG>(metaData, key);
+}
+
+std::optional<double> DoubleProperty(IKXCFMediaObjectMetaData* metaData, const wchar_t* key)
+{
+    return TypedProperty<IKXDoubleValue, double>(metaData, key);
 }
 
 std::optional<LONGLONG> DateTimeTicks(IKXCFMediaObjectMetaData* metaData, const wchar_t* key)
