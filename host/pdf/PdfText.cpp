@@ -1,9 +1,11 @@
 #include "PdfText.h"
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <qpdf/BufferInputSource.hh>
@@ -164,17 +166,24 @@ public:
         m_fonts = page.getAttribute("/Resources", false).getKeyIfDict("/Font");
     }
 
-    // False when the page's content could not be read.
-    bool Read(QPDFPageObjectHelper& page)
+    // False when the page's content could not be read; *decoded grows by what it decoded to,
+    // and the decoding stops past cap.
+    bool Read(QPDFPageObjectHelper& page, size_t cap, size_t* decoded)
     {
-        CappedBuffer content(kLargestPageContent);
+        CappedBuffer content(cap);
         try {
             page.pipeContents(&content);
         } catch (const std::bad_alloc&) {
             throw;
+        } catch (const std::length_error&) {
+            *decoded += content.Bytes().size();
+            m_tooLarge = true;
+            return false;
         } catch (const std::exception&) {
+            *decoded += content.Bytes().size();
             return false;
         }
+        *decoded += content.Bytes().size();
         const auto input = std::make_shared<BufferInputSource>("page", content.Bytes());
         QPDFTokenizer tokenizer;
         std::vector<QPDFTokenizer::Token> operands;
@@ -207,6 +216,8 @@ public:
 
     bool ShowedText() const noexcept { return m_showed; }
     bool SkippedText() const noexcept { return m_skipped; }
+    // The page's content decoded past its cap and was not read.
+    bool TooLarge() const noexcept { return m_tooLarge; }
 
 private:
     void Operator(const std::string& name, const std::vector<QPDFTokenizer::Token>& operands)
@@ -281,6 +292,7 @@ private:
     const FontText* m_font = nullptr;
     bool m_showed = false;
     bool m_skipped = false;
+    bool m_tooLarge = false;
 };
 
 } // namespace
@@ -297,16 +309,18 @@ PdfTextRead ReadPdfText(ByteSource& source, ContentTextSink& sink)
         pdf.processInputSource(std::make_shared<ByteSourceInput>(source), "");
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         result.pdf = true;
+        size_t decoded = 0;
         for (QPDFPageObjectHelper& page : pages) {
             if (sink.Cut()) break;
-            if (result.pages == kMostPdfTextPages) {
+            if (result.pages == kMostPdfTextPages || decoded >= kMostPdfContent) {
                 result.pagesCut = true;
                 break;
             }
             ++result.pages;
             PageText text(page, sink);
-            const bool read = text.Read(page);
+            const bool read = text.Read(page, std::min(kLargestPageContent, kMostPdfContent - decoded), &decoded);
             if (!read || !text.ShowedText() || text.SkippedText()) ++result.unreadPages;
+            if (text.TooLarge()) result.pagesCut = true;
             sink.Break();
         }
     } catch (const std::bad_alloc&) {

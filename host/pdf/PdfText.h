@@ -16,12 +16,14 @@ struct PdfTextRead
     bool pdf = false;         // false: no PDF, or one too damaged (or locked) to read
     uint32_t pages = 0;       // the pages read
     uint32_t unreadPages = 0; // of them, those without readable text
-    bool pagesCut = false;    // more pages than kMostPdfTextPages
+    bool pagesCut = false;    // more pages than kMostPdfTextPages, or more content than kMostPdfContent
 };
 
 inline constexpr uint32_t kMostPdfTextPages = 2000;
-// The most a page's content streams decode to.
+// The most a page's content streams decode to, and all pages' together: past
+// either the reading stops (a stream that inflates without end costs no more).
 inline constexpr size_t kLargestPageContent = size_t{16} << 20;
+inline constexpr size_t kMostPdfContent = size_t{64} << 20;
 
 // May throw std::bad_alloc.
 PdfTextRead ReadPdfText(ByteSource& source, ContentTextSink& sink);

@@ -18,10 +18,11 @@ public:
     {
         return "<<" + dictionary + " /Length " + std::to_string(data.size()) + ">>\nstream\n" + data + "\nendstream";
     }
-    // A page of the given content under a font resource dictionary ("/F1 5 0 R").
-    void AddPage(const std::string& content, const std::string& fonts)
+    // A page of the given content under a font resource dictionary ("/F1 5 0 R"); filters
+    // ("/Filter /FlateDecode") say how content is encoded.
+    void AddPage(const std::string& content, const std::string& fonts, const std::string& filters = "")
     {
-        const int stream = Add(Stream("", content));
+        const int stream = Add(Stream(filters, content));
         m_pages.push_back(Add("<< /Type /Page /Parent PAGES /MediaBox [0 0 612 792] /Contents " +
                               std::to_string(stream) + " 0 R /Resources << /Font << " + fonts + " >> >> >>"));
     }

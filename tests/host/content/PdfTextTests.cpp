@@ -3,6 +3,7 @@
 // font without one skipped with its page unread, a page without text (a
 // scan), content that is junk, and the page cap.
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <string>
 #include "PdfBuilder.h"
 #include "host/pdf/PdfText.h"
@@ -71,6 +72,23 @@ TEST(PdfText, JunkAndBrokenFilesEndWithoutText)
     const Read read = ReadText(pdf.Build());
     EXPECT_TRUE(read.pdf.pdf);
     EXPECT_EQ(read.pdf.pages, 1u);
+}
+
+TEST(PdfText, AContentStreamThatInflatesPastItsCapIsCutNotRead)
+{
+    const std::string zeros(kLargestPageContent + 1024, ' ');
+    uLongf packedSize = compressBound(static_cast<uLong>(zeros.size()));
+    std::string packed(packedSize, '\0');
+    ASSERT_EQ(Z_OK, compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize,
+                              reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uLong>(zeros.size()), 9));
+    packed.resize(packedSize);
+    PdfBuilder pdf;
+    const int font = pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    pdf.AddPage(packed, "/F1 " + std::to_string(font) + " 0 R", "/Filter /FlateDecode");
+    const Read read = ReadText(pdf.Build());
+    EXPECT_TRUE(read.pdf.pdf);
+    EXPECT_TRUE(read.pdf.pagesCut);
+    EXPECT_EQ(read.text, "");
 }
 
 TEST(PdfText, TheTextCapStopsThePages)
