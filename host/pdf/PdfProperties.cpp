@@ -3,11 +3,10 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <qpdf/InputSource.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include "PdfDocument.h"
 #include "host/photos/XmpMetadata.h"
 
 namespace {
@@ -15,59 +14,6 @@ namespace {
 // The largest XMP packet inflated, and the most pages believed.
 constexpr size_t kLargestXmp = 4u << 20;
 constexpr long long kMostPages = 1000000;
-
-// qpdf's input through the ByteSource: a failed or refused read ends the file
-// as its end would, and qpdf then reports a damaged PDF.
-class ByteSourceInput final : public InputSource
-{
-public:
-    explicit ByteSourceInput(ByteSource& source) : m_source(source), m_name("document") {}
-
-    qpdf_offset_t findAndSkipNextEOL() override
-    {
-        char ch = 0;
-        while (read(&ch, 1) == 1) {
-            if (ch != '\r' && ch != '\n') continue;
-            const qpdf_offset_t end = m_position - 1;
-            while (read(&ch, 1) == 1) {
-                if (ch != '\r' && ch != '\n') {
-                    unreadCh(ch);
-                    break;
-                }
-            }
-            return end;
-        }
-        return m_position;
-    }
-    std::string const& getName() const override { return m_name; }
-    qpdf_offset_t tell() override { return m_position; }
-    void seek(qpdf_offset_t offset, int whence) override
-    {
-        qpdf_offset_t base = 0;
-        if (whence == SEEK_CUR) base = m_position;
-        if (whence == SEEK_END) base = static_cast<qpdf_offset_t>(m_source.Size());
-        if (offset < 0 && -offset > base) throw std::runtime_error("seek before the start of the file");
-        m_position = base + offset;
-    }
-    void rewind() override { m_position = 0; }
-    size_t read(char* buffer, size_t length) override
-    {
-        last_offset = m_position;
-        size_t got = 0;
-        if (!m_source.ReadAt(static_cast<uint64_t>(m_position), buffer, length, &got)) return 0;
-        m_position += static_cast<qpdf_offset_t>(got);
-        return got;
-    }
-    void unreadCh(char) override
-    {
-        if (m_position > 0) --m_position;
-    }
-
-private:
-    ByteSource& m_source;
-    std::string m_name;
-    qpdf_offset_t m_position = 0;
-};
 
 // Keeps what a stream decodes to, up to a cap: past it the decoding stops.
 class CappedBuffer final : public Pipeline
@@ -162,19 +108,17 @@ std::string PdfDateAsTagDate(const std::string& date)
 
 PdfRead ReadPdfProperties(ByteSource& source, DocumentFields& fields)
 {
-    char header[5];
-    if (!ReadExactly(source, 0, header, sizeof(header)) || std::string(header, 5) != "%PDF-") return PdfRead::NotPdf;
+    QPDF pdf;
+    switch (OpenPdf(pdf, source)) {
+    case PdfOpen::Opened: break;
+    case PdfOpen::PasswordRequired: return PdfRead::PasswordRequired;
+    case PdfOpen::NotPdf: return PdfRead::NotPdf;
+    }
     try {
-        QPDF pdf;
-        pdf.setAttemptRecovery(false);
-        pdf.setSuppressWarnings(true);
-        pdf.processInputSource(std::make_shared<ByteSourceInput>(source), "");
         ReadDocument(pdf, fields);
         return PdfRead::Read;
     } catch (const std::bad_alloc&) {
         throw;
-    } catch (const QPDFExc& failure) {
-        if (failure.getErrorCode() == qpdf_e_password) return PdfRead::PasswordRequired;
     } catch (const std::exception&) {}
     fields = DocumentFields();
     return PdfRead::NotPdf;
