@@ -2,8 +2,10 @@
 #include <iterator>
 #include "FileNameExtension.h"
 #include "host/documents/PackageProperties.h"
-#include "host/pdf/PdfProperties.h"
 #include "host/photos/PhotoContainers.h"
+#ifdef KX_READS_PDF
+#include "host/pdf/PdfProperties.h"
+#endif
 
 namespace {
 
@@ -13,6 +15,7 @@ DocumentRead ReadWith(ByteSource& source, DocumentFields& fields)
     return Read(source, fields) ? DocumentRead::Read : DocumentRead::NotRead;
 }
 
+#ifdef KX_READS_PDF
 DocumentRead ReadPdf(ByteSource& source, DocumentFields& fields)
 {
     switch (ReadPdfProperties(source, fields)) {
@@ -24,6 +27,7 @@ DocumentRead ReadPdf(ByteSource& source, DocumentFields& fields)
 }
 
 const wchar_t* const kPdfExtensions[] = {L"PDF", nullptr};
+#endif
 const wchar_t* const kOfficeOpenXmlExtensions[] = {L"DOCX", L"DOCM", L"DOTX", L"XLSX", L"XLSM", L"XLTX",
                                                    L"PPTX", L"PPTM", L"PPSX", L"POTX", nullptr};
 const wchar_t* const kOpenDocumentExtensions[] = {L"ODT", L"OTT", L"ODS", L"OTS", L"ODP", L"OTP", L"ODG", nullptr};
@@ -36,7 +40,9 @@ const wchar_t* const kWebpExtensions[] = {L"WEBP", nullptr};
 const wchar_t* const kHeifExtensions[] = {L"HEIC", L"HEIF", L"HIF", L"AVIF", nullptr};
 
 const DocumentFormat kFormats[] = {
+#ifdef KX_READS_PDF
     {L"PDF", kPdfExtensions, &ReadPdf},
+#endif
     {L"Office Open XML", kOfficeOpenXmlExtensions, &ReadWith<&ReadPackageProperties>},
     {L"OpenDocument", kOpenDocumentExtensions, &ReadWith<&ReadPackageProperties>},
     {L"EPUB", kEpubExtensions, &ReadWith<&ReadPackageProperties>},
