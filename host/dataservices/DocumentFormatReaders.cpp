@@ -2,6 +2,7 @@
 #include <iterator>
 #include "FileNameExtension.h"
 #include "host/documents/PackageProperties.h"
+#include "host/documents/TextDocumentProperties.h"
 #include "host/photos/PhotoContainers.h"
 #ifdef KX_READS_PDF
 #include "host/pdf/PdfProperties.h"
@@ -32,6 +33,8 @@ const wchar_t* const kOfficeOpenXmlExtensions[] = {L"DOCX", L"DOCM", L"DOTX", L"
                                                    L"PPTX", L"PPTM", L"PPSX", L"POTX", nullptr};
 const wchar_t* const kOpenDocumentExtensions[] = {L"ODT", L"OTT", L"ODS", L"OTS", L"ODP", L"OTP", L"ODG", nullptr};
 const wchar_t* const kEpubExtensions[] = {L"EPUB", nullptr};
+const wchar_t* const kHtmlExtensions[] = {L"HTM", L"HTML", L"XHTML", nullptr};
+const wchar_t* const kMarkdownExtensions[] = {L"MD", L"MARKDOWN", nullptr};
 const wchar_t* const kJpegExtensions[] = {L"JPG", L"JPEG", L"JPE", L"JFIF", nullptr};
 // Raw formats of cameras that are TIFF inside.
 const wchar_t* const kTiffExtensions[] = {L"TIF", L"TIFF", L"DNG", L"NEF", L"CR2", L"ARW", L"PEF", nullptr};
@@ -46,6 +49,8 @@ const DocumentFormat kFormats[] = {
     {L"Office Open XML", kOfficeOpenXmlExtensions, &ReadWith<&ReadPackageProperties>},
     {L"OpenDocument", kOpenDocumentExtensions, &ReadWith<&ReadPackageProperties>},
     {L"EPUB", kEpubExtensions, &ReadWith<&ReadPackageProperties>},
+    {L"HTML", kHtmlExtensions, &ReadWith<&ReadHtmlProperties>},
+    {L"Markdown", kMarkdownExtensions, &ReadWith<&ReadMarkdownProperties>},
     {L"JPEG", kJpegExtensions, &ReadWith<&ReadJpegProperties>},
     {L"TIFF", kTiffExtensions, &ReadWith<&ReadTiffProperties>},
     {L"PNG", kPngExtensions, &ReadWith<&ReadPngProperties>},
