@@ -1,11 +1,13 @@
 # qpdf's library built for i686 Windows by scripts/bootstrap-qpdf into
 # build/third-party/qpdf (a static library and the source's headers):
 #   Qpdf::QpdfI686   imported static library, with the Windows libraries it calls
+# Not found while it is missing: kxsearch's first use answers before qpdf is
+# built (scripts/kxsearch builds it meanwhile and configures again once it is
+# there); a build without it reads no PDF files.
 set(_kx_qpdf_root ${PROJECT_SOURCE_DIR}/build/third-party/qpdf)
 if(NOT EXISTS ${_kx_qpdf_root}/.complete)
-  message(FATAL_ERROR
-    "qpdf for i686 is missing from ${_kx_qpdf_root}: run scripts/bootstrap "
-    "(or scripts/bootstrap-qpdf) before configuring the Windows build.")
+  set(QpdfI686_FOUND FALSE)
+  return()
 endif()
 set(QpdfI686_FOUND TRUE)
 if(NOT TARGET Qpdf::QpdfI686)

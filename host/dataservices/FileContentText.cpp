@@ -9,7 +9,9 @@
 #include "StreamByteSource.h"
 #include "host/content/FileText.h"
 #include "host/content/TextDecoding.h"
+#ifdef KX_READS_PDF
 #include "host/pdf/PdfText.h"
+#endif
 #include "support/ComException.h"
 #include "support/HResult.h"
 
@@ -43,8 +45,14 @@ bool IsPdf(ByteSource& source) noexcept
     return ReadExactly(source, 0, header, sizeof header) && std::memcmp(header, "%PDF-", sizeof header) == 0;
 }
 
+// Without qpdf (a first use that builds it meanwhile) a PDF has no text yet, as it has no properties.
 FileText PdfFileText(ByteSource& source, size_t cap)
 {
+#ifndef KX_READS_PDF
+    (void)source;
+    (void)cap;
+    return FileText{};
+#else
     ContentTextSink sink(cap);
     const PdfTextRead read = ReadPdfText(source, sink);
     FileText file;
@@ -54,6 +62,7 @@ FileText PdfFileText(ByteSource& source, size_t cap)
     file.pagesWithoutText = read.unreadPages;
     file.text = sink.TakeText();
     return file;
+#endif
 }
 
 } // namespace

@@ -5,10 +5,9 @@
 #include <string>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include "ByteSourceInput.h"
 #include "CappedBuffer.h"
+#include "PdfDocument.h"
 #include "host/photos/XmpMetadata.h"
 
 namespace {
@@ -92,19 +91,17 @@ std::string PdfDateAsTagDate(const std::string& date)
 
 PdfRead ReadPdfProperties(ByteSource& source, DocumentFields& fields)
 {
-    char header[5];
-    if (!ReadExactly(source, 0, header, sizeof(header)) || std::string(header, 5) != "%PDF-") return PdfRead::NotPdf;
+    QPDF pdf;
+    switch (OpenPdf(pdf, source)) {
+    case PdfOpen::Opened: break;
+    case PdfOpen::PasswordRequired: return PdfRead::PasswordRequired;
+    case PdfOpen::NotPdf: return PdfRead::NotPdf;
+    }
     try {
-        QPDF pdf;
-        pdf.setAttemptRecovery(false);
-        pdf.setSuppressWarnings(true);
-        pdf.processInputSource(std::make_shared<ByteSourceInput>(source), "");
         ReadDocument(pdf, fields);
         return PdfRead::Read;
     } catch (const std::bad_alloc&) {
         throw;
-    } catch (const QPDFExc& failure) {
-        if (failure.getErrorCode() == qpdf_e_password) return PdfRead::PasswordRequired;
     } catch (const std::exception&) {}
     fields = DocumentFields();
     return PdfRead::NotPdf;

@@ -1,8 +1,5 @@
-// The properties of PDF files through qpdf (built for i686 by
-// scripts/bootstrap-qpdf): the Info dictionary, the document's XMP and the
-// page count, read without recovery, so a broken cross-reference table ends
-// the reading instead of a scan of the whole file. Reads go through the
-// ByteSource, under its budget.
+// The properties of PDF files (PdfDocument.h): the Info dictionary, the
+// document's XMP and the page count.
 #pragma once
 #include "host/documents/ByteSource.h"
 #include "host/documents/DocumentFields.h"

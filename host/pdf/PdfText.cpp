@@ -10,13 +10,12 @@
 #include <vector>
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFTokenizer.hh>
-#include "ByteSourceInput.h"
 #include "CappedBuffer.h"
+#include "PdfDocument.h"
 #include "host/content/TextDecoding.h"
 
 namespace {
@@ -300,13 +299,9 @@ private:
 PdfTextRead ReadPdfText(ByteSource& source, ContentTextSink& sink)
 {
     PdfTextRead result;
-    char header[5];
-    if (!ReadExactly(source, 0, header, sizeof(header)) || std::string(header, 5) != "%PDF-") return result;
+    QPDF pdf;
+    if (OpenPdf(pdf, source) != PdfOpen::Opened) return result;
     try {
-        QPDF pdf;
-        pdf.setAttemptRecovery(false);
-        pdf.setSuppressWarnings(true);
-        pdf.processInputSource(std::make_shared<ByteSourceInput>(source), "");
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         result.pdf = true;
         size_t decoded = 0;

@@ -13,7 +13,7 @@
 
 struct PdfTextRead
 {
-    bool pdf = false;         // false: no PDF, or one too damaged (or locked) to read
+    bool pdf = false;         // false: no PDF, or one too damaged (or locked) to open
     uint32_t pages = 0;       // the pages read
     uint32_t unreadPages = 0; // of them, those without readable text
     bool pagesCut = false;    // more pages than kMostPdfTextPages, or more content than kMostPdfContent

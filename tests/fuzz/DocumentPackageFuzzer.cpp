@@ -1,4 +1,4 @@
-// The ZIP and XML layer and the package readers on any bytes: they never
+// The ZIP and XML layer, the package readers and the HTML and Markdown readers on any bytes: they never
 // crash, never read past the budget, never hand out more than a member's cap,
 // and a member read either succeeds whole or leaves nothing.
 #include <cstddef>
@@ -6,6 +6,7 @@
 #include <string>
 #include "FuzzText.h"
 #include "host/documents/PackageProperties.h"
+#include "host/documents/TextDocumentProperties.h"
 #include "host/documents/XmlDocument.h"
 #include "host/documents/ZipArchive.h"
 
@@ -39,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryByteSource source(data, size);
     DocumentFields fields;
     if (!ReadPackageProperties(source, fields)) FUZZ_CHECK(fields.Empty());
+    for (auto read : {&ReadHtmlProperties, &ReadMarkdownProperties}) {
+        DocumentFields textFields;
+        read(source, textFields);
+    }
     std::string text(reinterpret_cast<const char*>(data), size);
     pugi::xml_document doc;
     LoadXml(doc, text);

@@ -61,7 +61,8 @@ TEST(DocumentsEndToEnd, QueriesFindWhatDocumentsAndPhotosSay)
     } rows[] = {
         {L"title contains quarterly", {L"report.docx"}},
         // The password-locked PDF keeps its name only.
-        {L"keywords contains invoice", {L"aes-open.pdf", L"info.pdf", L"report.docx"}},
+        {L"keywords contains invoice", {L"aes-open.pdf", L"club.html", L"info.pdf", L"report.docx"}},
+        {L"title = \"Trip Notes\" and taken = 2022-09", {L"trip.md"}},
         {L"tomatoes", {L"garden.odt"}},
         {L"artist contains lind", {L"book.epub"}},
         {L"model contains \"EOS\" and taken >= 2023-06", {L"camera.jpg", L"photo.webp"}},

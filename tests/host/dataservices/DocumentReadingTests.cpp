@@ -1,7 +1,8 @@
 // Documents and photos through ReadMetaData: one row per format and field
 // source, on what real tools wrote (tests/fixtures: PDFs that exiftool tagged
 // and qpdf encrypted, packages that python's zipfile made, photos that
-// ImageMagick, heif-enc and exiftool made), each key with its host type.
+// ImageMagick, heif-enc and exiftool made, pages as editors write them),
+// each key with its host type.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <optional>
@@ -118,6 +119,14 @@ TEST(DocumentReading, EachFormatFillsItsKeys)
          L"EPUB",
          {Text(kMetaDataCreator, L"C. Varga; D. Lind"), Text(kMetaDataKeywords, L"Travel; Memoir"),
           Ticks(TokyoTicks(2019)), Long(kMetaDataYear, 2019)}},
+        {"documents/club.html",
+         L"HTML",
+         {Text(kMetaDataTitle, L"Garden Club Invoice"), Text(kMetaDataCreator, L"Ben Okafor"),
+          Text(kMetaDataKeywords, L"invoice, garden club")}},
+        {"documents/trip.md",
+         L"Markdown",
+         {Text(kMetaDataTitle, L"Trip Notes"), Text(kMetaDataKeywords, L"travel; japan"),
+          Ticks(TokyoTicks(2022, 9, 3))}},
         {"photos/camera.jpg",
          L"JPEG",
          {Text(kMetaDataTitleOrFileName, L"Eiffel at noon"), Text(kMetaDataCameraMake, L"Canon"),

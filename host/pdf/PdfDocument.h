@@ -1,12 +1,27 @@
-// qpdf's input through a ByteSource, for every reader of PDF files: a failed
-// or refused read ends the file as its end would, and qpdf then reports a
-// damaged PDF.
+// A PDF file opened with qpdf (built for i686 by scripts/bootstrap-qpdf) over
+// a ByteSource, under its budget: without recovery, so a broken
+// cross-reference table ends the reading instead of a scan of the whole file,
+// with qpdf's warnings kept quiet, and with the empty user password only.
 #pragma once
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <qpdf/InputSource.hh>
+#include <qpdf/QPDF.hh>
 #include "host/documents/ByteSource.h"
 
+enum class PdfOpen
+{
+    Opened,
+    NotPdf,           // no PDF, or one too damaged to open without recovery
+    PasswordRequired, // encrypted with a user password that is not empty
+};
+
+// pdf is new (nothing processed yet); source outlives it. May throw std::bad_alloc.
+PdfOpen OpenPdf(QPDF& pdf, ByteSource& source);
+
+// qpdf's input through the ByteSource: a failed or refused read ends the file
+// as its end would, and qpdf then reports a damaged PDF.
 class ByteSourceInput final : public InputSource
 {
 public:
