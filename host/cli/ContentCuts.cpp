@@ -1,44 +1,21 @@
 #include "ContentCuts.h"
-#include <set>
 #include <string>
 #include "OutputStream.h"
+#include "PathSet.h"
 #include "dataservices/FileContentText.h"
-#include "support/CriticalSection.h"
 
 namespace {
 
 // A file whose text is asked for twice (two content conditions, or a refinement) is counted once.
-class CutFiles
+PathSet& Cut()
 {
-public:
-    CutFiles() noexcept { (void)m_lock.Init(); }
-    void Add(const wchar_t* path)
-    {
-        if (!m_lock.IsInitialized()) return;
-        kx::CriticalSectionGuard guard(m_lock);
-        m_paths.insert(path);
-    }
-    size_t Count()
-    {
-        if (!m_lock.IsInitialized()) return 0;
-        kx::CriticalSectionGuard guard(m_lock);
-        return m_paths.size();
-    }
-
-private:
-    kx::CriticalSection m_lock;
-    std::set<std::wstring> m_paths;
-};
-
-CutFiles& Cut()
-{
-    static CutFiles files;
+    static PathSet files;
     return files;
 }
 
-CutFiles& WithoutText()
+PathSet& WithoutText()
 {
-    static CutFiles files;
+    static PathSet files;
     return files;
 }
 

@@ -5,28 +5,11 @@
 // read boundary.
 #include <gtest/gtest.h>
 #include <string>
+#include "Utf8Text.h"
 #include "../documents/ZipBuilder.h"
 #include "host/content/FileText.h"
 
 namespace {
-
-std::string Utf8(const KXString& text)
-{
-    std::string out;
-    for (const KXCHAR unit : text) {
-        if (unit < 0x80) {
-            out += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            out += static_cast<char>(0xC0 | (unit >> 6));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
-    return out;
-}
 
 FileText Extract(const std::string& bytes, const char* name = "file", size_t cap = 1 << 20)
 {

@@ -6,16 +6,10 @@
 #include <zlib.h>
 #include <string>
 #include "PdfBuilder.h"
+#include "Utf8Text.h"
 #include "host/pdf/PdfText.h"
 
 namespace {
-
-std::string Narrow(const KXString& text)
-{
-    std::string out;
-    for (const KXCHAR unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return out;
-}
 
 struct Read
 {
@@ -29,7 +23,7 @@ Read ReadText(const std::string& bytes, size_t cap = 1 << 20)
     ContentTextSink sink(cap);
     Read read;
     read.pdf = ReadPdfText(source, sink);
-    read.text = Narrow(sink.TakeText());
+    read.text = Utf8(sink.TakeText());
     return read;
 }
 
