@@ -14,15 +14,17 @@ struct MetaDataPropertyRecord
         String,
         Long,
         Int64,
-        DateTime
+        DateTime,
+        Double
     };
 
     // One of the kMetaData keys of KXPropertyKeys.h, or a key that lives as long
     // as the process (a tag field by its own name, host/query/TagFields.h).
     const wchar_t* key;
     Kind kind;
-    std::wstring text; // String
-    LONGLONG number;   // Long, Int64, DateTime ticks
+    std::wstring text;  // String
+    LONGLONG number;    // Long, Int64, DateTime ticks
+    double decimal = 0; // Double
 };
 
 using MetaDataPropertyRecords = std::vector<MetaDataPropertyRecord>;

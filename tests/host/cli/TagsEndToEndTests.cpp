@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 #include <taglib/asffile.h>
@@ -35,7 +36,7 @@ void SetFields(const fs::path& path, const std::vector<std::pair<const char*, co
 
 // sung.flac has lyrics, two moods and a disc; misnamed.mp3 is a FLAC; txxx.mp3 holds its mood in a TXXX
 // frame and slashes.mp3 two artists in one ID3v2.3 text; freeform.m4a a mood atom and the compilation flag;
-// authors.wma a second author beside the content description's.
+// authors.wma a second author beside the content description's; notes.md is a document.
 const fs::path& TaggedFolder()
 {
     static const fs::path folder = [] {
@@ -48,6 +49,7 @@ const fs::path& TaggedFolder()
         fs::copy_file(library / L"Rock" / L"Paper Moon.mp3", made / L"slashes.mp3");
         fs::copy_file(library / L"Rock" / L"Broken Compass.m4a", made / L"freeform.m4a");
         fs::copy_file(library / L"Misc" / L"Smoky Room.wma", made / L"authors.wma");
+        std::ofstream(made / L"notes.md") << "---\ntitle: Notes\n---\n# Notes\n\nA kettle, not a song.\n";
         SetFields(made / L"sung.flac", {{"LYRICS", "a kettle sings in the hallway"},
                                         {"MOOD", "melancholic"},
                                         {"MOOD", "calm"},
@@ -100,6 +102,7 @@ TEST(TagsEndToEnd, EveryTagPeopleSearchIsFoundByItsName)
         // The content decides the format, not the name.
         {L"format = flac", {L"misnamed.mp3", L"sung.flac"}},
         {L"format = mpeg", {L"slashes.mp3", L"txxx.mp3"}},
+        {L"format = markdown", {L"notes.md"}},
         {L"tag.mood:melancholic", {L"sung.flac", L"txxx.mp3"}},
         {L"TAG.Mood contains calm", {L"freeform.m4a", L"sung.flac"}},
         // = is one of the field's several values.
