@@ -53,7 +53,7 @@ std::wstring HelpOf(const OptionRow& row, const std::wstring& defaultFolder)
     return help;
 }
 
-const wchar_t kUsageHead[] = L"usage: kxsearch [options] QUERY\n"
+const wchar_t kUsageHead[] = L"usage: kxsearch [options] QUERY [FOLDER...]\n"
                              L"Searches folders for files whose name or media tags match QUERY.\n"
                              L"\n";
 
