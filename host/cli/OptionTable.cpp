@@ -226,7 +226,7 @@ const OptionRow kOptions[] = {
     {0, L"sort", L"KEY", ValueCompletion::None, nullptr,
      L"print the results once the search has ended, sorted by KEY (name, path or a property: size, modified, "
      L"date, duration, title, artist, ...; -KEY descending); each result is held in memory until then: its "
-     L"line and about 100 bytes",
+     L"line and about 200 bytes",
      nullptr,
      [](const OptionValue& value, Options* options, Error* error) {
          const bool descending = !value.text.empty() && value.text[0] == L'-';
