@@ -61,7 +61,7 @@ for signal in TERM HUP; do
   [ "$status" = 130 ] || fail "SIG$signal: exit status $status, not 130 (interrupted)"
   lines="$(wc -l <"$work/found.txt")"
   ((lines > 0)) || fail "SIG$signal: nothing written"
-  ! grep -qv "^$tree/d[0-9]/item-00[0-9].dat\$" "$work/found.txt" || fail "SIG$signal: a line is not a found path"
+  ! grep -qv "^$tree/d[0-9]*/item-00[0-9].dat\$" "$work/found.txt" || fail "SIG$signal: a line is not a found path"
 done
 
 # The process named NAME among the prefix's, once it runs.

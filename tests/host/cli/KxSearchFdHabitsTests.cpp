@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include "KxSearchFixture.h"
@@ -332,10 +333,12 @@ TEST_F(KxSearchFdHabits, OnATerminalNamesAreEscapedAndColoured)
          {L"NO_COLOR=1"},
          "Copper Sky.ogg",
          "\x1b[01;"},
+        // A message that names a file, on standard error's terminal.
+        {"message", {L"-f", odd + L"/osc\x1b]0;x\x07.ogg", kCopper}, {}, "/osc\\x1b]0;x\\x07.ogg is a file", "\x1b]0;"},
     };
     for (const auto& c : cases) {
         const KxSearchRun run = RunKxSearchOnTerminal(c.args, L"terminal", c.environment);
-        EXPECT_EQ(0, run.exitCode) << c.typed << ": " << run.err;
+        EXPECT_EQ(std::strcmp(c.typed, "message") == 0 ? 2 : 0, run.exitCode) << c.typed << ": " << run.err;
         EXPECT_NE(std::string::npos, run.outBytes.find(c.has)) << c.typed << ": " << run.outBytes;
         if (!c.hasNot.empty())
             EXPECT_EQ(std::string::npos, run.outBytes.find(c.hasNot)) << c.typed << ": " << run.outBytes;
