@@ -27,6 +27,11 @@ KX_PROPERTY_KEY(kSearchPropertyTitle, "KXSEARCH.Property.Title")
 KX_PROPERTY_KEY(kSearchPropertyCreator, "KXSEARCH.Property.Creator")
 KX_PROPERTY_KEY(kSearchPropertyFileName, "KXSEARCH.Property.FileName")
 
+// kxsearch's own properties, answered from each result's path after the plug-in's wider query (the plug-in
+// knows neither: a tree that names them finds nothing).
+KX_PROPERTY_KEY(kHostPropertyPath, "KXSEARCH.Property.Path")
+KX_PROPERTY_KEY(kHostPropertyExtension, "KXSEARCH.Property.Extension")
+
 // The metadata keys of the reference host's data services, with the type of
 // their values (KXValues.idl). Tags: String unless named otherwise.
 KX_PROPERTY_KEY(kMetaDataTitle, "KXDS.MetaData.Title")

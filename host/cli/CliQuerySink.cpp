@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 #include "OutputStream.h"
+#include "ResultCandidate.h"
 #include "ResultFormat.h"
 #include "StatusLine.h"
 #include "TraceDisplay.h"
@@ -51,11 +52,12 @@ int FoldedCompare(const std::string& a, const std::string& b)
 
 } // namespace
 
-HRESULT CKXSearchCliQuerySink::Initialize(const ResultPrinting* printing, const ResultFilter* filter, bool showProgress,
-                                          bool showEntries) noexcept
+HRESULT CKXSearchCliQuerySink::Initialize(const ResultPrinting* printing, const ResultFilter* filter,
+                                          ResultChecks checks, bool showProgress, bool showEntries) noexcept
 {
     m_printing = printing;
     m_filter = filter != nullptr && filter->Active() ? filter : nullptr;
+    m_checks = std::move(checks);
     RETURN_IF_FAILED(m_heldLock.Init());
     m_showProgress = showProgress;
     m_showEntries = showEntries;
@@ -80,6 +82,11 @@ STDMETHODIMP CKXSearchCliQuerySink::OnResult(IKXSearchQueryResult* result) noexc
     // Results that come while the stop is on its way are not shown.
     if (m_stopReason != StopReason::None) return S_OK;
     if (m_filter != nullptr && !Keeps(result)) return S_OK;
+    if (!m_checks.queries.empty()) {
+        bool matches = false;
+        RETURN_IF_FAILED(CheckResult(result, &matches));
+        if (!matches) return S_OK;
+    }
     ::InterlockedIncrement(&m_resultCount);
     if (m_printing != nullptr && !m_printing->countOnly) RETURN_IF_FAILED(PrintResult(result));
     const OutputStream::Status output = StandardOutput().State();
@@ -178,6 +185,21 @@ void CKXSearchCliQuerySink::PrintHeld()
         StandardOutput().WriteBytes(held.line);
     }
     m_held.clear();
+}
+
+HRESULT CKXSearchCliQuerySink::CheckResult(IKXSearchQueryResult* result, bool* matches) noexcept
+{
+    return kx::GuardedCall([&]() -> HRESULT {
+        kx::UniqueBstr path;
+        kx::UniqueBstr name;
+        RETURN_IF_FAILED(result->GetPath(path.Receive()));
+        RETURN_IF_FAILED(result->GetName(name.Receive()));
+        const std::wstring shownPath =
+            FromUtf8ForDisplay(ShownPathBytes(ToWString(path), ToWString(name), m_checks.unixPaths));
+        ResultCandidate candidate(result, ToWString(name), shownPath);
+        *matches = ResultMatches(m_checks.queries, candidate);
+        return S_OK;
+    });
 }
 
 long CKXSearchCliQuerySink::EntriesSeen() const noexcept

@@ -14,6 +14,7 @@
 #include "SearchFolders.h"
 #include "TerminalText.h"
 #include "support/CriticalSection.h"
+#include "host/query/QueryMatch.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
@@ -43,6 +44,14 @@ struct ResultPrinting
     bool descending = false;
 };
 
+// The queries every result must satisfy before it is counted: those whose plug-in tree was wider than the
+// query (host/query/QueryWidening.h).
+struct ResultChecks
+{
+    std::vector<const QueryMatcher*> queries;
+    bool unixPaths = false; // the path property is the path as printed
+};
+
 // Why the sink wants the run stopped before its end.
 enum class StopReason
 {
@@ -63,9 +72,10 @@ public:
 
     // printing null: results are counted, not printed. showEntries: the live
     // count also shows the entries the walk has tested.
-    // filter: the results it drops are neither counted nor printed (null: none).
-    HRESULT Initialize(const ResultPrinting* printing, const ResultFilter* filter, bool showProgress,
-                       bool showEntries) noexcept;
+    // filter: the results it drops are neither counted nor printed (null: none);
+    // checks: the queries each result is checked against (none when empty).
+    HRESULT Initialize(const ResultPrinting* printing, const ResultFilter* filter, ResultChecks checks,
+                       bool showProgress, bool showEntries) noexcept;
 
     // Signalled once the run has ended (Completed or Aborted).
     HANDLE RunEndedEvent() const noexcept { return m_runEnded.Get(); }
@@ -96,6 +106,7 @@ private:
         std::string text;            // else its text; neither: no value, last
         bool hasValue = false;
     };
+    HRESULT CheckResult(IKXSearchQueryResult* result, bool* matches) noexcept;
     void WantStop(StopReason reason) noexcept;
     long EntriesSeen() const noexcept;
 
@@ -103,6 +114,7 @@ private:
     const ResultFilter* m_filter = nullptr;
     std::vector<HeldResult> m_held; // --sort; written under m_heldLock
     kx::CriticalSection m_heldLock;
+    ResultChecks m_checks;
     bool m_showProgress = false;
     bool m_showEntries = false;
     long m_traceQueriesAtStart = 0;

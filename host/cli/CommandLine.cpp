@@ -72,7 +72,8 @@ bool CheckCombinations(const CommandLineOptions& options, bool queryWords, std::
         return false;
     }
     if (options.fullPath && options.globs.empty()) {
-        *error = L"-p matches the glob of -g against the whole path: add one (kxsearch -p -g '*/Rock/*')";
+        *error = L"-p matches the glob of -g against the whole path: add one (kxsearch -p -g '*/Rock/*'); a "
+                 L"query searches the path with path contains TEXT";
         return false;
     }
     if (options.type == EntryType::Folder && options.exactFlags) {

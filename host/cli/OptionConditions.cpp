@@ -57,11 +57,11 @@ const Unit kSpanUnits[] = {{L"s", kSecond},
                            {L"w", 604800 * kSecond},
                            {L"week", 604800 * kSecond},
                            {L"weeks", 604800 * kSecond},
-                           {L"month", 2629746 * kSecond},
-                           {L"months", 2629746 * kSecond},
-                           {L"y", 31556952 * kSecond},
-                           {L"year", 31556952 * kSecond},
-                           {L"years", 31556952 * kSecond}};
+                           {L"month", 2592000 * kSecond},
+                           {L"months", 2592000 * kSecond},
+                           {L"y", 31536000 * kSecond},
+                           {L"year", 31536000 * kSecond},
+                           {L"years", 31536000 * kSecond}};
 
 template <size_t N>
 const Unit* FindUnit(const Unit (&units)[N], const std::wstring& name)

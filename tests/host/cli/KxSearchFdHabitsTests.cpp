@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
             Match::Exact,
             L"--changed-within expects a span back from now (2weeks, 3d, 10h, 30min, 1y) or a date"},
         Row{"ExecRefused", {L"-x", L"ls", kCopper}, 2, L"", Match::Exact, L"kxsearch -0 QUERY | xargs -0 COMMAND"},
-        Row{"WholeWordRefused", {L"--word-regexp", kCopper}, 2, L"", Match::Exact, L"compare the whole value"},
+        Row{"WholeWordRefused", {L"--word-regexp", kCopper}, 2, L"", Match::Exact, L"title containsWord night"},
         Row{"OneRefused", {L"-1", kCopper}, 2, L"", Match::Exact, L"--max-results 1"},
         // A query word that reads as bundled options is still taken for a negated term.
         Row{"NegatedTermWithAValueOption",
