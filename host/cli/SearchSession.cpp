@@ -189,14 +189,30 @@ bool SearchSession::NamesFolder(const std::wstring& word)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool ParsesAlone(const std::vector<std::wstring>& words, size_t count)
+{
+    const std::vector<std::wstring> query(words.begin(), words.begin() + static_cast<ptrdiff_t>(count));
+    SearchQuery prepared;
+    std::wstring error;
+    return SUCCEEDED(PrepareSearchQuery(JoinQueryArguments(query).c_str(), &prepared, &error));
+}
+
 bool SearchSession::TakeFolderWords()
 {
     const std::vector<std::wstring>& words = m_options.queryWords;
     size_t queryEnd = words.size();
     while (queryEnd > 0 && NamesFolder(words[queryEnd - 1])) --queryEnd;
-    // A folder's path among the query's words would be looked for as a text.
+    // A folder's path that a comparison needs as its literal (path contains ./Music) stays in the query.
+    if (queryEnd > 0 && queryEnd < words.size() && !m_options.queryFile && !ParsesAlone(words, queryEnd) &&
+        ParsesAlone(words, words.size())) {
+        queryEnd = words.size();
+    }
+    // A folder's path among the query's words would be looked for as a text, unless a comparison needs it.
     for (size_t i = 0; i < queryEnd; ++i) {
         if (!NamesFolder(words[i])) continue;
+        std::vector<std::wstring> others(words.begin(), words.begin() + static_cast<ptrdiff_t>(queryEnd));
+        others.erase(others.begin() + static_cast<ptrdiff_t>(i));
+        if (!others.empty() && !ParsesAlone(others, others.size())) continue;
         return Fail(L"'" + words[i] + L"' is a folder: give it after the query or with -f (kxsearch -f " + words[i] +
                     L" QUERY)");
     }

@@ -142,6 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
             L"",
             Match::Exact,
             L"'./Music' is a folder: give it after the query or with -f (kxsearch -f ./Music QUERY)"},
+        Row{"FolderAsAComparisonsLiteral",
+            {L"-f", L"Music", L"path", L"contains", L"Music/Rock"},
+            0,
+            L"Music/Rock/Copper Sky.ogg\nMusic/Rock/Duet of Rivals.ogg\n",
+            Match::Lines,
+            L""},
         Row{"PathThatIsNoFolderStaysAText", {L"-f", L"Music", L"AC/DC"}, 1, L"", Match::Exact, L""},
         // The same file once: a folder given twice, or inside another one's walk.
         Row{"FolderTwice", {L"-f", L"Music", L"-f", L"./Music/", L"--count", kCopper}, 0, L"2\n", Match::Exact, L""},
