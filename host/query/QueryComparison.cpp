@@ -5,7 +5,7 @@
 #include <utility>
 #include "AsciiText.h"
 #include "QueryFailure.h"
-#include "LocalTime.h"
+#include "host/time/LocalTime.h"
 #include "QueryLiterals.h"
 #include "QueryNegation.h"
 #include "QueryOperators.h"
@@ -219,7 +219,10 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
         return node;
     }
     if (key == FromAscii(kExtensionKey)) {
-        return AddComparisonNode(tree, op.text, key, WithoutLeadingDot(literal.text));
+        const KXString extension = WithoutLeadingDot(literal.text);
+        if (extension.empty())
+            FailAt(literal.position, FromAscii("expected an extension, as in ext = flac, found \".\""));
+        return AddComparisonNode(tree, op.text, key, extension);
     }
     const SearchOperatorDescriptor& descriptor = *FindOperator(op.text);
     const bool negated =

@@ -60,8 +60,8 @@ const std::string& QueryLanguageHelpText()
                                                  "; containsWord is contains of whole words (as rg -w: live, "
                                                  "not Alive); artist:queen is artist contains queen, year:1999 "
                                                  "is year = 1999") +
-        "  artist = \"Nile Rodgers\" = is true when one of a tag's several values (shown joined by \"; \")\n"
-        "                         equals the text, != when the file has the tag and none does\n"
+        "  genre = Electronic     one of the tag's several values (shown joined by \"; \") is Electronic;\n"
+        "                         genre != Electronic: the file has a genre and none of them is\n"
         "  has genre              the files that have the property (also: genre exists)\n"
         "  not genre = rock       every file that genre = rock does not find, files without a genre\n"
         "                         included (also !genre=rock and -genre=rock; not has genre, not\n"

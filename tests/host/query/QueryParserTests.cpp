@@ -354,6 +354,7 @@ const MalformedQuery g_malformed[] = {
      "position 7: \"title doesNotContain *\" would find no file, since a value holds every text: for the files "
      "without a value, write \"not has title\""},
     {KX_TEXT("night or \"\""), "position 10: expected a text to look for, found the empty text"},
+    {KX_TEXT("ext = ."), "position 7: expected an extension, as in ext = flac, found \".\""},
     {KX_TEXT("genre != \"\""),
      "position 10: expected a text to compare with, found the empty text: an empty tag counts as missing (ask "
      "\"not has genre\" or \"has genre\")"},
