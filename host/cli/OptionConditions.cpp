@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 #include "ResultValues.h"
-#include "host/query/LocalTime.h"
+#include "host/time/LocalTime.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "OutputStream.h"
 #include "ResultFilter.h"
 #include "TerminalText.h"
-#include "host/query/LocalTime.h"
+#include "host/time/LocalTime.h"
 #include "UnixPaths.h"
 
 namespace {
