@@ -50,9 +50,11 @@ scripts_test_start="$("$root/scripts/wine" --start-server 2>&1)" ||
 # Wine ends a program on SIGTERM or SIGHUP without a word; through the wrapper
 # the search stops as on Ctrl-C and what it found is written. The signal goes
 # to the wrapper's whole process group, as `timeout` sends it.
+# The title is read from every file that the name does not match, so the search lasts many seconds.
 kx_make_long_search
 for signal in TERM HUP; do
-  setsid bash -c 'exec "$@"' - "$kxsearch" "${folders[@]}" 'name contains "item-00"' >"$work/found.txt" 2>/dev/null &
+  setsid bash -c 'exec "$@"' - "$kxsearch" "${folders[@]}" 'name contains "item-00" or title contains "zz"' \
+    >"$work/found.txt" 2>/dev/null &
   group=$!
   sleep 2
   kill -"$signal" -- -"$group"
