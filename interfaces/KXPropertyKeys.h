@@ -59,6 +59,10 @@ KX_PROPERTY_KEY(kMetaDataChannels, "KXDS.MetaData.Channels")           // Long
 KX_PROPERTY_KEY(kMetaDataSize, "KXDS.MetaData.Size")         // Int64: bytes
 KX_PROPERTY_KEY(kMetaDataModified, "KXDS.MetaData.Modified") // Int64: 100 ns ticks since 1601 UTC
 
+// Between the several values of one tag (two artists) in the one String a key holds, so that "contains"
+// finds each of them; the query language splits on it for "=".
+KX_PROPERTY_KEY(kValueSeparator, "; ")
+
 #undef KX_PROPERTY_KEY
 
 // The fields of kSearchPropertyDefaultFields, in the order they are tried.

@@ -90,7 +90,7 @@ const std::string& QueryLanguageHelpText()
         "  Cost: where the plug-in cannot say the query (not over a tag, = on a tag, containsWord, the\n"
         "  end of a name, ext, path, a text with two Unicode forms) it is sent a wider query and kxsearch\n"
         "  checks each result: not title contains x reads every file's tags (over 2,035 media files\n"
-        "  0.32 s against 0.28 s for title contains x); = on a tag costs about what contains does.\n"
+        "  0.34 s against 0.29 s for title contains x, 1.16x); = on a tag costs what contains does.\n"
         "  Values: an empty tag counts as missing. bitrate is the average over the length where the\n"
         "  format gives the audio's size (FLAC, Ogg, WAV, an MP3 with a VBR header), else the rate its\n"
         "  header states (another MP3's first frame, WMA, M4A). A tag's date may start with spaces; a\n"

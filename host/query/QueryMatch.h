@@ -8,18 +8,16 @@
 #include <cstdint>
 #include <vector>
 #include "QueryAst.h"
+#include "KXPropertyKeys.h"
 #include "QueryWidening.h"
 #include "text/CodeUnit.h"
-
-// The separator of a tag's several values in the one text the data services store.
-inline constexpr const char kValueSeparatorA[] = "; ";
 
 // What a candidate holds, as the property names of a query name it.
 class QueryCandidate
 {
 public:
     // The texts of key: none when the candidate lacks it, one for a tag (several values joined with
-    // kValueSeparatorA), one per field for the default fields. An empty text counts as missing.
+    // kValueSeparator, KXPropertyKeys.h), one per field for the default fields. An empty text counts as missing.
     virtual void Texts(const KXString& key, std::vector<KXString>* texts) = 0;
     // The number under key; false when the candidate lacks it.
     virtual bool Number(const KXString& key, int64_t* number) = 0;

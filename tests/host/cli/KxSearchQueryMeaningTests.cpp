@@ -127,6 +127,8 @@ TEST_F(KxSearchQueryMeaning, EachQueryFindsWhatItSaysOrIsRefused)
         {{L"not has genre"}, Without(kEveryFile, {L"Alive.flac", L"Leeds.flac", L"trio.flac"}), 0, nullptr},
         {{L"not live"}, Without(kEveryFile, {L"Alive.flac", L"Leeds.flac"}), 0, nullptr},
         {{L"artist != \"Nile Rodgers\""}, {L"Alive.flac", kComposed, kDecomposed}, 0, nullptr},
+        // A refinement narrows the wider results of the step before it, and is checked too.
+        {{L"name:.flac", L"-r", L"not has genre"}, {kComposed, kDecomposed, L"untagged.flac"}, 0, nullptr},
         // = is one of the several values.
         {{L"artist = \"nile rodgers\" and genre = electronic"}, {L"trio.flac"}, 0, nullptr},
         // Durations order as quantities; = keeps the span shown.
