@@ -1,5 +1,6 @@
 #include "ResultCandidate.h"
 #include "ResultValues.h"
+#include "dataservices/KXCFMediaObjectMetaData.h"
 #include "evaluation/SearchPropertyMapping.h"
 #include "host/query/AsciiText.h"
 #include "host/query/PropertyCatalogue.h"
@@ -82,6 +83,18 @@ bool ResultCandidate::Number(const KXString& key, int64_t* number)
     if (value == nullptr || !ReadNumberValue(value.Get(), &read)) return false;
     *number = read;
     return true;
+}
+
+TextSearch ResultCandidate::SearchText(const KXString& key, ContentTextReader& reader)
+{
+    if (!IsKey(key, kSearchPropertyFullTextA)) return TextSearch::NotOffered;
+    IKXCFPropertyCollection* properties = Properties();
+    if (properties == nullptr) return TextSearch::NoText;
+    ComPtr<IKXContentTextSearch> search;
+    if (FAILED(properties->QueryInterface(IID_PPV_ARGS(&search)))) return TextSearch::NotOffered;
+    const HRESULT hr = search->SearchContentText(reader);
+    ThrowIfFailed(hr);
+    return hr == S_OK ? TextSearch::Searched : TextSearch::NoText;
 }
 
 bool ResultMatches(const std::vector<const QueryMatcher*>& queries, ResultCandidate& candidate)

@@ -20,6 +20,8 @@ public:
 
     void Texts(const KXString& key, std::vector<KXString>* texts) override;
     bool Number(const KXString& key, int64_t* number) override;
+    // The content through the data services' in-process search, when they read the file.
+    TextSearch SearchText(const KXString& key, ContentTextReader& reader) override;
 
 private:
     // Null when the file has none (a folder, an unreadable file).

@@ -69,8 +69,8 @@ ContentFormat ChooseContentFormat(const KXString& fileName, const uint8_t* head,
     return ContentFormat::PlainText;
 }
 
-ContentExtractor::ContentExtractor(KXString fileName, size_t textCapacity)
-    : m_fileName(std::move(fileName)), m_sink(textCapacity),
+ContentExtractor::ContentExtractor(KXString fileName, size_t textCapacity, ContentTextReader* reader)
+    : m_fileName(std::move(fileName)), m_sink(textCapacity, reader),
       m_inputLeft(std::max<size_t>(textCapacity, kContentHeadBytes) * kInputPerTextUnit)
 {}
 
@@ -100,6 +100,7 @@ void ContentExtractor::Finish()
         }
     }
     if (m_markup) m_markup->Finish();
+    m_sink.Finish();
 }
 
 void ContentExtractor::Start()
@@ -138,13 +139,13 @@ void ContentExtractor::Extract(const uint8_t* bytes, size_t size)
 void ContentExtractor::Decode(const uint8_t* bytes, size_t size)
 {
     if (m_rtf) {
-        for (size_t i = 0; i < size && !m_sink.Cut(); ++i) m_rtf->Add(bytes[i]);
+        for (size_t i = 0; i < size && !m_sink.Done(); ++i) m_rtf->Add(bytes[i]);
         return;
     }
     if (m_markup) {
         // In slices, so that a cut stops the decoding soon after.
         constexpr size_t kSlice = 16384;
-        for (size_t offset = 0; offset < size && !m_sink.Cut(); offset += kSlice) {
+        for (size_t offset = 0; offset < size && !m_sink.Done(); offset += kSlice) {
             m_decoded.clear();
             m_decoder->Decode(bytes + offset, std::min(kSlice, size - offset), m_decoded);
             for (const char32_t c : m_decoded) m_markup->Add(c);
@@ -153,7 +154,7 @@ void ContentExtractor::Decode(const uint8_t* bytes, size_t size)
     }
     // Plain text: runs of ASCII go to the sink as they are, the rest through the decoder.
     size_t offset = 0;
-    while (offset < size && !m_sink.Cut()) {
+    while (offset < size && !m_sink.Done()) {
         size_t end = offset;
         if (m_decoder->TakesAsciiAsIs()) {
             while (end < size && bytes[end] < 0x80) ++end;

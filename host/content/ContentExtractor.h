@@ -34,7 +34,8 @@ class ContentExtractor
 public:
     static constexpr size_t kInputPerTextUnit = 8;
 
-    ContentExtractor(KXString fileName, size_t textCapacity);
+    // reader: takes the text piece by piece (ContentTextSink.h); null keeps the whole text.
+    ContentExtractor(KXString fileName, size_t textCapacity, ContentTextReader* reader = nullptr);
 
     // The file's size, when known: the text's room is made once.
     void ExpectBytes(uint64_t size) { m_sink.Reserve(size < SIZE_MAX ? static_cast<size_t>(size) : SIZE_MAX); }
@@ -43,10 +44,11 @@ public:
     void Finish();
 
     // False once the text is cut or the file is known to hold none: reading may stop.
-    bool WantsMore() const noexcept { return !m_sink.Cut() && m_format != ContentFormat::Binary; }
+    bool WantsMore() const noexcept { return !m_sink.Done() && m_format != ContentFormat::Binary; }
     // Known once kContentHeadBytes were fed, or at Finish.
     ContentFormat Format() const noexcept { return m_format; }
     bool Cut() const noexcept { return m_sink.Cut(); }
+    bool Answered() const noexcept { return m_sink.Answered(); }
     KXString TakeText() noexcept { return m_sink.TakeText(); }
 
 private:

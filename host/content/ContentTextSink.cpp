@@ -8,9 +8,21 @@ bool IsContentSpace(char32_t codePoint) noexcept
            codePoint == 0x2029 || codePoint == 0x202F || codePoint == 0x205F || codePoint == 0x3000;
 }
 
+void ContentTextSink::Give()
+{
+    if (!m_answered && !m_text.empty()) m_answered = !m_reader->Take(m_text.data(), m_text.size());
+    m_given += m_text.size();
+    m_text.clear();
+}
+
+void ContentTextSink::Finish()
+{
+    if (m_reader != nullptr) Give();
+}
+
 void ContentTextSink::Add(char32_t codePoint)
 {
-    if (m_cut) return;
+    if (Done()) return;
     if (IsContentSpace(codePoint)) {
         Break();
         return;
@@ -19,7 +31,7 @@ void ContentTextSink::Add(char32_t codePoint)
     if (codePoint == 0xFEFF || codePoint == 0xAD || codePoint == 0x200B) return;
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = 0xFFFD;
     const size_t units = (codePoint >= 0x10000 ? 2 : 1) + (m_pendingSpace ? 1 : 0);
-    if (m_text.size() + units > m_capacity) {
+    if (m_given + m_text.size() + units > m_capacity) {
         m_cut = true;
         return;
     }
@@ -27,26 +39,33 @@ void ContentTextSink::Add(char32_t codePoint)
     m_pendingSpace = false;
     if (codePoint < 0x10000) {
         m_text.push_back(static_cast<KXCHAR>(codePoint));
-        return;
+    } else {
+        m_text.push_back(static_cast<KXCHAR>(0xD800 + ((codePoint - 0x10000) >> 10)));
+        m_text.push_back(static_cast<KXCHAR>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
     }
-    m_text.push_back(static_cast<KXCHAR>(0xD800 + ((codePoint - 0x10000) >> 10)));
-    m_text.push_back(static_cast<KXCHAR>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
+    GiveFullPiece();
 }
 
 void ContentTextSink::AddAscii(const uint8_t* bytes, size_t size)
 {
-    if (m_cut || size == 0) return;
+    // A reader takes the text a piece at a time, so that its room is made once and stays small.
+    while (m_reader != nullptr && size > kPieceUnits && !Done()) {
+        AddAscii(bytes, kPieceUnits);
+        bytes += kPieceUnits;
+        size -= kPieceUnits;
+    }
+    if (Done() || size == 0) return;
     // A space is written only for a space byte (or the one pending) before a character: the bytes
     // give at most one unit more than their number, written in place, then trimmed.
     size_t at = m_text.size();
-    const size_t limit = at + std::min(m_capacity - at, size + 1);
+    const size_t limit = at + std::min(m_capacity - m_given - at, size + 1);
     m_text.resize(limit);
     KXCHAR* const out = &m_text[0];
     bool pendingSpace = m_pendingSpace;
     for (size_t i = 0; i < size; ++i) {
         const uint8_t byte = bytes[i];
         if (byte <= 0x20 || byte == 0x7F) {
-            pendingSpace = at != 0;
+            pendingSpace = at + m_given != 0;
             continue;
         }
         if (at + (pendingSpace ? 2 : 1) > limit) {
@@ -59,4 +78,5 @@ void ContentTextSink::AddAscii(const uint8_t* bytes, size_t size)
     }
     m_text.resize(at);
     m_pendingSpace = pendingSpace;
+    GiveFullPiece();
 }

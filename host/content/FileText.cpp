@@ -17,29 +17,31 @@ bool IsZip(const uint8_t* head, size_t size) noexcept
     return size >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
 }
 
-FileText PackageText(ByteSource& source, size_t cap)
+FileText PackageText(ByteSource& source, size_t cap, ContentTextReader* reader)
 {
-    ContentTextSink sink(cap);
+    ContentTextSink sink(cap, reader);
     BudgetedByteSource budgeted(source, kPackageReadBudget);
     const size_t partCap =
         std::max(kSmallestPartCap, cap < SIZE_MAX / kPartBytesPerTextUnit ? cap * kPartBytesPerTextUnit : SIZE_MAX);
     FileText file;
     file.hasText = ReadPackageText(budgeted, partCap, sink);
-    file.cut = file.hasText && (sink.Cut() || budgeted.BudgetSpent());
+    sink.Finish();
+    file.answered = sink.Answered();
+    file.cut = file.hasText && (sink.Cut() || (budgeted.BudgetSpent() && !file.answered));
     file.text = sink.TakeText();
     return file;
 }
 
 } // namespace
 
-FileText ExtractFileText(ByteSource& source, const KXString& fileName, size_t cap)
+FileText ExtractFileText(ByteSource& source, const KXString& fileName, size_t cap, ContentTextReader* reader)
 {
     const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadSize]);
     size_t read = 0;
     if (!source.ReadAt(0, buffer.get(), kReadSize, &read)) return FileText{};
-    if (IsZip(buffer.get(), read)) return PackageText(source, cap);
+    if (IsZip(buffer.get(), read)) return PackageText(source, cap, reader);
 
-    ContentExtractor extractor(fileName, cap);
+    ContentExtractor extractor(fileName, cap, reader);
     extractor.ExpectBytes(source.Size());
     uint64_t offset = 0;
     while (read > 0) {
@@ -52,6 +54,7 @@ FileText ExtractFileText(ByteSource& source, const KXString& fileName, size_t ca
     FileText file;
     file.hasText = extractor.Format() != ContentFormat::Binary;
     file.cut = extractor.Cut();
+    file.answered = extractor.Answered();
     file.text = extractor.TakeText();
     return file;
 }

@@ -6,22 +6,25 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "ContentTextSink.h"
 #include "host/documents/ByteSource.h"
 #include "text/CodeUnit.h"
 
 struct FileText
 {
     KXString text;
-    bool hasText = false; // false for a binary and for a package without text parts
-    bool cut = false;     // past the cap of text, of a part's inflated bytes or of the bytes read
+    bool hasText = false;  // false for a binary and for a package without text parts
+    bool cut = false;      // past the cap of text, of a part's inflated bytes or of the bytes read
+    bool answered = false; // the reader had its answer before the end: nothing it left mattered
     // Of a PDF: its pages read, and of them those without text to search.
     uint32_t pages = 0;
     uint32_t pagesWithoutText = 0;
 };
 
 // cap: code units of text kept. A read that fails ends the text where it is
-// (the caller's source knows why).
-FileText ExtractFileText(ByteSource& source, const KXString& fileName, size_t cap);
+// (the caller's source knows why). With a reader the text goes to it piece by
+// piece, and reading stops once it has its answer; the FileText's text stays empty.
+FileText ExtractFileText(ByteSource& source, const KXString& fileName, size_t cap, ContentTextReader* reader = nullptr);
 
 // A package's part is inflated up to this many bytes per unit of the cap (8 MiB at the least).
 inline constexpr size_t kPartBytesPerTextUnit = 16;

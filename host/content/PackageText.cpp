@@ -50,7 +50,7 @@ void AddXmlText(pugi::xml_node root, const XmlTextRules& rules, ContentTextSink&
         if (IsIn(name, rules.breaks)) sink.Break();
     };
     pugi::xml_node node = root.first_child();
-    while (node && !sink.Cut()) {
+    while (node && !sink.Done()) {
         const pugi::xml_node_type type = node.type();
         if ((type == pugi::node_pcdata || type == pugi::node_cdata) && (rules.text.empty() || insideText > 0))
             AddUtf8(node.value(), sink);
@@ -115,7 +115,7 @@ public:
         decoder.Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded);
         decoder.Finish(decoded);
         for (const char32_t c : decoded) {
-            if (m_sink.Cut()) break;
+            if (m_sink.Done()) break;
             markup.Add(c);
         }
         markup.Finish();
@@ -136,7 +136,7 @@ public:
         }
         std::sort(slides.begin(), slides.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& slide : slides) {
-            if (m_sink.Cut()) return;
+            if (m_sink.Done()) return;
             AddXmlPart(*slide.second, kSlideRules);
         }
     }
@@ -157,7 +157,7 @@ public:
         const std::string folder = opfPath.substr(0, opfPath.rfind('/') + 1);
         const pugi::xml_node manifest = DescendantByLocalName(opfDoc, "manifest");
         const pugi::xml_node spine = DescendantByLocalName(opfDoc, "spine");
-        for (pugi::xml_node item = spine.first_child(); item && !m_sink.Cut(); item = item.next_sibling()) {
+        for (pugi::xml_node item = spine.first_child(); item && !m_sink.Done(); item = item.next_sibling()) {
             if (LocalName(item.name()) != "itemref") continue;
             const std::string_view id = AttributeByLocalName(item, "idref").value();
             for (pugi::xml_node entry = manifest.first_child(); entry; entry = entry.next_sibling()) {

@@ -46,23 +46,58 @@ bool IsPdf(ByteSource& source) noexcept
 }
 
 // Without qpdf (a first use that builds it meanwhile) a PDF has no text yet, as it has no properties.
-FileText PdfFileText(ByteSource& source, size_t cap)
+FileText PdfFileText(ByteSource& source, size_t cap, ContentTextReader* reader)
 {
 #ifndef KX_READS_PDF
     (void)source;
     (void)cap;
+    (void)reader;
     return FileText{};
 #else
-    ContentTextSink sink(cap);
+    ContentTextSink sink(cap, reader);
     const PdfTextRead read = ReadPdfText(source, sink);
+    sink.Finish();
     FileText file;
     file.hasText = read.pdf;
-    file.cut = sink.Cut() || read.pagesCut;
+    file.answered = sink.Answered();
+    file.cut = sink.Cut() || (read.pagesCut && !file.answered);
     file.pages = read.pages;
     file.pagesWithoutText = read.unreadPages;
     file.text = sink.TakeText();
     return file;
 #endif
+}
+
+HRESULT ReadContentText(const wchar_t* path, std::wstring* text, ContentTextReader* reader) noexcept
+{
+    if (text != nullptr) text->clear();
+    RETURN_HR_IF_NULL(E_INVALIDARG, path);
+    UsePlatformAnsiCodePage();
+    return kx::GuardedCall([&]() -> HRESULT {
+        ComPtr<IStream> stream;
+        RETURN_IF_FAILED(OpenFileStream(path, &stream));
+        STATSTG stat{};
+        RETURN_IF_FAILED(stream->Stat(&stat, STATFLAG_NONAME));
+        StreamByteSource source(stream.Get(), stat.cbSize.QuadPart);
+        const size_t cap = ContentTextCap();
+        FileText file = IsPdf(source) ? PdfFileText(source, cap, reader)
+                                      : ExtractFileText(source, LastPathComponent(path), cap, reader);
+        // A stopped search, or a file that fails mid-way: what was read is not trusted.
+        RETURN_IF_FAILED(source.ReadFailure());
+        if (!file.hasText) return S_FALSE;
+        const ContentLossReport report = g_lossReport.load();
+        if (file.cut) {
+            TraceContentCut(path, cap);
+            if (report != nullptr) report(path, ContentLoss::Cut);
+        }
+        // Pages that a search did not need to reach its answer cost it nothing.
+        if (file.pagesWithoutText > 0 && !file.answered) {
+            TracePagesWithoutText(path, file.pagesWithoutText, file.pages);
+            if (report != nullptr) report(path, ContentLoss::PagesWithoutText);
+        }
+        if (text != nullptr) *text = std::move(file.text);
+        return S_OK;
+    });
 }
 
 } // namespace
@@ -85,31 +120,10 @@ void SetContentLossReport(ContentLossReport report) noexcept
 HRESULT ReadFileContentText(const wchar_t* path, std::wstring* text) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, text);
-    text->clear();
-    RETURN_HR_IF_NULL(E_INVALIDARG, path);
-    UsePlatformAnsiCodePage();
-    return kx::GuardedCall([&]() -> HRESULT {
-        ComPtr<IStream> stream;
-        RETURN_IF_FAILED(OpenFileStream(path, &stream));
-        STATSTG stat{};
-        RETURN_IF_FAILED(stream->Stat(&stat, STATFLAG_NONAME));
-        StreamByteSource source(stream.Get(), stat.cbSize.QuadPart);
-        const size_t cap = ContentTextCap();
-        FileText file =
-            IsPdf(source) ? PdfFileText(source, cap) : ExtractFileText(source, LastPathComponent(path), cap);
-        // A stopped search, or a file that fails mid-way: what was read is not trusted.
-        RETURN_IF_FAILED(source.ReadFailure());
-        if (!file.hasText) return S_FALSE;
-        const ContentLossReport report = g_lossReport.load();
-        if (file.cut) {
-            TraceContentCut(path, cap);
-            if (report != nullptr) report(path, ContentLoss::Cut);
-        }
-        if (file.pagesWithoutText > 0) {
-            TracePagesWithoutText(path, file.pagesWithoutText, file.pages);
-            if (report != nullptr) report(path, ContentLoss::PagesWithoutText);
-        }
-        *text = std::move(file.text);
-        return S_OK;
-    });
+    return ReadContentText(path, text, nullptr);
+}
+
+HRESULT SearchFileContentText(const wchar_t* path, ContentTextReader& reader) noexcept
+{
+    return ReadContentText(path, nullptr, &reader);
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <cstddef>
 #include <string>
+#include "host/content/ContentTextSink.h"
 
 // 1 MiB of UTF-16 code units, as a desktop indexer's default.
 inline constexpr size_t kDefaultContentTextCap = size_t{1} << 20;
@@ -29,3 +30,8 @@ void SetContentLossReport(ContentLossReport report) noexcept;
 // read (E_ABORT once reading is stopped). A file cut at the cap, or a PDF
 // with pages without text, is traced as a warning and reported.
 HRESULT ReadFileContentText(const wchar_t* path, std::wstring* text) noexcept;
+
+// The same text handed to reader piece by piece as it is read, never whole:
+// reading stops once the reader has its answer. A file searched to its answer
+// is not reported as cut, nor are a PDF's pages without text.
+HRESULT SearchFileContentText(const wchar_t* path, ContentTextReader& reader) noexcept;

@@ -66,13 +66,21 @@ STDMETHODIMP CKXCFMediaObjectMetaData::GetProperty(BSTR key, IKXValue** value) n
 }
 
 // The file is read without the lock: reading takes long, and the path does not change once set.
+const wchar_t* CKXCFMediaObjectMetaData::ContentPath() noexcept
+{
+    kx::SlimLockGuard guard(m_lock);
+    return m_contentPath.Get();
+}
+
+HRESULT STDMETHODCALLTYPE CKXCFMediaObjectMetaData::SearchContentText(ContentTextReader& reader) noexcept
+{
+    const wchar_t* path = ContentPath();
+    return path == nullptr ? S_FALSE : SearchFileContentText(path, reader);
+}
+
 HRESULT CKXCFMediaObjectMetaData::GetContentText(IKXValue** value) noexcept
 {
-    const wchar_t* path = nullptr;
-    {
-        kx::SlimLockGuard guard(m_lock);
-        path = m_contentPath.Get();
-    }
+    const wchar_t* path = ContentPath();
     if (path == nullptr) return S_FALSE;
     std::wstring text;
     const HRESULT hr = ReadFileContentText(path, &text);

@@ -7,6 +7,7 @@
 #include <new>
 #include "KXDataServices.h"
 #include "MetaDataPropertyStore.h"
+#include "host/content/ContentTextSink.h"
 #include "support/SlimLock.h"
 #include "support/com/ComObject.h"
 
@@ -21,11 +22,21 @@ struct IKXMetaDataRecordSink : public IUnknown
 };
 __CRT_UUID_DECL(IKXMetaDataRecordSink, 0x5033c73e, 0x83ea, 0x40ed, 0xa9, 0xbf, 0xd8, 0x99, 0x11, 0xba, 0xbe, 0x68)
 
+// How kxsearch searches a file's text without the whole of it as one String:
+// piece by piece, stopping at the answer. In-process only.
+struct IKXContentTextSearch : public IUnknown
+{
+    // S_FALSE when the file has no text to search; otherwise as SearchFileContentText (FileContentText.h).
+    virtual HRESULT STDMETHODCALLTYPE SearchContentText(ContentTextReader& reader) noexcept = 0;
+};
+__CRT_UUID_DECL(IKXContentTextSearch, 0x07eded3c, 0xd17e, 0x4354, 0x8e, 0xe2, 0x55, 0x9a, 0x34, 0xd6, 0x45, 0x65)
+
 class CKXCFMediaObjectMetaData : public CComObjectRootEx<CComMultiThreadModelNoCS>,
                                  public IKXCFMediaObjectMetaData,
                                  public IKXCFPropertyCollection,
                                  public IKXCFPropertyKeys,
-                                 public IKXMetaDataRecordSink
+                                 public IKXMetaDataRecordSink,
+                                 public IKXContentTextSearch
 {
 public:
     BEGIN_COM_MAP(CKXCFMediaObjectMetaData)
@@ -33,6 +44,7 @@ public:
         COM_INTERFACE_ENTRY(IKXCFPropertyCollection)
         COM_INTERFACE_ENTRY(IKXCFPropertyKeys)
         COM_INTERFACE_ENTRY(IKXMetaDataRecordSink)
+        COM_INTERFACE_ENTRY(IKXContentTextSearch)
     END_COM_MAP()
 
     virtual ~CKXCFMediaObjectMetaData() = default;
@@ -67,9 +79,12 @@ public:
 
     HRESULT STDMETHODCALLTYPE StoreRecords(MetaDataPropertyRecords& records) noexcept override;
     HRESULT STDMETHODCALLTYPE SetContentPath(const wchar_t* path) noexcept override;
+    HRESULT STDMETHODCALLTYPE SearchContentText(ContentTextReader& reader) noexcept override;
 
 private:
     HRESULT GetContentText(IKXValue** value) noexcept;
+    // Null for a file without text to search.
+    const wchar_t* ContentPath() noexcept;
 
     // Every result of a query keeps its file's object: a slim lock, the
     // compact store (the format name included) and, for a file that may hold

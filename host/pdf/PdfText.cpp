@@ -187,7 +187,7 @@ public:
         QPDFTokenizer tokenizer;
         std::vector<QPDFTokenizer::Token> operands;
         int arrayDepth = 0;
-        while (!m_sink.Cut()) {
+        while (!m_sink.Done()) {
             const qpdf_offset_t before = input->tell();
             const QPDFTokenizer::Token token = tokenizer.readToken(input, "page", true);
             const QPDFTokenizer::token_type_e type = token.getType();
@@ -306,7 +306,7 @@ PdfTextRead ReadPdfText(ByteSource& source, ContentTextSink& sink)
         result.pdf = true;
         size_t decoded = 0;
         for (QPDFPageObjectHelper& page : pages) {
-            if (sink.Cut()) break;
+            if (sink.Done()) break;
             if (result.pages == kMostPdfTextPages || decoded >= kMostPdfContent) {
                 result.pagesCut = true;
                 break;

@@ -1,7 +1,9 @@
 #include "QueryMatch.h"
 #include <utility>
 #include "AsciiText.h"
+#include "KXPropertyKeys.h"
 #include "QueryOperators.h"
+#include "StreamedContains.h"
 #include "text/CaseFolding.h"
 
 namespace {
@@ -76,14 +78,32 @@ bool Ordered(SearchOperatorId id, const Value& value, const Value& literal)
 } // namespace
 
 QueryMatcher::QueryMatcher(const QueryTree& query, const TextForms& forms)
-    : m_query(query), m_forms(forms), m_literals(query.nodes.size()), m_numbers(query.nodes.size(), 0)
+    : m_query(query), m_forms(forms), m_literals(query.nodes.size()), m_numbers(query.nodes.size(), 0),
+      m_streamed(query.nodes.size(), false)
 {
+    const KXString fullText = FromAscii(kSearchPropertyFullTextA);
     for (size_t index = 0; index < query.nodes.size(); ++index) {
         const QueryNode& node = query.nodes[index];
         if (node.kind != QueryNodeKind::Comparison) continue;
         if (node.numeric) m_numbers[index] = ReadDecimal(node.literal);
         else m_literals[index] = Prepared(node.literal);
+        const SearchOperatorDescriptor* op = FindOperator(node.text);
+        m_streamed[index] = node.property == fullText && !node.numeric && node.match == TextMatch::AsWritten &&
+                            op != nullptr &&
+                            (op->id == SearchOperatorId::Contains || op->id == SearchOperatorId::DoesNotContain);
     }
+}
+
+TextSearch QueryMatcher::MatchesStreamed(const KXString& literal, bool contains, QueryCandidate& candidate,
+                                         bool* matches) const
+{
+    StreamedContains search(literal, m_forms);
+    const TextSearch searched = candidate.SearchText(FromAscii(kSearchPropertyFullTextA), search);
+    if (searched != TextSearch::Searched) return searched;
+    search.Finish();
+    // An empty text counts as missing, as in Texts.
+    *matches = search.HadText() && search.Found() == contains;
+    return searched;
 }
 
 KXString QueryMatcher::Prepared(const KXString& text) const
@@ -97,10 +117,16 @@ bool QueryMatcher::MatchesComparison(const QueryNode& node, const KXString& lite
 {
     const SearchOperatorDescriptor* op = FindOperator(node.text);
     if (op == nullptr) return false;
+    const size_t index = static_cast<size_t>(&node - m_query.nodes.data());
     if (node.numeric) {
         int64_t value = 0;
-        const size_t index = static_cast<size_t>(&node - m_query.nodes.data());
         return candidate.Number(node.property, &value) && Ordered(op->id, value, m_numbers[index]);
+    }
+    if (m_streamed[index]) {
+        bool matches = false;
+        const TextSearch searched = MatchesStreamed(literal, op->id == SearchOperatorId::Contains, candidate, &matches);
+        if (searched == TextSearch::NoText) return false;
+        if (searched == TextSearch::Searched) return matches;
     }
     std::vector<KXString> texts;
     candidate.Texts(node.property, &texts);

@@ -4,13 +4,23 @@
 // "not genre = rock"), "=" is true when one of a tag's several values equals
 // the literal ("!=" when none does), texts match in either Unicode form and in
 // any letter case, "containsWord" finds whole words and "name = *.flac" ends.
+// The content is searched as it is read, up to its first match.
 #pragma once
 #include <cstdint>
 #include <vector>
 #include "QueryAst.h"
 #include "KXPropertyKeys.h"
 #include "QueryWidening.h"
+#include "host/content/ContentTextSink.h"
 #include "text/CodeUnit.h"
+
+// How a candidate answered for a text it hands over piece by piece.
+enum class TextSearch
+{
+    NotOffered, // it has no such way: its Texts hold the value
+    NoText,     // it lacks the value
+    Searched,   // the reader had all of it, or said it needs no more
+};
 
 // What a candidate holds, as the property names of a query name it.
 class QueryCandidate
@@ -21,6 +31,13 @@ public:
     virtual void Texts(const KXString& key, std::vector<KXString>* texts) = 0;
     // The number under key; false when the candidate lacks it.
     virtual bool Number(const KXString& key, int64_t* number) = 0;
+    // The file's content, too long to be had whole: handed to reader piece by piece until it has its answer.
+    virtual TextSearch SearchText(const KXString& key, ContentTextReader& reader)
+    {
+        (void)key;
+        (void)reader;
+        return TextSearch::NotOffered;
+    }
 
 protected:
     ~QueryCandidate() = default;
@@ -37,6 +54,8 @@ public:
 
 private:
     bool MatchesComparison(const QueryNode& node, const KXString& literal, QueryCandidate& candidate) const;
+    // contains and doesNotContain on the content, read once up to the first match; NotOffered falls back to Texts.
+    TextSearch MatchesStreamed(const KXString& literal, bool contains, QueryCandidate& candidate, bool* matches) const;
     KXString Prepared(const KXString& text) const;
 
     const QueryTree& m_query;
@@ -44,4 +63,6 @@ private:
     // Per node: the literal folded and composed, or read as a number.
     std::vector<KXString> m_literals;
     std::vector<int64_t> m_numbers;
+    // Per node: whether its text is searched as it is read (the content's contains and doesNotContain).
+    std::vector<bool> m_streamed;
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "AsciiText.h"
+#include "KXPropertyKeys.h"
 #include "PropertyCatalogue.h"
 #include "QueryNegation.h"
 #include "QueryOperators.h"
@@ -66,7 +67,9 @@ void DropUnused(QueryTree* tree)
 class Widening
 {
 public:
-    Widening(const QueryTree& query, const TextForms& forms) : m_query(query), m_forms(forms) {}
+    Widening(const QueryTree& query, const TextForms& forms, ContentTest content)
+        : m_query(query), m_forms(forms), m_content(content)
+    {}
 
     PluginQuery Run()
     {
@@ -138,6 +141,8 @@ private:
     {
         const bool name = IsKey(node, kFileNameKey);
         if (IsPathProperty(node)) return PathComparison(node);
+        // Every file the metadata was read for: the check reads the text of those the rest lets through.
+        if (m_content == ContentTest::ByCheck && IsKey(node, kSearchPropertyFullTextA)) return Everything(true);
         const SearchOperatorDescriptor* op = FindOperator(node.text);
         const SearchOperatorId id = op == nullptr ? SearchOperatorId::Contains : op->id;
         Widened result{QueryNode::None, true, name, !name};
@@ -199,13 +204,14 @@ private:
 
     const QueryTree& m_query;
     const TextForms& m_forms;
+    ContentTest m_content;
     PluginQuery m_result;
 };
 
 } // namespace
 
-PluginQuery WidenForPlugin(const QueryTree& query, const TextForms& forms)
+PluginQuery WidenForPlugin(const QueryTree& query, const TextForms& forms, ContentTest content)
 {
     if (query.root == QueryNode::None) return PluginQuery{query, true};
-    return Widening(query, forms).Run();
+    return Widening(query, forms, content).Run();
 }

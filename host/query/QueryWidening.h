@@ -23,5 +23,14 @@ struct PluginQuery
     bool exact = true;
 };
 
+// Who tests the content: the plug-in (a new String of each file's whole text,
+// folded whole), or the engine's check of each candidate, which reads the
+// text once and stops at the first match (QueryMatch.h).
+enum class ContentTest
+{
+    ByPlugin,
+    ByCheck,
+};
+
 // The plug-in's tree for query (as ParseQuery makes it).
-PluginQuery WidenForPlugin(const QueryTree& query, const TextForms& forms);
+PluginQuery WidenForPlugin(const QueryTree& query, const TextForms& forms, ContentTest content = ContentTest::ByPlugin);

@@ -66,9 +66,9 @@ HRESULT BuildTree(const QueryTree& tree, IKXSearchSyntaxNode** root)
     return built[tree.root].CopyTo(root);
 }
 
-// The parsed query, and the tree the plug-in is sent for it.
-HRESULT ParseAndWiden(const wchar_t* query, QueryTree* parsed, PluginQuery* widened, std::wstring* error,
-                      std::vector<std::wstring>* warnings)
+// The parsed query, and the tree the plug-in is sent for it, each with its content tests last.
+HRESULT ParseAndWiden(const wchar_t* query, ContentTest content, QueryTree* parsed, PluginQuery* widened,
+                      std::wstring* error, std::vector<std::wstring>* warnings)
 {
     if (error != nullptr) error->clear();
     RETURN_HR_IF_NULL(E_INVALIDARG, query);
@@ -80,7 +80,8 @@ HRESULT ParseAndWiden(const wchar_t* query, QueryTree* parsed, PluginQuery* wide
     if (warnings != nullptr) {
         for (const QueryError& warning : parsed->warnings) warnings->push_back(FormatQueryError(warning));
     }
-    *widened = WidenForPlugin(*parsed, WindowsTextForms());
+    TestContentLast(parsed);
+    *widened = WidenForPlugin(*parsed, WindowsTextForms(), content);
     TestContentLast(&widened->tree);
     return S_OK;
 }
@@ -106,7 +107,7 @@ HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** roo
     return kx::GuardedCall([&]() -> HRESULT {
         QueryTree parsed;
         PluginQuery widened;
-        RETURN_IF_FAILED(ParseAndWiden(query, &parsed, &widened, error, warnings));
+        RETURN_IF_FAILED(ParseAndWiden(query, ContentTest::ByPlugin, &parsed, &widened, error, warnings));
         return BuildTree(widened.tree, root);
     });
 }
@@ -127,7 +128,8 @@ HRESULT PrepareSearchQuery(const wchar_t* query, SearchQuery* prepared, std::wst
     RETURN_HR_IF_NULL(E_POINTER, prepared);
     return kx::GuardedCall([&]() -> HRESULT {
         PluginQuery widened;
-        RETURN_IF_FAILED(ParseAndWiden(query, &prepared->query, &widened, error, warnings));
+        // kxsearch checks each candidate: it reads the content itself, once, up to the first match.
+        RETURN_IF_FAILED(ParseAndWiden(query, ContentTest::ByCheck, &prepared->query, &widened, error, warnings));
         ComPtr<IKXSearchSyntaxNode> root;
         RETURN_IF_FAILED(BuildTree(widened.tree, &root));
         prepared->exact = widened.exact;
