@@ -5,16 +5,22 @@
 // read boundary.
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include "Utf8Text.h"
 #include "../documents/ZipBuilder.h"
 #include "host/content/FileText.h"
 
 namespace {
 
+KXString NameText(const char* name)
+{
+    return KXString(name, name + std::char_traits<char>::length(name));
+}
+
 FileText Extract(const std::string& bytes, const char* name = "file", size_t cap = 1 << 20)
 {
     MemoryByteSource source(bytes.data(), bytes.size());
-    return ExtractFileText(source, KXString(name, name + std::char_traits<char>::length(name)), cap);
+    return ExtractFileText(source, NameText(name), cap);
 }
 
 const std::string kWordBody =
@@ -122,6 +128,52 @@ TEST(FileText, PlainTextAcrossTheExtractorsReadBoundary)
                                      "ELF\0\0",
                                      6))
                      .hasText);
+}
+
+// Keeps what it is handed; says it needs no more once it holds until (when given).
+class CollectingReader final : public ContentTextReader
+{
+public:
+    explicit CollectingReader(const char* until = nullptr) : m_until(until) {}
+
+    bool Take(const KXCHAR* units, size_t size) override
+    {
+        text.append(units, size);
+        ++pieces;
+        return m_until == nullptr || Utf8(text).find(m_until) == std::string::npos;
+    }
+
+    KXString text;
+    size_t pieces = 0;
+
+private:
+    const char* m_until;
+};
+
+TEST(FileText, AReaderTakesTheTextInPiecesAndAFileSearchedToItsAnswerIsNotCut)
+{
+    std::string plain;
+    while (plain.size() < 300000) plain += "alpha beta\r\ngamma ";
+    const std::string package = ZipBuilder().Add("word/document.xml", kWordBody).Build();
+    for (const auto& [bytes, name] : {std::pair{plain, "notes.txt"}, std::pair{package, "report.docx"}}) {
+        SCOPED_TRACE(name);
+        const FileText whole = Extract(bytes, name, 100000);
+        CollectingReader all;
+        MemoryByteSource source(bytes.data(), bytes.size());
+        const FileText read = ExtractFileText(source, NameText(name), 100000, &all);
+        EXPECT_EQ(whole.text, all.text);
+        EXPECT_TRUE(read.text.empty());
+        EXPECT_EQ(whole.cut, read.cut);
+        EXPECT_FALSE(read.answered);
+    }
+    // Past the cap, but the answer came first: the reading stops there and nothing is said to be cut.
+    CollectingReader early("gamma");
+    MemoryByteSource source(plain.data(), plain.size());
+    const FileText stopped = ExtractFileText(source, NameText("notes.txt"), 100000, &early);
+    EXPECT_TRUE(stopped.answered);
+    EXPECT_FALSE(stopped.cut);
+    EXPECT_EQ(1u, early.pieces);
+    EXPECT_LT(early.text.size(), 100000u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The exact answer kxsearch checks each result against, and the wider tree the
 // plug-in is sent for it.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,34 @@ public:
 private:
     std::map<std::string, std::vector<KXString>> m_texts;
     std::map<std::string, int64_t> m_numbers;
+};
+
+// A file whose content comes in pieces of a given size, as the data services read it; counts what it handed.
+class StreamingCandidate final : public QueryCandidate
+{
+public:
+    StreamingCandidate(const KXCHAR* content, size_t piece) : m_content(content), m_piece(piece) {}
+
+    void Texts(const KXString&, std::vector<KXString>* texts) override { texts->clear(); }
+    bool Number(const KXString&, int64_t*) override { return false; }
+    TextSearch SearchText(const KXString&, ContentTextReader& reader) override
+    {
+        if (m_content == nullptr) return TextSearch::NoText;
+        const KXString text = m_content;
+        for (size_t at = 0; at < text.size(); at += m_piece) {
+            const size_t size = std::min(m_piece, text.size() - at);
+            m_handed += size;
+            if (!reader.Take(text.data() + at, size)) break;
+        }
+        return TextSearch::Searched;
+    }
+
+    size_t Handed() const noexcept { return m_handed; }
+
+private:
+    const KXCHAR* m_content;
+    size_t m_piece;
+    size_t m_handed = 0;
 };
 
 // Only "e" with a combining acute has two forms here.
@@ -104,6 +133,43 @@ TEST(QueryMatch, EachCandidateGetsTheQuerysOwnAnswer)
     }
 }
 
+TEST(QueryMatch, ContentIsSearchedAsItComesAndNoFurtherThanTheFirstMatch)
+{
+    const struct
+    {
+        const KXCHAR* query;
+        const KXCHAR* content; // null: the file has no text
+        bool matches;
+        bool stopsEarly; // the match is found before the last piece
+    } rows[] = {
+        {KX_TEXT("content contains \"due friday\""), KX_TEXT("The report is DUE Friday, then more text"), true, true},
+        {KX_TEXT("content contains zebra"), KX_TEXT("no such animal here at all"), false, false},
+        {KX_TEXT("content doesNotContain report"), KX_TEXT("a report early on, and text after it"), false, true},
+        {KX_TEXT("content doesNotContain zebra"), KX_TEXT("no such animal here at all"), true, false},
+        // Either Unicode form, composed across a piece's end; folding that grows the text; ideographs.
+        {KX_TEXT("content contains caf\u00e9"), KX_TEXT("un cafe\u0301 noir, and more text after it"), true, true},
+        {KX_TEXT("content contains STRASSE"), KX_TEXT("die Stra\u00dfe entlang, and more text after it"), true, true},
+        {KX_TEXT("content contains \u4e2d\u6587"), KX_TEXT("\u8fd9\u662f\u4e2d\u6587\u3002 and more text after it"),
+         true, true},
+        // No text, or an empty one, is a missing value: neither operator finds it.
+        {KX_TEXT("content doesNotContain zebra"), nullptr, false, false},
+        {KX_TEXT("content doesNotContain zebra"), KX_TEXT(""), false, false},
+        {KX_TEXT("not content contains zebra"), nullptr, true, false},
+    };
+    for (const auto& row : rows) {
+        for (const size_t piece : {size_t{1}, size_t{3}, size_t{7}, size_t{4096}}) {
+            SCOPED_TRACE(ToAscii(row.query) + " in pieces of " + std::to_string(piece));
+            QueryTree tree;
+            QueryError error;
+            ASSERT_TRUE(ParseQuery(row.query, &tree, &error)) << ToAscii(FormatQueryError(error));
+            StreamingCandidate candidate(row.content, piece);
+            EXPECT_EQ(row.matches, QueryMatcher(tree, kForms).Matches(candidate));
+            const size_t length = row.content == nullptr ? 0 : KXString(row.content).size();
+            if (piece < 4096) EXPECT_EQ(row.stopsEarly, candidate.Handed() < length);
+        }
+    }
+}
+
 TEST(QueryWidening, ThePlugInsTreeFindsEveryAnswerAndSaysWhetherItIsExact)
 {
     const struct
@@ -141,6 +207,21 @@ TEST(QueryWidening, ThePlugInsTreeFindsEveryAnswerAndSaysWhetherItIsExact)
         EXPECT_EQ(row.tree, FormatQueryTree(widened.tree));
         EXPECT_EQ(row.exact, widened.exact);
     }
+}
+
+TEST(QueryWidening, AnEngineThatChecksEachCandidateSendsNoContentComparison)
+{
+    QueryTree tree;
+    QueryError error;
+    ASSERT_TRUE(ParseQuery(KX_TEXT("name:x and content contains y"), &tree, &error));
+    EXPECT_EQ("(and (contains KXSEARCH.Property.FileName \"x\") (contains KXSEARCH.FullText \"y\"))",
+              FormatQueryTree(WidenForPlugin(tree, kForms).tree));
+    // The files the name allows, their metadata read for the check, which reads the text.
+    const PluginQuery checked = WidenForPlugin(tree, kForms, ContentTest::ByCheck);
+    EXPECT_EQ("(and (contains KXSEARCH.Property.FileName \"x\") (or (>= KXDS.MetaData.Size "
+              "\"-9223372036854775808\") (>= KXSEARCH.Property.FileName \"\")))",
+              FormatQueryTree(checked.tree));
+    EXPECT_FALSE(checked.exact);
 }
 
 } // namespace
