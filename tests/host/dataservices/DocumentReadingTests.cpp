@@ -155,6 +155,37 @@ TEST(DocumentReading, EachFormatFillsItsKeys)
     }
 }
 
+// A gigabyte behind each format's first bytes (or a real fixture's): every reader stops within its
+// budget, and a photo's or document's metadata at the start is all that is read.
+TEST(DocumentReading, LargeFilesAreReadWithinTheBudget)
+{
+    TemporaryFolder folder;
+    const std::vector<BYTE> camera = FileBytes(Fixture("photos/camera.jpg"));
+    const struct
+    {
+        const wchar_t* name;
+        std::vector<BYTE> prefix;
+        unsigned long long mostBytes;
+    } cases[] = {
+        // minizip looks for the directory's end in the last 64 KiB, twice.
+        {L"zeros.docx", {'P', 'K', 3, 4}, 192 << 10},
+        // Without recovery, a PDF without a cross-reference table at its end ends there.
+        {L"zeros.pdf", {'%', 'P', 'D', 'F', '-', '1', '.', '7', '\n'}, 64 << 10},
+        {L"camera-then-zeros.jpg", camera, 64 << 10},
+        {L"zeros.heic", {0, 0, 0, 16, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0}, 64 << 10},
+        {L"zeros.html", {'<', 'h', 't', 'm', 'l', '>'}, 80 << 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+        const std::wstring path = folder.Path() + L"\\" + c.name;
+        MakeSparseFile(path, c.prefix, 1ull << 30);
+        const CountedStream counted = CountReads(OpenFileStream(path).Get());
+        const ReadOutcome outcome = ReadMetaData(counted.stream.Get());
+        EXPECT_TRUE(outcome.hr == S_OK || outcome.hr == KXDS_S_NOTMEDIA);
+        EXPECT_LE(*counted.bytesRead, c.mostBytes);
+    }
+}
+
 TEST(DocumentReading, APasswordLockedPdfKeepsItsSizeAndTimeOnly)
 {
     const ReadOutcome outcome = ReadMetaDataOfFile(Fixture("documents/aes-locked.pdf"));
