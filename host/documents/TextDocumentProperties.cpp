@@ -1,4 +1,5 @@
 #include "TextDocumentProperties.h"
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -8,7 +9,7 @@ namespace {
 
 std::string Head(ByteSource& source)
 {
-    std::string head(kTextDocumentHead, '\0');
+    std::string head(static_cast<size_t>(std::min<uint64_t>(source.Size(), kTextDocumentHead)), '\0');
     size_t read = 0;
     if (!source.ReadAt(0, &head[0], head.size(), &read)) read = 0;
     head.resize(read);
