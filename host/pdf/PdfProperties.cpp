@@ -6,7 +6,6 @@
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include "PdfDocument.h"
 #include "host/photos/XmpMetadata.h"
 
 namespace {
@@ -106,20 +105,17 @@ std::string PdfDateAsTagDate(const std::string& date)
     return tagDate + zone;
 }
 
-PdfRead ReadPdfProperties(ByteSource& source, DocumentFields& fields)
+PdfOpen ReadPdfProperties(ByteSource& source, DocumentFields& fields)
 {
     QPDF pdf;
-    switch (OpenPdf(pdf, source)) {
-    case PdfOpen::Opened: break;
-    case PdfOpen::PasswordRequired: return PdfRead::PasswordRequired;
-    case PdfOpen::NotPdf: return PdfRead::NotPdf;
-    }
+    const PdfOpen opened = OpenPdf(pdf, source);
+    if (opened != PdfOpen::Opened) return opened;
     try {
         ReadDocument(pdf, fields);
-        return PdfRead::Read;
+        return PdfOpen::Opened;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {}
     fields = DocumentFields();
-    return PdfRead::NotPdf;
+    return PdfOpen::NotPdf;
 }
