@@ -76,10 +76,11 @@ TEST(DocumentsEndToEnd, QueriesFindWhatDocumentsAndPhotosSay)
 
 TEST(DocumentsEndToEnd, PhotoFieldsAreShownWithTheirKinds)
 {
-    const KxSearchRun json =
-        Search({L"--format", L"json", L"--fields", L"model,taken,latitude,rating,pages", L"name = camera.jpg"});
+    const KxSearchRun json = Search(
+        {L"--format", L"json", L"--fields", L"model,taken,latitude,longitude,rating,pages", L"name = camera.jpg"});
     ASSERT_EQ(0, json.exitCode) << json.err;
-    EXPECT_NE(std::wstring::npos, json.out.find(L"\"model\":\"Canon EOS R5\",\"taken\":\"2023-06-14T17:20:30+09:00\","
-                                                L"\"latitude\":48.8584,\"rating\":4,\"pages\":null}"))
+    EXPECT_NE(std::wstring::npos,
+              json.out.find(L"\"model\":\"Canon EOS R5\",\"taken\":\"2023-06-14T17:20:30+09:00\","
+                            L"\"latitude\":48.8584,\"longitude\":-2.2945,\"rating\":4,\"pages\":null}"))
         << json.out;
 }
