@@ -48,7 +48,7 @@ void ReadXmpStream(QPDFObjectHandle root, DocumentFields& xmp)
     } catch (const std::length_error&) {
         return;
     }
-    ReadXmp(std::move(buffer.Bytes()), xmp);
+    ReadXmp(std::move(buffer.Bytes()), xmp, XmpKeywords::PdfKeywordsFirst);
 }
 
 bool IsDigits(const std::string& text, size_t first, size_t count) noexcept

@@ -96,7 +96,8 @@ TEST(DocumentReading, EachFormatFillsItsKeys)
          {Text(kMetaDataTitle, L"Annual Invoice Summary"), Text(kMetaDataCreator, L"Ada Holm"),
           Text(kMetaDataSummary, L"Billing"), Text(kMetaDataKeywords, L"invoice, tax"), Long(kMetaDataPageCount, 3),
           Ticks(UtcTicks(2023, 6, 14, 8, 20, 30)), Long(kMetaDataYear, 2023)}},
-        // Only XMP: its title, creator, rights, keywords and creation date.
+        // Only XMP: its title, creator, rights, keywords (pdf:Keywords before the dc:subject it also has) and
+        // creation date.
         {"documents/xmp.pdf",
          L"PDF",
          {Text(kMetaDataTitle, L"Xmp Only Title"), Text(kMetaDataCreator, L"Xmp Author"),
