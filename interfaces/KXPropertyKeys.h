@@ -26,6 +26,9 @@ KX_PROPERTY_KEY(kSearchPropertyDefaultFields, "KXSEARCH.DefaultFields")
 KX_PROPERTY_KEY(kSearchPropertyTitle, "KXSEARCH.Property.Title")
 KX_PROPERTY_KEY(kSearchPropertyCreator, "KXSEARCH.Property.Creator")
 KX_PROPERTY_KEY(kSearchPropertyFileName, "KXSEARCH.Property.FileName")
+// The words inside the file, which the plug-in passes on unchanged: the data
+// services answer it with a String made when it is asked for, never stored.
+KX_PROPERTY_KEY(kSearchPropertyFullText, "KXSEARCH.FullText")
 
 // kxsearch's own properties, answered from each result's path after the plug-in's wider query (the plug-in
 // knows neither: a tree that names them finds nothing).

@@ -407,6 +407,19 @@ inline constexpr PropertyEntry kPropertyTable[] = {
      "ticks",
      "the file's last write; written as a date, in local time",
      "modified >= 2024-01"},
+    // No stored key: the data services read the text each time it is asked for.
+    {KX_KEY(kSearchPropertyFullText),
+     KXValueType::None,
+     {},
+     {"content"},
+     PropertyKind::Text,
+     "",
+     "the words inside the file: plain text and source, Markdown, HTML, RTF, DOCX, XLSX, PPTX, ODT, ODS, ODP, "
+     "EPUB and PDF, up to --content-cap of text; tested after the other conditions of an and",
+     "content contains \"quarterly report\"",
+     nullptr,
+     PropertyListing::Listed,
+     {"fulltext", "body", "text"}},
 };
 
 #undef KX_KEY

@@ -11,6 +11,7 @@
 #include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
+#include "PathName.h"
 #include "StreamByteSource.h"
 #include "TagLibStreamAdapter.h"
 #include "ThreadBlockCache.h"
@@ -48,12 +49,6 @@ StreamFacts StatStream(IStream* stream)
     return facts;
 }
 
-std::wstring LastPathComponent(const std::wstring& path)
-{
-    const size_t separator = path.find_last_of(L"\\/:");
-    return separator == std::wstring::npos ? path : path.substr(separator + 1);
-}
-
 // A metadata object of this module takes the records as they are; any other
 // gets a host value for each through its property collection.
 HRESULT StoreRecords(IKXCFMediaObjectMetaData* metaData, MetaDataPropertyRecords& records)
@@ -72,6 +67,14 @@ HRESULT StoreRecords(IKXCFMediaObjectMetaData* metaData, MetaDataPropertyRecords
         RETURN_IF_FAILED(properties->SetProperty(key.Get(), value.Get()));
     }
     return S_OK;
+}
+
+// Only a metadata object of this module answers the full-text property.
+HRESULT KeepContentPath(IKXCFMediaObjectMetaData* metaData, const std::wstring& path)
+{
+    ComPtr<IKXMetaDataRecordSink> sink;
+    if (FAILED(metaData->QueryInterface(IID_PPV_ARGS(&sink)))) return S_OK;
+    return sink->SetContentPath(path.c_str());
 }
 
 // The media formats' names, then the documents'.
@@ -180,6 +183,9 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream,
         if (facts.known) ReadFileProperties(facts.size, facts.modified, records);
         RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, records.empty() && outcome.formatName == nullptr);
         RETURN_IF_FAILED(StoreRecords(metaData, records));
+        // A file that is no media may hold text: its path, not its text, is kept for a content query.
+        const bool media = document == nullptr && outcome.formatName != nullptr;
+        if (!media && facts.size > 0 && !facts.name.empty()) RETURN_IF_FAILED(KeepContentPath(metaData, facts.name));
         if (outcome.formatName == nullptr) return KXDS_S_NOTMEDIA;
 
         kx::UniqueBstr formatName(::SysAllocString(outcome.formatName));

@@ -6,6 +6,8 @@
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include "CappedBuffer.h"
+#include "PdfDocument.h"
 #include "host/photos/XmpMetadata.h"
 
 namespace {
@@ -13,24 +15,6 @@ namespace {
 // The largest XMP packet inflated, and the most pages believed.
 constexpr size_t kLargestXmp = 4u << 20;
 constexpr long long kMostPages = 1000000;
-
-// Keeps what a stream decodes to, up to a cap: past it the decoding stops.
-class CappedBuffer final : public Pipeline
-{
-public:
-    explicit CappedBuffer(size_t cap) : Pipeline("capped buffer", nullptr), m_cap(cap) {}
-    void write(unsigned char const* data, size_t length) override
-    {
-        if (length > m_cap - m_bytes.size()) throw std::length_error("the XMP packet is too large");
-        m_bytes.append(reinterpret_cast<const char*>(data), length);
-    }
-    void finish() override {}
-    std::string& Bytes() noexcept { return m_bytes; }
-
-private:
-    size_t m_cap;
-    std::string m_bytes;
-};
 
 std::string TextOf(QPDFObjectHandle dictionary, const char* key)
 {
