@@ -10,6 +10,7 @@
 #include "host/query/AsciiText.h"
 #include "host/time/LocalTime.h"
 #include "host/query/PropertyCatalogue.h"
+#include "host/query/TagFields.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/UniqueResource.h"
@@ -237,6 +238,7 @@ HRESULT GetPropertyValue(IKXCFPropertyCollection* properties, const std::wstring
 bool FindDisplayField(const std::wstring& name, DisplayField* field)
 {
     const PropertyEntry* entry = FindProperty(name);
+    if (entry == nullptr) entry = FindTagFieldProperty(name);
     if (entry == nullptr) {
         // Any other dotted key of the data services, shown as its value's type says.
         if (name.find(L'.') == std::wstring::npos || name.front() == L'.' || name.back() == L'.') return false;
