@@ -39,12 +39,50 @@ ReportedPaths& Reported()
     return reported;
 }
 
-void OnTraceRecord(TraceLevel, const wchar_t* message) noexcept
+// The plug-in's records that name what its walk could not read, each known
+// by its statement (source file and line), with the reason it gives.
+struct WatchedRecord
+{
+    const TraceMessage& message;
+    std::wstring (*reason)(unsigned long error);
+};
+
+std::wstring EntryNotAsListedReason(unsigned long error)
+{
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return L"it was moved or removed while it was searched";
+    }
+    return L"it is no longer the file listed (it, or a folder on its way, was replaced while it was searched)";
+}
+
+const WatchedRecord kWatchedRecords[] = {
+    {kx::messages::FolderNotListed, DescribeWin32Error},
+    {kx::messages::EntryNotAsListed, EntryNotAsListedReason},
+    {kx::messages::EntryUnreachable,
+     [](unsigned long) -> std::wstring { return L"Wine opens no name that holds a backslash"; }},
+    {kx::messages::FolderLoop,
+     [](unsigned long) -> std::wstring { return L"it leads back to a folder being searched (a file system loop)"; }},
+};
+
+bool IsStatement(const TraceMessage& message, const wchar_t* sourceFile, long line)
+{
+    if (sourceFile == nullptr || line != message.line) return false;
+    const wchar_t* name = std::wcsrchr(message.sourcePath, L'\\');
+    return std::wcscmp(name == nullptr ? message.sourcePath : name + 1, sourceFile) == 0;
+}
+
+void OnTraceRecord(TraceLevel, const wchar_t* message, const wchar_t* sourceFile, long line) noexcept
 {
     try {
-        std::wstring path;
-        unsigned long error = 0;
-        if (ReadFolderNotListed(message, &path, &error)) ReportUnreadable(path, error);
+        for (const WatchedRecord& watched : kWatchedRecords) {
+            if (!IsStatement(watched.message, sourceFile, line)) continue;
+            std::wstring path;
+            unsigned long error = 0;
+            if (ReadRecordPath(watched.message, message, &path, &error)) {
+                ReportUnreadable(path, watched.reason(error));
+            }
+            return;
+        }
     } catch (...) {}
 }
 
@@ -62,7 +100,7 @@ void OnFileOpenFailure(const wchar_t* path, unsigned long error) noexcept
     // A folder (-d) has no stream to open: it is read by its listing, not here.
     const DWORD attributes = ::GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
-    ReportUnreadable(path, error);
+    ReportUnreadable(path, DescribeWin32Error(error));
 }
 
 } // namespace
@@ -76,7 +114,7 @@ void WatchUnreadableEntries(bool unixPaths) noexcept
     } catch (...) {}
 }
 
-void ReportUnreadable(const std::wstring& path, unsigned long error) noexcept
+void ReportUnreadable(const std::wstring& path, const std::wstring& reason) noexcept
 {
     ::InterlockedIncrement(&g_unreadable);
     try {
@@ -86,7 +124,7 @@ void ReportUnreadable(const std::wstring& path, unsigned long error) noexcept
         const std::wstring shown = g_unixPaths ? LinuxPathForDisplay(path)
                                    : longForm  ? path.substr(longPrefix.size())
                                                : path;
-        LiveStatusLine().WriteErrorLine(L"kxsearch: cannot read " + shown + L": " + DescribeWin32Error(error));
+        LiveStatusLine().WriteErrorLine(L"kxsearch: cannot read " + shown + L": " + reason);
     } catch (...) {}
 }
 
@@ -95,19 +133,20 @@ bool AnythingUnreadable() noexcept
     return g_unreadable != 0;
 }
 
-bool ReadFolderNotListed(const std::wstring& message, std::wstring* path, unsigned long* error)
+bool ReadRecordPath(const TraceMessage& message, const std::wstring& text, std::wstring* path, unsigned long* error)
 {
-    const std::wstring format = kx::messages::FolderNotListed.format;
+    const std::wstring format = message.format;
     const size_t pathAt = format.find(L"%s");
-    const size_t errorAt = format.find(L"%lu");
-    if (pathAt == std::wstring::npos || errorAt == std::wstring::npos) return false;
+    if (pathAt == std::wstring::npos) return false;
+    const size_t errorAt = format.find(L"%lu", pathAt);
     const std::wstring head = format.substr(0, pathAt);
-    const std::wstring middle = format.substr(pathAt + 2, errorAt - pathAt - 2);
-    if (message.compare(0, head.size(), head) != 0) return false;
-    // The folder's name may hold the middle text itself: the error follows its last occurrence.
-    const size_t middleAt = message.rfind(middle);
+    const std::wstring middle =
+        format.substr(pathAt + 2, errorAt == std::wstring::npos ? errorAt : errorAt - pathAt - 2);
+    if (text.compare(0, head.size(), head) != 0) return false;
+    // The name may hold the text that follows the path itself: the path ends at its last occurrence.
+    const size_t middleAt = text.rfind(middle);
     if (middleAt == std::wstring::npos || middleAt < head.size()) return false;
-    *path = message.substr(head.size(), middleAt - head.size());
-    *error = std::wcstoul(message.c_str() + middleAt + middle.size(), nullptr, 10);
+    *path = text.substr(head.size(), middleAt - head.size());
+    *error = errorAt == std::wstring::npos ? 0 : std::wcstoul(text.c_str() + middleAt + middle.size(), nullptr, 10);
     return true;
 }

@@ -5,17 +5,18 @@
 // the exit status becomes 2.
 #pragma once
 #include <string>
+#include "support/TraceMessages.h"
 
 // Installs the watch on the plug-in's trace records and the data services'
 // report of failed opens; paths are then shown as Linux paths if unixPaths.
 void WatchUnreadableEntries(bool unixPaths) noexcept;
 
-// Names a folder or file that cannot be read (a Windows path and the Win32 error).
-void ReportUnreadable(const std::wstring& path, unsigned long error) noexcept;
+// Names a folder or file that cannot be read (a Windows path), with the reason.
+void ReportUnreadable(const std::wstring& path, const std::wstring& reason) noexcept;
 
 // Whether anything was reported.
 bool AnythingUnreadable() noexcept;
 
-// The folder and the Win32 error of the plug-in's record that it could not
-// list a folder, read with the message's own format; false for any other record.
-bool ReadFolderNotListed(const std::wstring& message, std::wstring* path, unsigned long* error);
+// The path and the Win32 error (0 when the message has none) of a record of
+// message, read with the message's own format; false for any other text.
+bool ReadRecordPath(const TraceMessage& message, const std::wstring& text, std::wstring* path, unsigned long* error);

@@ -1,5 +1,6 @@
 #include "FileStream.h"
 #include "FileOpenFailures.h"
+#include <winternl.h>
 #include <wrl/client.h>
 #include "FileStreamReadStop.h"
 #include "support/HResult.h"
@@ -115,6 +116,19 @@ STDMETHODIMP CFileStream::Clone(IStream** clone) noexcept
     move.QuadPart = static_cast<LONGLONG>(position.QuadPart);
     RETURN_IF_FAILED(copy->Seek(move, STREAM_SEEK_SET, nullptr));
     *clone = copy.Detach();
+    return S_OK;
+}
+
+STDMETHODIMP CFileStream::GetFileId(LONGLONG* fileId) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, fileId);
+    *fileId = 0;
+    // The id alone: asking for the volume's serial too costs a round trip to the mount manager under Wine.
+    IO_STATUS_BLOCK io{};
+    FILE_INTERNAL_INFORMATION id{};
+    const NTSTATUS status = ::NtQueryInformationFile(m_file.Get(), &io, &id, sizeof id, FileInternalInformation);
+    RETURN_HR_IF(HRESULT_FROM_WIN32(::RtlNtStatusToDosError(status)), status < 0);
+    *fileId = id.IndexNumber.QuadPart;
     return S_OK;
 }
 

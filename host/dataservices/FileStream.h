@@ -5,15 +5,17 @@
 #pragma once
 #include <windows.h>
 #include <objidl.h>
+#include "KXDataServices.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
-class CFileStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream
+class CFileStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream, public IKXDSOpenedFile
 {
 public:
     BEGIN_COM_MAP(CFileStream)
         COM_INTERFACE_ENTRY(IStream)
         COM_INTERFACE_ENTRY(ISequentialStream)
+        COM_INTERFACE_ENTRY(IKXDSOpenedFile)
     END_COM_MAP()
 
     CFileStream() noexcept = default;
@@ -31,6 +33,9 @@ public:
     STDMETHOD(UnlockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
     STDMETHOD(Stat)(STATSTG* stat, DWORD flags) noexcept override;
     STDMETHOD(Clone)(IStream** clone) noexcept override;
+
+    // IKXDSOpenedFile
+    STDMETHOD(GetFileId)(LONGLONG* fileId) noexcept override;
 
 private:
     friend HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;

@@ -23,13 +23,19 @@ TEST(UnreadableEntriesTest, TheFolderAndErrorOfThePluginsRecord)
         const kx::UniqueBstr message(FormatBstr(kx::messages::FolderNotListed.format, c.folder, c.error));
         std::wstring path;
         unsigned long error = 0;
-        ASSERT_TRUE(ReadFolderNotListed(message.Get(), &path, &error)) << message.Get();
+        ASSERT_TRUE(ReadRecordPath(kx::messages::FolderNotListed, message.Get(), &path, &error)) << message.Get();
         EXPECT_EQ(c.folder, path);
         EXPECT_EQ(c.error, error);
     }
     std::wstring path;
     unsigned long error = 0;
-    EXPECT_FALSE(ReadFolderNotListed(L"No meta data could be extracted from 'Z:\\a'!", &path, &error));
+    EXPECT_FALSE(
+        ReadRecordPath(kx::messages::FolderNotListed, L"No meta data could be extracted from 'Z:\\a'!", &path, &error));
+    // A message without an error.
+    const kx::UniqueBstr loop(FormatBstr(kx::messages::FolderLoop.format, L"Z:\\t\\mnt"));
+    ASSERT_TRUE(ReadRecordPath(kx::messages::FolderLoop, loop.Get(), &path, &error));
+    EXPECT_EQ(L"Z:\\t\\mnt", path);
+    EXPECT_EQ(0u, error);
 }
 
 // The warning reaches kxsearch even when the logger writes errors only.
@@ -41,7 +47,11 @@ TEST(UnreadableEntriesTest, TheWarningIsSeenAtEveryLevel)
     EXPECT_TRUE(state.IsEnabled(TraceLevel::Warning, kTraceModuleName));
     EXPECT_FALSE(AnythingUnreadable());
     const kx::UniqueBstr message(FormatBstr(kx::messages::FolderNotListed.format, L"Z:\\locked", 5ul));
+    // Known by its statement, not by its text.
     state.Write(TraceLevel::Warning, kTraceModuleName, message.Get(), L"x.cpp", 1);
+    EXPECT_FALSE(AnythingUnreadable());
+    state.Write(TraceLevel::Warning, kTraceModuleName, message.Get(), L"KXSearchPluginFileSystemHandle.cpp",
+                kx::messages::FolderNotListed.line);
     EXPECT_TRUE(AnythingUnreadable());
     state.SetRecordWatch(TraceLevel::Error, nullptr);
     SetFileOpenFailureReport(nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wrl/client.h>
@@ -12,14 +13,12 @@
 #include "KXSearchSyntax.h"
 #include "KXValues.h"
 #include "FolderList.h"
+#include "FolderWalker.h"
 #include "support/CriticalSection.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
 class CKXSearchASTEvaluator;
-class FolderListing;
-class WalkedTrees;
-struct ListedEntry;
 
 // The worker's lifetime, apart from the state the sink hears. One atomic
 // value; each move names the thread that may make it:
@@ -56,6 +55,10 @@ struct FileEvaluationContext
     // name no Windows path can hold is spelled otherwise in the path.
     BSTR name = nullptr;
     Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
+    // What the walk listed; none for an earlier result under refinement.
+    std::optional<ListedFile> listed;
+    // The entry was named as one that cannot be read: it is not tried again.
+    bool named = false;
 };
 
 using ResultList = std::vector<Microsoft::WRL::ComPtr<IKXSearchQueryResult>>;
@@ -107,23 +110,23 @@ public:
     bool DeferFinalDelete() noexcept;
 
 private:
+    class WalkSink;
+
     static unsigned __stdcall ProcessQueryThread(void* argument);
     // Stop without holding a reference of its own, as destruction needs it.
     HRESULT StopRun() noexcept;
     HRESULT RunQuery() noexcept;
     void EndRun(HRESULT runResult) noexcept;
     HRESULT WalkFolder(CKXSearchASTEvaluator& evaluator, const wchar_t* path, long flags);
-    // Walks the open folder folderPrefix (ending in a backslash).
-    HRESULT WalkEntries(CKXSearchASTEvaluator& evaluator, FolderListing& listing, const std::wstring& folderPrefix,
-                        long flags, WalkedTrees& trees);
-    void EnterFolder(CKXSearchASTEvaluator& evaluator, BSTR fullPath, const ListedEntry& entry,
-                     const FolderListing& holder, long flags, WalkedTrees& trees);
     HRESULT RefineResult(CKXSearchASTEvaluator& evaluator, IKXSearchQueryResult* result);
-    void TestEntry(CKXSearchASTEvaluator& evaluator, const wchar_t* folderPrefix, BSTR name, BSTR fullPath,
-                   HRESULT& status);
+    void TestEntry(CKXSearchASTEvaluator& evaluator, const WalkedEntry& entry, HRESULT& status);
     void KeepResult(IKXSearchQueryResult* result);
     HRESULT ResolveFileName(const FileEvaluationContext& context, IKXValue** value);
     HRESULT ExtractMetaData(FileEvaluationContext& context);
+    // The stream to read the entry from: none for a folder, and none (the
+    // entry named) when its path leads to no file or to another one than
+    // the walk listed.
+    HRESULT OpenEntryStream(FileEvaluationContext& context, Microsoft::WRL::ComPtr<IStream>& stream);
     HRESULT LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value);
     HRESULT CreateDataServices() noexcept;
 

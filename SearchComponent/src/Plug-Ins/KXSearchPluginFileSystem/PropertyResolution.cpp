@@ -2,6 +2,7 @@
 // property from the file's metadata, read at most once per entry when it succeeds.
 #include "KXSearchPluginFileSystemHandle.h"
 #include <cwchar>
+#include "EmptyListedStream.h"
 #include "evaluation/AsciiCase.h"
 #include "evaluation/ValueMakers.h"
 #include "support/ComException.h"
@@ -67,16 +68,14 @@ HRESULT CKXSearchPluginFileSystemHandle::ResolveFileName(const FileEvaluationCon
 
 // A file that cannot be opened as a stream leaves no metadata and no failure;
 // making or filling the metadata object can fail. Either way the entry keeps
-// no metadata, and the next property asked tries again.
+// no metadata, and the next property asked tries again, unless the entry was
+// named as one that cannot be read.
 HRESULT CKXSearchPluginFileSystemHandle::ExtractMetaData(FileEvaluationContext& context)
 {
+    if (context.named) return S_OK;
     HRESULT status = S_OK;
-    kx::UniqueVariant accessor;
     ComPtr<IStream> stream;
-    if (SUCCEEDED(m_uriAccessFactory->GetAccessor(context.path.Get(), kStreamAccessor.Get(), &accessor)) &&
-        accessor.vt == VT_UNKNOWN && accessor.punkVal != nullptr) {
-        accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream));
-    }
+    RETURN_IF_FAILED(OpenEntryStream(context, stream));
     if (stream != nullptr) {
         ComPtr<IKXCFMediaObjectMetaData> metaData;
         status = m_mediaObjectMetaDataFactory->CreateMetaData(&metaData);
@@ -84,10 +83,54 @@ HRESULT CKXSearchPluginFileSystemHandle::ExtractMetaData(FileEvaluationContext& 
         if (SUCCEEDED(status)) context.metaData = metaData;
     }
     stream.Reset();
-    accessor.Clear();
     if (context.metaData == nullptr)
         TraceStatement(kx::messages::NoMetaData, static_cast<const wchar_t*>(context.path.Get()));
     return status;
+}
+
+// An entry listed empty is never opened (see EmptyListedStream.h). A path
+// reached by the walk must lead to the file it listed: a folder on
+// the way may have been swapped for a link since, or the entry renamed; a
+// name Windows forbids, reached by its short name, may have had that short
+// name taken by a real one. Each is named once and not read.
+HRESULT CKXSearchPluginFileSystemHandle::OpenEntryStream(FileEvaluationContext& context, ComPtr<IStream>& stream)
+{
+    const wchar_t* path = context.path.Get();
+    // A folder has no stream: its metadata is missing.
+    if (context.listed && context.listed->folder) return S_OK;
+    if (context.listed && context.listed->size == 0) {
+        return OpenEmptyListedStream(path, context.listed->lastWrite, &stream);
+    }
+    if (context.listed && !context.listed->reachable) {
+        context.named = true;
+        TraceStatement(kx::messages::EntryUnreachable, path);
+        return S_OK;
+    }
+    kx::UniqueVariant accessor;
+    const HRESULT opened = m_uriAccessFactory->GetAccessor(context.path.Get(), kStreamAccessor.Get(), &accessor);
+    if (SUCCEEDED(opened) && accessor.vt == VT_UNKNOWN && accessor.punkVal != nullptr) {
+        accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream));
+    }
+    if (!context.listed) return S_OK;
+    const bool gone =
+        opened == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || opened == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    if (gone) {
+        context.named = true;
+        TraceStatement(kx::messages::EntryNotAsListed, path, static_cast<DWORD>(HRESULT_CODE(opened)));
+        return S_OK;
+    }
+    // A file system without file ids (0) leaves the listing's word; so does a
+    // stream that cannot say what it has open.
+    ComPtr<IKXDSOpenedFile> file;
+    LONGLONG fileId = 0;
+    if (stream == nullptr || context.listed->fileId == 0 || FAILED(stream.As(&file)) ||
+        FAILED(file->GetFileId(&fileId)) || fileId == context.listed->fileId) {
+        return S_OK;
+    }
+    stream.Reset();
+    context.named = true;
+    TraceStatement(kx::messages::EntryNotAsListed, path, static_cast<DWORD>(ERROR_FILE_INVALID));
+    return S_OK;
 }
 
 HRESULT CKXSearchPluginFileSystemHandle::LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value)

@@ -1,0 +1,44 @@
+// The stream of an entry that the listing gave the size 0: nothing to read,
+// and its size and time from the listing. Linux gives every device, named
+// pipe and socket the size 0, and under Wine no open, whatever access it
+// asks, leaves a device untouched (a terminal becomes the server's own), so
+// such an entry is read from this stream and never opened.
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include "support/UniqueResource.h"
+#include "support/com/ComObject.h"
+
+class CEmptyListedStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream
+{
+public:
+    BEGIN_COM_MAP(CEmptyListedStream)
+        COM_INTERFACE_ENTRY(IStream)
+        COM_INTERFACE_ENTRY(ISequentialStream)
+    END_COM_MAP()
+
+    CEmptyListedStream() noexcept = default;
+    virtual ~CEmptyListedStream() = default;
+
+    STDMETHOD(Read)(void* buffer, ULONG size, ULONG* read) noexcept override;
+    STDMETHOD(Write)(const void* buffer, ULONG size, ULONG* written) noexcept override;
+    STDMETHOD(Seek)(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept override;
+    STDMETHOD(SetSize)(ULARGE_INTEGER size) noexcept override;
+    STDMETHOD(CopyTo)(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
+                      ULARGE_INTEGER* written) noexcept override;
+    STDMETHOD(Commit)(DWORD flags) noexcept override;
+    STDMETHOD(Revert)() noexcept override;
+    STDMETHOD(LockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
+    STDMETHOD(UnlockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
+    STDMETHOD(Stat)(STATSTG* stat, DWORD flags) noexcept override;
+    STDMETHOD(Clone)(IStream** clone) noexcept override;
+
+private:
+    friend HRESULT OpenEmptyListedStream(const wchar_t* path, const FILETIME& lastWrite, IStream** stream) noexcept;
+
+    kx::UniqueBstr m_path;
+    FILETIME m_lastWrite{};
+};
+
+// The stream of the entry at path, last written at lastWrite.
+HRESULT OpenEmptyListedStream(const wchar_t* path, const FILETIME& lastWrite, IStream** stream) noexcept;
