@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include "CommandLine.h"
 #include "HelpText.h"
+#include "OptionTable.h"
 #include "OutputStream.h"
 #include "UnixPaths.h"
 
@@ -87,6 +89,17 @@ TEST(CommandLineTest, ReadmeListsTheOptionsOfHelp)
     const size_t end = text.str().find("```\n", start + marker.size());
     EXPECT_EQ(ToUtf8(OptionLines(L"the bundled sample library")),
               text.str().substr(start + marker.size(), end - start - marker.size()));
+}
+
+// A reused letter or name would silently shadow the later row (a second -c once hid --count).
+TEST(CommandLineTest, OptionLettersAndNamesAreUnique)
+{
+    std::set<wchar_t> letters;
+    std::set<std::wstring> names;
+    for (const OptionRow& row : OptionRows()) {
+        EXPECT_TRUE(names.insert(row.longName).second) << ToUtf8(row.longName);
+        if (row.shortName != 0) EXPECT_TRUE(letters.insert(row.shortName).second) << ToUtf8(row.longName);
+    }
 }
 
 // The installed launcher names the current folder, the clone's the sample library; an installed page says no more.
