@@ -1,8 +1,12 @@
 #include "UnreadableEntries.h"
 #include <windows.h>
 #include <cwchar>
+#include <algorithm>
 #include <set>
+#include <vector>
 #include "FileErrorText.h"
+#include "OutputStream.h"
+#include "UnixPaths.h"
 #include "StatusLine.h"
 #include "TraceDisplay.h"
 #include "dataservices/FileOpenFailures.h"
@@ -76,10 +80,13 @@ void OnTraceRecord(TraceLevel, const wchar_t* message, const wchar_t* sourceFile
     try {
         for (const WatchedRecord& watched : kWatchedRecords) {
             if (!IsStatement(watched.message, sourceFile, line)) continue;
-            std::wstring path;
-            unsigned long error = 0;
-            if (ReadRecordPath(watched.message, message, &path, &error)) {
-                ReportUnreadable(path, watched.reason(error));
+            RecordArguments arguments;
+            if (!ReadRecordArguments(watched.message, message, &arguments) || arguments.strings.empty()) return;
+            // A name with its folder apart: a backslash in the name is no separator.
+            if (arguments.strings.size() >= 2) {
+                ReportUnreadableEntry(arguments.strings[1], arguments.strings[0], watched.reason(arguments.error));
+            } else {
+                ReportUnreadable(arguments.strings[0], watched.reason(arguments.error));
             }
             return;
         }
@@ -114,16 +121,32 @@ void WatchUnreadableEntries(bool unixPaths) noexcept
     } catch (...) {}
 }
 
+void ReportUnreadableEntry(const std::wstring& folder, const std::wstring& name, const std::wstring& reason) noexcept
+{
+    try {
+        std::wstring prefix = folder;
+        if (prefix.empty() || prefix.back() != L'\\') prefix.push_back(L'\\');
+        const std::string linux = g_unixPaths ? UnixPathOfEntry(prefix, name) : std::string();
+        ReportShown(prefix + name, linux.empty() ? std::wstring() : FromUtf8ForDisplay(linux), reason);
+    } catch (...) {}
+}
+
 void ReportUnreadable(const std::wstring& path, const std::wstring& reason) noexcept
+{
+    ReportShown(path, std::wstring(), reason);
+}
+
+void ReportShown(const std::wstring& path, const std::wstring& shownAs, const std::wstring& reason) noexcept
 {
     ::InterlockedIncrement(&g_unreadable);
     try {
         if (!Reported().Add(path)) return;
         const std::wstring longPrefix = L"\\\\?\\";
         const bool longForm = path.compare(0, longPrefix.size(), longPrefix) == 0;
-        const std::wstring shown = g_unixPaths ? LinuxPathForDisplay(path)
-                                   : longForm  ? path.substr(longPrefix.size())
-                                               : path;
+        const std::wstring shown = !shownAs.empty() ? shownAs
+                                   : g_unixPaths    ? LinuxPathForDisplay(path)
+                                   : longForm       ? path.substr(longPrefix.size())
+                                                    : path;
         LiveStatusLine().WriteErrorLine(L"kxsearch: cannot read " + shown + L": " + reason);
     } catch (...) {}
 }
@@ -133,20 +156,46 @@ bool AnythingUnreadable() noexcept
     return g_unreadable != 0;
 }
 
-bool ReadRecordPath(const TraceMessage& message, const std::wstring& text, std::wstring* path, unsigned long* error)
+bool ReadRecordArguments(const TraceMessage& message, const std::wstring& text, RecordArguments* arguments)
 {
+    // The format's literal pieces, and after each but the last a %s or a %lu.
+    std::vector<std::wstring> pieces;
+    std::vector<bool> isText;
     const std::wstring format = message.format;
-    const size_t pathAt = format.find(L"%s");
-    if (pathAt == std::wstring::npos) return false;
-    const size_t errorAt = format.find(L"%lu", pathAt);
-    const std::wstring head = format.substr(0, pathAt);
-    const std::wstring middle =
-        format.substr(pathAt + 2, errorAt == std::wstring::npos ? errorAt : errorAt - pathAt - 2);
-    if (text.compare(0, head.size(), head) != 0) return false;
-    // The name may hold the text that follows the path itself: the path ends at its last occurrence.
-    const size_t middleAt = text.rfind(middle);
-    if (middleAt == std::wstring::npos || middleAt < head.size()) return false;
-    *path = text.substr(head.size(), middleAt - head.size());
-    *error = errorAt == std::wstring::npos ? 0 : std::wcstoul(text.c_str() + middleAt + middle.size(), nullptr, 10);
+    for (size_t at = 0;;) {
+        const size_t text = format.find(L"%s", at);
+        const size_t number = format.find(L"%lu", at);
+        const size_t next = std::min(text, number);
+        pieces.push_back(format.substr(at, next == std::wstring::npos ? next : next - at));
+        if (next == std::wstring::npos) break;
+        isText.push_back(next == text);
+        at = next + (next == text ? 2 : 3);
+    }
+    const std::wstring& tail = pieces.back();
+    if (text.size() < pieces.front().size() + tail.size() ||
+        text.compare(0, pieces.front().size(), pieces.front()) != 0 ||
+        text.compare(text.size() - tail.size(), tail.size(), tail) != 0) {
+        return false;
+    }
+    // From the end: a name may hold the text that follows it, so each value
+    // starts after the last occurrence of the piece before it.
+    std::vector<std::wstring> values(isText.size());
+    size_t end = text.size() - tail.size();
+    for (size_t k = isText.size(); k-- > 0;) {
+        const std::wstring& before = pieces[k];
+        const size_t at = k == 0 ? 0 : text.rfind(before, end - std::min(end, before.size()));
+        if (at == std::wstring::npos || at + before.size() > end || (k > 0 && at < pieces.front().size())) return false;
+        values[k] = text.substr(at + before.size(), end - at - before.size());
+        end = at;
+    }
+    arguments->strings.clear();
+    arguments->error = 0;
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (isText[k]) {
+            arguments->strings.push_back(values[k]);
+        } else {
+            arguments->error = std::wcstoul(values[k].c_str(), nullptr, 10);
+        }
+    }
     return true;
 }

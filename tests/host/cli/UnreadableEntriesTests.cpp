@@ -21,21 +21,22 @@ TEST(UnreadableEntriesTest, TheFolderAndErrorOfThePluginsRecord)
     };
     for (const auto& c : cases) {
         const kx::UniqueBstr message(FormatBstr(kx::messages::FolderNotListed.format, c.folder, c.error));
-        std::wstring path;
-        unsigned long error = 0;
-        ASSERT_TRUE(ReadRecordPath(kx::messages::FolderNotListed, message.Get(), &path, &error)) << message.Get();
-        EXPECT_EQ(c.folder, path);
-        EXPECT_EQ(c.error, error);
+        RecordArguments read;
+        ASSERT_TRUE(ReadRecordArguments(kx::messages::FolderNotListed, message.Get(), &read)) << message.Get();
+        EXPECT_EQ(std::vector<std::wstring>{c.folder}, read.strings);
+        EXPECT_EQ(c.error, read.error);
     }
-    std::wstring path;
-    unsigned long error = 0;
+    RecordArguments read;
     EXPECT_FALSE(
-        ReadRecordPath(kx::messages::FolderNotListed, L"No meta data could be extracted from 'Z:\\a'!", &path, &error));
-    // A message without an error.
+        ReadRecordArguments(kx::messages::FolderNotListed, L"No meta data could be extracted from 'Z:\\a'!", &read));
+    // Without an error; with a name and its folder.
     const kx::UniqueBstr loop(FormatBstr(kx::messages::FolderLoop.format, L"Z:\\t\\mnt"));
-    ASSERT_TRUE(ReadRecordPath(kx::messages::FolderLoop, loop.Get(), &path, &error));
-    EXPECT_EQ(L"Z:\\t\\mnt", path);
-    EXPECT_EQ(0u, error);
+    ASSERT_TRUE(ReadRecordArguments(kx::messages::FolderLoop, loop.Get(), &read));
+    EXPECT_EQ(std::vector<std::wstring>{L"Z:\\t\\mnt"}, read.strings);
+    EXPECT_EQ(0u, read.error);
+    const kx::UniqueBstr entry(FormatBstr(kx::messages::EntryUnreachable.format, L"a\\b.mp3", L"Z:\\t"));
+    ASSERT_TRUE(ReadRecordArguments(kx::messages::EntryUnreachable, entry.Get(), &read));
+    EXPECT_EQ((std::vector<std::wstring>{L"a\\b.mp3", L"Z:\\t"}), read.strings);
 }
 
 // The warning reaches kxsearch even when the logger writes errors only.

@@ -83,15 +83,17 @@ HRESULT FolderWalker::WalkEntries(FolderListing& listing, const std::wstring& fo
         kx::UniqueBstr fullPath = EntryPath(folderPrefix, entry, &reachable);
         const bool isFolder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (!isFolder || (m_flags & FolderFlagIncludeFolders) != 0) {
-            const WalkedEntry walked{folderPrefix.c_str(), name.Get(), fullPath.Get(),
-                                     ListedFile{entry.fileId, entry.size, entry.lastWrite, reachable, isFolder}};
+            const WalkedEntry walked{
+                folderPrefix.c_str(), name.Get(), fullPath.Get(),
+                ListedFile{entry.fileId, entry.size, entry.lastWrite, reachable, isFolder, folderPrefix.c_str()}};
             m_sink.TestEntry(walked, status);
         }
         if (!isFolder || (m_flags & FolderFlagRecurse) == 0) continue;
         if (reachable) {
-            EnterFolder(fullPath.Get(), entry, listing, objectName);
+            EnterFolder(fullPath.Get(), entry, listing, folderPrefix, objectName);
         } else {
-            TraceStatement(kx::messages::EntryUnreachable, static_cast<const wchar_t*>(fullPath.Get()));
+            TraceStatement(kx::messages::EntryUnreachable, static_cast<const wchar_t*>(name.Get()),
+                           ShownFolder(folderPrefix).c_str());
         }
     }
     if (!IsQuietListingError(listing.Error())) TraceNotListed(folderPrefix, listing.Error());
@@ -103,7 +105,7 @@ HRESULT FolderWalker::WalkEntries(FolderListing& listing, const std::wstring& fo
 // leads; see WalkedTrees. Without links followed, a folder made one since
 // its listing is named.
 void FolderWalker::EnterFolder(BSTR fullPath, const ListedEntry& entry, const FolderListing& holder,
-                               const std::wstring& holderName)
+                               const std::wstring& holderPrefix, const std::wstring& holderName)
 {
     const bool skipLinks = (m_flags & FolderFlagSkipDirectoryLinks) != 0;
     const bool listedAsLink = (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -116,7 +118,8 @@ void FolderWalker::EnterFolder(BSTR fullPath, const ListedEntry& entry, const Fo
     if (!OpenFolder(prefix, listing, &id, &objectName)) {
         // Listed a moment ago: gone now, or a file, means it was moved during the walk.
         if (IsQuietListingError(listing.Error())) {
-            TraceStatement(kx::messages::EntryNotAsListed, ShownFolder(prefix).c_str(), listing.Error());
+            TraceStatement(kx::messages::EntryNotAsListed, std::wstring(entry.name).c_str(),
+                           ShownFolder(holderPrefix).c_str(), listing.Error());
         }
         return;
     }
@@ -130,7 +133,8 @@ void FolderWalker::EnterFolder(BSTR fullPath, const ListedEntry& entry, const Fo
         return;
     }
     if (!asListed && !listedAsLink && skipLinks) {
-        TraceStatement(kx::messages::EntryNotAsListed, ShownFolder(prefix).c_str(), ERROR_FILE_INVALID);
+        TraceStatement(kx::messages::EntryNotAsListed, std::wstring(entry.name).c_str(),
+                       ShownFolder(holderPrefix).c_str(), static_cast<DWORD>(ERROR_FILE_INVALID));
         return;
     }
     const bool enter = asListed ? m_trees->MayEnter(listing.Folder())

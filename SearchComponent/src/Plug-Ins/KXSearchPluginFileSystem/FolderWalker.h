@@ -18,8 +18,9 @@ struct ListedFile
     LONGLONG fileId = 0; // 0 when the file system gives none
     LONGLONG size = 0;   // 0: nothing to read, and maybe no file at all (a device, a named pipe)
     FILETIME lastWrite{};
-    bool reachable = true; // false when no Windows path leads to the entry
-    bool folder = false;   // a folder has no stream to read
+    bool reachable = true;                 // false when no Windows path leads to the entry
+    bool folder = false;                   // a folder has no stream to read
+    const wchar_t* folderPrefix = nullptr; // not owned: the folder it is listed in, ending in a backslash
 };
 
 // One entry the walk tests.
@@ -60,7 +61,7 @@ private:
     // object name is objectName.
     HRESULT WalkEntries(FolderListing& listing, const std::wstring& folderPrefix, const std::wstring& objectName);
     void EnterFolder(BSTR fullPath, const ListedEntry& entry, const FolderListing& holder,
-                     const std::wstring& holderName);
+                     const std::wstring& holderPrefix, const std::wstring& holderName);
 
     WalkedEntrySink& m_sink;
     long m_flags;

@@ -3,6 +3,7 @@
 #include "KXSearchPluginFileSystemHandle.h"
 #include <cwchar>
 #include "EmptyListedStream.h"
+#include "EntryPaths.h"
 #include "evaluation/AsciiCase.h"
 #include "evaluation/ValueMakers.h"
 #include "support/ComException.h"
@@ -29,6 +30,13 @@ const wchar_t* FileNameOf(const wchar_t* path) noexcept
         if (*unit == L'\\' || *unit == L'/') name = unit + 1;
     }
     return name;
+}
+
+// The entry by its listed name and its folder: its path may spell it otherwise.
+void TraceNotAsListed(const FileEvaluationContext& context, DWORD error)
+{
+    TraceStatement(kx::messages::EntryNotAsListed, static_cast<const wchar_t*>(context.name),
+                   ShownFolder(context.listed->folderPrefix).c_str(), error);
 }
 
 } // namespace
@@ -103,7 +111,8 @@ HRESULT CKXSearchPluginFileSystemHandle::OpenEntryStream(FileEvaluationContext& 
     }
     if (context.listed && !context.listed->reachable) {
         context.named = true;
-        TraceStatement(kx::messages::EntryUnreachable, path);
+        TraceStatement(kx::messages::EntryUnreachable, static_cast<const wchar_t*>(context.name),
+                       ShownFolder(context.listed->folderPrefix).c_str());
         return S_OK;
     }
     kx::UniqueVariant accessor;
@@ -116,7 +125,7 @@ HRESULT CKXSearchPluginFileSystemHandle::OpenEntryStream(FileEvaluationContext& 
         opened == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || opened == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
     if (gone) {
         context.named = true;
-        TraceStatement(kx::messages::EntryNotAsListed, path, static_cast<DWORD>(HRESULT_CODE(opened)));
+        TraceNotAsListed(context, static_cast<DWORD>(HRESULT_CODE(opened)));
         return S_OK;
     }
     // A file system without file ids (0) leaves the listing's word; so does a
@@ -129,7 +138,7 @@ HRESULT CKXSearchPluginFileSystemHandle::OpenEntryStream(FileEvaluationContext& 
     }
     stream.Reset();
     context.named = true;
-    TraceStatement(kx::messages::EntryNotAsListed, path, static_cast<DWORD>(ERROR_FILE_INVALID));
+    TraceNotAsListed(context, ERROR_FILE_INVALID);
     return S_OK;
 }
 
