@@ -98,12 +98,8 @@ void OnFileOpenFailure(const wchar_t* path, unsigned long error) noexcept
     // A name that reaches no file (gone since the listing, or one Wine cannot
     // open by that name) is the walk's to report, not a file without permission.
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) return;
-    // A socket (which Wine does not open) holds no tags, as a named pipe or a device that opens holds none.
-    try {
-        if (!SpecialFileKind(path).empty()) return;
-    } catch (...) {
-        return;
-    }
+    // What is no file (a device, a named pipe, a socket: refused unopened) holds no tags.
+    if (error == ERROR_INVALID_PARAMETER) return;
     // A folder (-d) has no stream to open: it is read by its listing, not here.
     const DWORD attributes = ::GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;

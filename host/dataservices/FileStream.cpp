@@ -137,7 +137,18 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
     RETURN_HR_IF_NULL(E_POINTER, stream);
     *stream = nullptr;
     RETURN_HR_IF_NULL(E_INVALIDARG, path);
-    kx::UniqueFileHandle file(::CreateFileW(kx::LongPathForm(path).c_str(), GENERIC_READ,
+    const std::wstring longPath = kx::LongPathForm(path);
+    // Wine's stat, made without its server, refuses what is no file or folder
+    // (a device, a named pipe, a socket): an open of one, whatever access it
+    // asks, would reach the device (a terminal becomes the server's own) or
+    // wait for a writer.
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!::GetFileAttributesExW(longPath.c_str(), GetFileExInfoStandard, &attributes) &&
+        ::GetLastError() == ERROR_INVALID_PARAMETER) {
+        ReportFileOpenFailure(path, ERROR_INVALID_PARAMETER);
+        return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
+    }
+    kx::UniqueFileHandle file(::CreateFileW(longPath.c_str(), GENERIC_READ,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {

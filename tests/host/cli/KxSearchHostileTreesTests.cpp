@@ -222,6 +222,21 @@ INSTANTIATE_TEST_SUITE_P(
         TreeRow{"NamesOfDots", "dots", {L"-H", kTitle}, {"...", "..mp3", ".mp3", "SONG.MP3", "song.mp3."}}),
     [](const ::testing::TestParamInfo<TreeRow>& info) { return std::string(info.param.name); });
 
+// Values shown for a name query are read by kxsearch itself: it too opens no
+// device or named pipe (one would block), and shows each as the empty entry it is.
+TEST(HostileTreeSpecialTest, ValuesOfSpecialFilesAreReadWithoutOpeningThem)
+{
+    const KxSearchRun run = RunKxSearch({L"--unix-paths", L"--format", L"long", L"--fields", L"size", L"-f",
+                                         FromUtf8ForDisplay(g_rootLinux + "/special"), kAnyName});
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    size_t lines = 0;
+    for (size_t start = 0, end; (end = run.outBytes.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_EQ("\t0", run.outBytes.substr(end - 2, 2)) << run.outBytes;
+        ++lines;
+    }
+    EXPECT_EQ(5u, lines) << run.outBytes;
+}
+
 // The real files named as short names are found as themselves, by their own tags.
 TEST(HostileTreeShadowTest, FilesNamedAsShortNamesAreThemselves)
 {

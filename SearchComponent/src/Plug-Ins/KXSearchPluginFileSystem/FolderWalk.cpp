@@ -50,7 +50,8 @@ void CKXSearchPluginFileSystemHandle::TestEntry(CKXSearchASTEvaluator& evaluator
 
     TraceStatement(kx::messages::Matched, static_cast<const wchar_t*>(entry.name));
     ComPtr<IKXSearchQueryResult> result;
-    status = CreateResult(m_uriAccessFactory.Get(), entry.fullPath, entry.name, context.metaData.Get(), &result);
+    status =
+        CreateResult(m_metaDataReader.UriAccessFactory(), entry.fullPath, entry.name, context.metaData.Get(), &result);
     if (FAILED(status) || result == nullptr) return;
     if (m_sink != nullptr) status = m_sink->OnResult(result.Get());
     KeepResult(result.Get());

@@ -37,9 +37,7 @@ CKXSearchPluginFileSystemHandle::~CKXSearchPluginFileSystemHandle()
     m_syntaxTree.Reset();
     m_sink.Reset();
     m_valueFactory.Reset();
-    m_metaDataFactoryRegistry.Reset();
-    m_uriAccessFactory.Reset();
-    m_mediaObjectMetaDataFactory.Reset();
+    m_metaDataReader = MetaDataReader();
     m_folders.Clear();
     m_results.clear();
     m_earlierResults.clear();
@@ -59,23 +57,13 @@ HRESULT CKXSearchPluginFileSystemHandle::InitializeHandle(IKXSearchSyntaxNode* r
     RETURN_IF_FAILED(provider->GetValueFactory(m_valueFactory.ReleaseAndGetAddressOf()));
     provider.Reset();
 
-    if (FAILED(CreateDataServices())) {
+    if (FAILED(m_metaDataReader.Create())) {
         return kx::GuardedCall([] {
             TraceStatement(kx::messages::DataServicesUnavailable);
             return S_OK;
         });
     }
     return S_OK;
-}
-
-HRESULT CKXSearchPluginFileSystemHandle::CreateDataServices() noexcept
-{
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL,
-                                        IID_PPV_ARGS(&m_metaDataFactoryRegistry)));
-    RETURN_IF_FAILED(
-        ::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&m_uriAccessFactory)));
-    return ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL,
-                              IID_PPV_ARGS(&m_mediaObjectMetaDataFactory));
 }
 
 HRESULT CreateQueryHandle(IKXSearchSyntaxNode* root, IKXSearchQuerySink* sink, const FolderList& folders,

@@ -15,6 +15,7 @@
 #include "FolderList.h"
 #include "FolderWalker.h"
 #include "support/CriticalSection.h"
+#include "support/MetaDataReader.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
@@ -128,7 +129,6 @@ private:
     // the walk listed.
     HRESULT OpenEntryStream(FileEvaluationContext& context, Microsoft::WRL::ComPtr<IStream>& stream);
     HRESULT LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value);
-    HRESULT CreateDataServices() noexcept;
 
     bool OnWorkerThread() const noexcept;
     // The walk gives up at the next entry.
@@ -149,9 +149,8 @@ private:
     kx::CriticalSection m_stateLock;
     FolderEntries m_folders;
     Microsoft::WRL::ComPtr<IKXValueFactory> m_valueFactory;
-    Microsoft::WRL::ComPtr<IKXDSMetaDataFactoryRegistry> m_metaDataFactoryRegistry;
-    Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaDataFactory> m_mediaObjectMetaDataFactory;
-    Microsoft::WRL::ComPtr<IKXDSUriAccessFactory> m_uriAccessFactory;
+    // The three data-services components; its URI access factory is also each result's.
+    MetaDataReader m_metaDataReader;
     ResultList m_results;
     ResultList m_earlierResults;
     long m_refinement = 0;

@@ -2,7 +2,7 @@
 // property from the file's metadata, read at most once per entry when it succeeds.
 #include "KXSearchPluginFileSystemHandle.h"
 #include <cwchar>
-#include "EmptyListedStream.h"
+#include "support/EmptyFileStream.h"
 #include "EntryPaths.h"
 #include "evaluation/AsciiCase.h"
 #include "evaluation/ValueMakers.h"
@@ -15,7 +15,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-constexpr kx::InlineBstr<24> kStreamAccessor(kStreamAccessorKind);
 // Room for any one name of a directory listing (255 units) with its NUL.
 using FileNameBstr = kx::InlineBstr<MAX_PATH>;
 
@@ -50,9 +49,7 @@ HRESULT CKXSearchPluginFileSystemHandle::ResolvePropertyValue(BSTR name, FileEva
     return kx::GuardedCall([&]() -> HRESULT {
         // No file is opened for the name.
         if (EqualsIgnoringAsciiCase(name, kSearchPropertyFileName)) return ResolveFileName(*context, value);
-        const bool haveDataServices = m_uriAccessFactory != nullptr && m_mediaObjectMetaDataFactory != nullptr &&
-                                      m_metaDataFactoryRegistry != nullptr;
-        if (context->metaData == nullptr && haveDataServices) RETURN_IF_FAILED(ExtractMetaData(*context));
+        if (context->metaData == nullptr && m_metaDataReader.IsAvailable()) RETURN_IF_FAILED(ExtractMetaData(*context));
         if (context->metaData == nullptr) return S_OK;
         return LookUpProperty(context->metaData.Get(), name, value);
     });
@@ -84,19 +81,14 @@ HRESULT CKXSearchPluginFileSystemHandle::ExtractMetaData(FileEvaluationContext& 
     HRESULT status = S_OK;
     ComPtr<IStream> stream;
     RETURN_IF_FAILED(OpenEntryStream(context, stream));
-    if (stream != nullptr) {
-        ComPtr<IKXCFMediaObjectMetaData> metaData;
-        status = m_mediaObjectMetaDataFactory->CreateMetaData(&metaData);
-        if (SUCCEEDED(status)) status = m_metaDataFactoryRegistry->ReadMetaData(0, stream.Get(), metaData.Get());
-        if (SUCCEEDED(status)) context.metaData = metaData;
-    }
+    if (stream != nullptr) status = m_metaDataReader.Read(stream.Get(), context.metaData);
     stream.Reset();
     if (context.metaData == nullptr)
         TraceStatement(kx::messages::NoMetaData, static_cast<const wchar_t*>(context.path.Get()));
     return status;
 }
 
-// An entry listed empty is never opened (see EmptyListedStream.h). A path
+// An entry listed empty is never opened (see EmptyFileStream.h). A path
 // reached by the walk must lead to the file it listed: a folder on
 // the way may have been swapped for a link since, or the entry renamed; a
 // name Windows forbids, reached by its short name, may have had that short
@@ -107,7 +99,7 @@ HRESULT CKXSearchPluginFileSystemHandle::OpenEntryStream(FileEvaluationContext& 
     // A folder has no stream: its metadata is missing.
     if (context.listed && context.listed->folder) return S_OK;
     if (context.listed && context.listed->size == 0) {
-        return OpenEmptyListedStream(path, context.listed->lastWrite, &stream);
+        return OpenEmptyFileStream(path, context.listed->lastWrite, &stream);
     }
     if (context.listed && !context.listed->reachable) {
         context.named = true;
@@ -115,11 +107,7 @@ HRESULT CKXSearchPluginFileSystemHandle::OpenEntryStream(FileEvaluationContext& 
                        ShownFolder(context.listed->folderPrefix).c_str());
         return S_OK;
     }
-    kx::UniqueVariant accessor;
-    const HRESULT opened = m_uriAccessFactory->GetAccessor(context.path.Get(), kStreamAccessor.Get(), &accessor);
-    if (SUCCEEDED(opened) && accessor.vt == VT_UNKNOWN && accessor.punkVal != nullptr) {
-        accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream));
-    }
+    const HRESULT opened = m_metaDataReader.OpenStream(context.path.Get(), stream);
     if (!context.listed) return S_OK;
     const bool gone =
         opened == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || opened == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);

@@ -1,23 +1,23 @@
-#include "EmptyListedStream.h"
+#include "EmptyFileStream.h"
 #include <wrl/client.h>
 #include "support/HResult.h"
 
 using Microsoft::WRL::ComPtr;
 
-STDMETHODIMP CEmptyListedStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
+STDMETHODIMP CEmptyFileStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
 {
     if (read != nullptr) *read = 0;
     RETURN_HR_IF(STG_E_INVALIDPOINTER, buffer == nullptr && size != 0);
     return size == 0 ? S_OK : S_FALSE;
 }
 
-STDMETHODIMP CEmptyListedStream::Write(const void*, ULONG, ULONG* written) noexcept
+STDMETHODIMP CEmptyFileStream::Write(const void*, ULONG, ULONG* written) noexcept
 {
     if (written != nullptr) *written = 0;
     return STG_E_ACCESSDENIED;
 }
 
-STDMETHODIMP CEmptyListedStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept
+STDMETHODIMP CEmptyFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept
 {
     RETURN_HR_IF(STG_E_INVALIDFUNCTION, origin > STREAM_SEEK_END);
     // Every origin is the position 0, as in any empty file.
@@ -26,13 +26,13 @@ STDMETHODIMP CEmptyListedStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_I
     return S_OK;
 }
 
-STDMETHODIMP CEmptyListedStream::SetSize(ULARGE_INTEGER) noexcept
+STDMETHODIMP CEmptyFileStream::SetSize(ULARGE_INTEGER) noexcept
 {
     return STG_E_ACCESSDENIED;
 }
 
-STDMETHODIMP CEmptyListedStream::CopyTo(IStream* target, ULARGE_INTEGER, ULARGE_INTEGER* read,
-                                        ULARGE_INTEGER* written) noexcept
+STDMETHODIMP CEmptyFileStream::CopyTo(IStream* target, ULARGE_INTEGER, ULARGE_INTEGER* read,
+                                      ULARGE_INTEGER* written) noexcept
 {
     if (read != nullptr) read->QuadPart = 0;
     if (written != nullptr) written->QuadPart = 0;
@@ -40,27 +40,27 @@ STDMETHODIMP CEmptyListedStream::CopyTo(IStream* target, ULARGE_INTEGER, ULARGE_
     return S_OK;
 }
 
-STDMETHODIMP CEmptyListedStream::Commit(DWORD) noexcept
+STDMETHODIMP CEmptyFileStream::Commit(DWORD) noexcept
 {
     return S_OK;
 }
 
-STDMETHODIMP CEmptyListedStream::Revert() noexcept
+STDMETHODIMP CEmptyFileStream::Revert() noexcept
 {
     return S_OK;
 }
 
-STDMETHODIMP CEmptyListedStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
+STDMETHODIMP CEmptyFileStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
 {
     return STG_E_INVALIDFUNCTION;
 }
 
-STDMETHODIMP CEmptyListedStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
+STDMETHODIMP CEmptyFileStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
 {
     return STG_E_INVALIDFUNCTION;
 }
 
-STDMETHODIMP CEmptyListedStream::Stat(STATSTG* stat, DWORD flags) noexcept
+STDMETHODIMP CEmptyFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
 {
     RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, stat);
     *stat = STATSTG{};
@@ -76,18 +76,18 @@ STDMETHODIMP CEmptyListedStream::Stat(STATSTG* stat, DWORD flags) noexcept
     return S_OK;
 }
 
-STDMETHODIMP CEmptyListedStream::Clone(IStream** clone) noexcept
+STDMETHODIMP CEmptyFileStream::Clone(IStream** clone) noexcept
 {
     RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, clone);
-    return OpenEmptyListedStream(m_path.Get(), m_lastWrite, clone);
+    return OpenEmptyFileStream(m_path.Get(), m_lastWrite, clone);
 }
 
-HRESULT OpenEmptyListedStream(const wchar_t* path, const FILETIME& lastWrite, IStream** stream) noexcept
+HRESULT OpenEmptyFileStream(const wchar_t* path, const FILETIME& lastWrite, IStream** stream) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, stream);
     *stream = nullptr;
     RETURN_HR_IF_NULL(E_INVALIDARG, path);
-    ComPtr<CEmptyListedStream> object;
+    ComPtr<CEmptyFileStream> object;
     RETURN_IF_FAILED(MakeObject(object));
     object->m_path.Reset(::SysAllocString(path));
     RETURN_IF_NULL_ALLOC(object->m_path.Get());

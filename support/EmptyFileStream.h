@@ -1,24 +1,24 @@
-// The stream of an entry that the listing gave the size 0: nothing to read,
-// and its size and time from the listing. Linux gives every device, named
-// pipe and socket the size 0, and under Wine no open, whatever access it
-// asks, leaves a device untouched (a terminal becomes the server's own), so
-// such an entry is read from this stream and never opened.
+// The stream of a file that its listing or its attributes give the size 0:
+// nothing to read, and its time from the same source. Linux gives every
+// device, named pipe and socket the size 0, and under Wine no open, whatever
+// access it asks, leaves a device untouched (a terminal becomes the server's
+// own), so such an entry is read from this stream and never opened.
 #pragma once
 #include <windows.h>
 #include <objidl.h>
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
-class CEmptyListedStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream
+class CEmptyFileStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream
 {
 public:
-    BEGIN_COM_MAP(CEmptyListedStream)
+    BEGIN_COM_MAP(CEmptyFileStream)
         COM_INTERFACE_ENTRY(IStream)
         COM_INTERFACE_ENTRY(ISequentialStream)
     END_COM_MAP()
 
-    CEmptyListedStream() noexcept = default;
-    virtual ~CEmptyListedStream() = default;
+    CEmptyFileStream() noexcept = default;
+    virtual ~CEmptyFileStream() = default;
 
     STDMETHOD(Read)(void* buffer, ULONG size, ULONG* read) noexcept override;
     STDMETHOD(Write)(const void* buffer, ULONG size, ULONG* written) noexcept override;
@@ -34,11 +34,11 @@ public:
     STDMETHOD(Clone)(IStream** clone) noexcept override;
 
 private:
-    friend HRESULT OpenEmptyListedStream(const wchar_t* path, const FILETIME& lastWrite, IStream** stream) noexcept;
+    friend HRESULT OpenEmptyFileStream(const wchar_t* path, const FILETIME& lastWrite, IStream** stream) noexcept;
 
     kx::UniqueBstr m_path;
     FILETIME m_lastWrite{};
 };
 
 // The stream of the entry at path, last written at lastWrite.
-HRESULT OpenEmptyListedStream(const wchar_t* path, const FILETIME& lastWrite, IStream** stream) noexcept;
+HRESULT OpenEmptyFileStream(const wchar_t* path, const FILETIME& lastWrite, IStream** stream) noexcept;
