@@ -61,6 +61,16 @@ HRESULT FolderWalker::Walk(const wchar_t* path)
     RETURN_HR_IF(E_INVALIDARG, path == nullptr || *path == L'\0');
     std::wstring folderPrefix(path);
     if (folderPrefix.back() != L'\\') folderPrefix.push_back(L'\\');
+    // What no listing has shown to be a folder is first asked of Wine's stat,
+    // made without its server: a device, even opened for its listing alone,
+    // is reached (a terminal becomes the server's own).
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!::GetFileAttributesExW(kx::LongPathForm(ShownFolder(folderPrefix)).c_str(), GetFileExInfoStandard,
+                                &attributes) &&
+        ::GetLastError() == ERROR_INVALID_PARAMETER) {
+        TraceNotListed(folderPrefix, ERROR_DIRECTORY);
+        return S_OK;
+    }
     FolderListing listing;
     LONGLONG id = 0;
     std::wstring objectName;
