@@ -9,7 +9,7 @@
 #include "UnixPaths.h"
 #include "StatusLine.h"
 #include "TraceDisplay.h"
-#include "dataservices/FileOpenFailures.h"
+#include "dataservices/DataServicesTrace.h"
 #include "host/logger/TraceLoggerState.h"
 #include "support/CriticalSection.h"
 #include "support/TraceMessages.h"
@@ -75,25 +75,7 @@ bool IsStatement(const TraceMessage& message, const wchar_t* sourceFile, long li
     return std::wcscmp(name == nullptr ? message.sourcePath : name + 1, sourceFile) == 0;
 }
 
-void OnTraceRecord(TraceLevel, const wchar_t* message, const wchar_t* sourceFile, long line) noexcept
-{
-    try {
-        for (const WatchedRecord& watched : kWatchedRecords) {
-            if (!IsStatement(watched.message, sourceFile, line)) continue;
-            RecordArguments arguments;
-            if (!ReadRecordArguments(watched.message, message, &arguments) || arguments.strings.empty()) return;
-            // A name with its folder apart: a backslash in the name is no separator.
-            if (arguments.strings.size() >= 2) {
-                ReportUnreadableEntry(arguments.strings[1], arguments.strings[0], watched.reason(arguments.error));
-            } else {
-                ReportUnreadable(arguments.strings[0], watched.reason(arguments.error));
-            }
-            return;
-        }
-    } catch (...) {}
-}
-
-void OnFileOpenFailure(const wchar_t* path, unsigned long error) noexcept
+void OnFileNotOpened(const wchar_t* path, unsigned long error) noexcept
 {
     // A name that reaches no file (gone since the listing, or one Wine cannot
     // open by that name) is the walk's to report, not a file without permission.
@@ -106,12 +88,35 @@ void OnFileOpenFailure(const wchar_t* path, unsigned long error) noexcept
     ReportUnreadable(path, DescribeWin32Error(error));
 }
 
+void OnTraceRecord(TraceLevel, const wchar_t* message, const wchar_t* sourceFile, long line) noexcept
+{
+    try {
+        RecordArguments arguments;
+        if (IsStatement(kx::messages::FileNotOpened, sourceFile, line)) {
+            if (ReadRecordArguments(kx::messages::FileNotOpened, message, &arguments) && !arguments.strings.empty()) {
+                OnFileNotOpened(arguments.strings[0].c_str(), arguments.error);
+            }
+            return;
+        }
+        for (const WatchedRecord& watched : kWatchedRecords) {
+            if (!IsStatement(watched.message, sourceFile, line)) continue;
+            if (!ReadRecordArguments(watched.message, message, &arguments) || arguments.strings.empty()) return;
+            // A name with its folder apart: a backslash in the name is no separator.
+            if (arguments.strings.size() >= 2) {
+                ReportUnreadableEntry(arguments.strings[1], arguments.strings[0], watched.reason(arguments.error));
+            } else {
+                ReportUnreadable(arguments.strings[0], watched.reason(arguments.error));
+            }
+            return;
+        }
+    } catch (...) {}
+}
+
 } // namespace
 
 void WatchUnreadableEntries(bool unixPaths) noexcept
 {
     g_unixPaths = unixPaths;
-    SetFileOpenFailureReport(OnFileOpenFailure);
     try {
         TraceLoggerState::Process().SetRecordWatch(kx::messages::FolderNotListed.level, OnTraceRecord);
     } catch (...) {}

@@ -1,5 +1,5 @@
 #include "FileStream.h"
-#include "FileOpenFailures.h"
+#include "DataServicesTrace.h"
 #include <winternl.h>
 #include <wrl/client.h>
 #include "FileStreamReadStop.h"
@@ -145,7 +145,7 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
     if (!::GetFileAttributesExW(longPath.c_str(), GetFileExInfoStandard, &attributes) &&
         ::GetLastError() == ERROR_INVALID_PARAMETER) {
-        ReportFileOpenFailure(path, ERROR_INVALID_PARAMETER);
+        TraceFileNotOpened(path, ERROR_INVALID_PARAMETER);
         return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
     }
     kx::UniqueFileHandle file(::CreateFileW(longPath.c_str(), GENERIC_READ,
@@ -153,7 +153,7 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = ::GetLastError();
-        ReportFileOpenFailure(path, error);
+        TraceFileNotOpened(path, error);
         return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
     }
     ComPtr<CFileStream> object;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "UnreadableEntries.h"
-#include "dataservices/FileOpenFailures.h"
+#include "dataservices/DataServicesTrace.h"
 #include "host/logger/TraceLoggerState.h"
 #include "support/TraceLog.h"
 #include "support/TraceMessages.h"
@@ -55,7 +55,6 @@ TEST(UnreadableEntriesTest, TheWarningIsSeenAtEveryLevel)
                 kx::messages::FolderNotListed.line);
     EXPECT_TRUE(AnythingUnreadable());
     state.SetRecordWatch(TraceLevel::Error, nullptr);
-    SetFileOpenFailureReport(nullptr);
     EXPECT_EQ(written, state.IsEnabled(TraceLevel::Warning, kTraceModuleName));
 }
 
