@@ -21,7 +21,9 @@ protected:
     HRESULT Run(IKXSearchSyntaxNode* tree, VARIANT_BOOL* result, CallLog* log = nullptr)
     {
         *result = VARIANT_TRUE;
-        return m_evaluator.Evaluate(tree, &m_file, &PropertyTable::ResolvePropertyValue, log, result);
+        const HRESULT hr = m_evaluator.Evaluate(tree, m_file.WithLog(log), result);
+        m_file.WithLog(nullptr);
+        return hr;
     }
 
     TreeBuilder m_tree;
@@ -76,9 +78,7 @@ TEST_F(Evaluator, ComparisonsConvertTheLiteralAndApplyTheOperator)
         PropertyTable file;
         file.Set(L"P", row.property);
         VARIANT_BOOL result = VARIANT_TRUE;
-        EXPECT_EQ(row.hr,
-                  m_evaluator.Evaluate(m_tree.Compare(L"P", row.op, row.literal).Get(), &file,
-                                       &PropertyTable::ResolvePropertyValue, static_cast<CallLog*>(nullptr), &result))
+        EXPECT_EQ(row.hr, m_evaluator.Evaluate(m_tree.Compare(L"P", row.op, row.literal).Get(), &file, &result))
             << row.what;
         EXPECT_EQ(row.result ? VARIANT_TRUE : VARIANT_FALSE, result) << row.what;
     }
@@ -110,9 +110,7 @@ TEST_F(Evaluator, NoMatchIsNoFailure)
         file.Set(L"P", row.property);
         if (FAILED(row.hookHears)) file.FailOn(L"P", row.hookHears);
         VARIANT_BOOL result = VARIANT_TRUE;
-        EXPECT_TRUE(
-            FAILED(m_evaluator.Evaluate(m_tree.Compare(L"P", L"contains", row.literal).Get(), &file,
-                                        &PropertyTable::ResolvePropertyValue, static_cast<CallLog*>(nullptr), &result)))
+        EXPECT_TRUE(FAILED(m_evaluator.Evaluate(m_tree.Compare(L"P", L"contains", row.literal).Get(), &file, &result)))
             << row.what;
         EXPECT_EQ(VARIANT_FALSE, result) << row.what;
         const bool heard =
@@ -258,15 +256,11 @@ TEST_F(Evaluator, MissingArgumentsAreRefusedWithTheResultFalse)
 {
     const Node tree = m_tree.Compare(L"P", L"=", L"1");
     VARIANT_BOOL result = VARIANT_TRUE;
-    EXPECT_EQ(E_POINTER, m_evaluator.Evaluate(tree.Get(), &m_file, &PropertyTable::ResolvePropertyValue,
-                                              static_cast<CallLog*>(nullptr), nullptr));
+    EXPECT_EQ(E_POINTER, m_evaluator.Evaluate(tree.Get(), &m_file, nullptr));
     EXPECT_EQ(E_POINTER, Run(nullptr, &result));
     EXPECT_EQ(VARIANT_FALSE, result);
     result = VARIANT_TRUE;
-    EXPECT_EQ(E_POINTER,
-              m_evaluator.Evaluate(tree.Get(), &m_file,
-                                   static_cast<HRESULT (PropertyTable::*)(BSTR, CallLog*, IKXValue**)>(nullptr),
-                                   static_cast<CallLog*>(nullptr), &result));
+    EXPECT_EQ(E_POINTER, m_evaluator.Evaluate(tree.Get(), nullptr, &result));
     EXPECT_EQ(VARIANT_FALSE, result);
 }
 
@@ -345,11 +339,9 @@ TEST_F(Evaluator, OneEvaluatorServesFileAfterFile)
     second.Set(L"Title", StringValue(L"Sun"));
     for (int round = 0; round < 2; ++round) {
         VARIANT_BOOL result;
-        EXPECT_EQ(S_OK, m_evaluator.Evaluate(tree.Get(), &first, &PropertyTable::ResolvePropertyValue,
-                                             static_cast<CallLog*>(nullptr), &result));
+        EXPECT_EQ(S_OK, m_evaluator.Evaluate(tree.Get(), &first, &result));
         EXPECT_EQ(VARIANT_TRUE, result);
-        EXPECT_EQ(S_OK, m_evaluator.Evaluate(tree.Get(), &second, &PropertyTable::ResolvePropertyValue,
-                                             static_cast<CallLog*>(nullptr), &result));
+        EXPECT_EQ(S_OK, m_evaluator.Evaluate(tree.Get(), &second, &result));
         EXPECT_EQ(VARIANT_FALSE, result);
     }
 }

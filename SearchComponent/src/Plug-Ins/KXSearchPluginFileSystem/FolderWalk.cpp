@@ -1,6 +1,7 @@
 // A query run's walk of one folder entry: the walker lists, the handle tests
 // each entry and hands every match to the sink at once.
 #include "KXSearchPluginFileSystemHandle.h"
+#include "EntryUnderTest.h"
 #include "evaluation/KXSearchASTEvaluator.h"
 #include "KXSearchPluginFileSystemResult.h"
 #include "support/BstrAllocation.h"
@@ -43,9 +44,9 @@ void CKXSearchPluginFileSystemHandle::TestEntry(CKXSearchASTEvaluator& evaluator
     context.path = kx::AllocateBstrOrThrow(entry.fullPath, ::SysStringLen(entry.fullPath));
     context.name = entry.name;
     context.listed = entry.listed;
+    EntryUnderTest entryUnderTest(m_metaDataReader, m_valueFactory.Get(), context);
     VARIANT_BOOL matched = VARIANT_FALSE;
-    const HRESULT evaluated = evaluator.Evaluate(
-        m_syntaxTree.Get(), this, &CKXSearchPluginFileSystemHandle::ResolvePropertyValue, &context, &matched);
+    const HRESULT evaluated = evaluator.Evaluate(m_syntaxTree.Get(), &entryUnderTest, &matched);
     if (FAILED(evaluated) || matched == VARIANT_FALSE) return;
 
     TraceStatement(kx::messages::Matched, static_cast<const wchar_t*>(entry.name));

@@ -48,20 +48,6 @@ enum class WorkerPhase : long
     Ended,
 };
 
-// The entry under test: its full path, its name and its metadata, read lazily.
-struct FileEvaluationContext
-{
-    kx::UniqueBstr path;
-    // Not owned. The name as listed: a Linux name may hold a backslash, and a
-    // name no Windows path can hold is spelled otherwise in the path.
-    BSTR name = nullptr;
-    Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
-    // What the walk listed; none for an earlier result under refinement.
-    std::optional<ListedFile> listed;
-    // The entry was named as one that cannot be read: it is not tried again.
-    bool named = false;
-};
-
 using ResultList = std::vector<Microsoft::WRL::ComPtr<IKXSearchQueryResult>>;
 
 class CKXSearchPluginFileSystemHandle : public IKXSearchQueryHandle,
@@ -96,8 +82,6 @@ public:
 
     HRESULT InitializeHandle(IKXSearchSyntaxNode* root, IKXSearchQuerySink* sink,
                              const FolderEntries& folders) noexcept;
-    // The evaluator's property callback for one entry under test.
-    HRESULT ResolvePropertyValue(BSTR name, FileEvaluationContext* context, IKXValue** value) noexcept;
 
     const FolderEntries& Folders() const noexcept { return m_folders; }
     // A snapshot of the results, never taken in the middle of an append.
@@ -122,13 +106,6 @@ private:
     HRESULT RefineResult(CKXSearchASTEvaluator& evaluator, IKXSearchQueryResult* result);
     void TestEntry(CKXSearchASTEvaluator& evaluator, const WalkedEntry& entry, HRESULT& status);
     void KeepResult(IKXSearchQueryResult* result);
-    HRESULT ResolveFileName(const FileEvaluationContext& context, IKXValue** value);
-    HRESULT ExtractMetaData(FileEvaluationContext& context);
-    // The stream to read the entry from: none for a folder, and none (the
-    // entry named) when its path leads to no file or to another one than
-    // the walk listed.
-    HRESULT OpenEntryStream(FileEvaluationContext& context, Microsoft::WRL::ComPtr<IStream>& stream);
-    HRESULT LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value);
 
     bool OnWorkerThread() const noexcept;
     // The walk gives up at the next entry.

@@ -1,6 +1,7 @@
 // Refinement: a new handle re-tests the results of this one with a new tree,
 // reusing their metadata, so that it usually opens no file.
 #include "KXSearchPluginFileSystemHandle.h"
+#include "EntryUnderTest.h"
 #include "ConfigHolderSyntaxTree.h"
 #include "evaluation/KXSearchASTEvaluator.h"
 #include "KXSearchPluginFileSystemResult.h"
@@ -35,9 +36,9 @@ HRESULT CKXSearchPluginFileSystemHandle::RefineResult(CKXSearchASTEvaluator& eva
     // Earlier results are always this module's own result objects.
     RETURN_IF_FAILED(static_cast<CKXSearchPluginFileSystemResult*>(result)->GetMetaData(&context.metaData));
 
+    EntryUnderTest entryUnderTest(m_metaDataReader, m_valueFactory.Get(), context);
     VARIANT_BOOL matched = VARIANT_FALSE;
-    const HRESULT evaluated = evaluator.Evaluate(
-        m_syntaxTree.Get(), this, &CKXSearchPluginFileSystemHandle::ResolvePropertyValue, &context, &matched);
+    const HRESULT evaluated = evaluator.Evaluate(m_syntaxTree.Get(), &entryUnderTest, &matched);
     if (FAILED(evaluated) || matched == VARIANT_FALSE) return S_OK;
 
     TraceStatement(kx::messages::Refined, static_cast<const wchar_t*>(context.path.Get()));

@@ -1,6 +1,4 @@
-// The evaluator's property callback: the file name from the path, every other
-// property from the file's metadata, read at most once per entry when it succeeds.
-#include "KXSearchPluginFileSystemHandle.h"
+#include "EntryUnderTest.h"
 #include <cwchar>
 #include "support/EmptyFileStream.h"
 #include "EntryPaths.h"
@@ -40,34 +38,34 @@ void TraceNotAsListed(const FileEvaluationContext& context, DWORD error)
 
 } // namespace
 
-HRESULT CKXSearchPluginFileSystemHandle::ResolvePropertyValue(BSTR name, FileEvaluationContext* context,
-                                                              IKXValue** value) noexcept
+HRESULT EntryUnderTest::ResolvePropertyValue(BSTR name, IKXValue** value) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, value);
     *value = nullptr;
-    RETURN_HR_IF(E_POINTER, name == nullptr || context == nullptr);
+    RETURN_HR_IF_NULL(E_POINTER, name);
     return kx::GuardedCall([&]() -> HRESULT {
         // No file is opened for the name.
-        if (EqualsIgnoringAsciiCase(name, kSearchPropertyFileName)) return ResolveFileName(*context, value);
-        if (context->metaData == nullptr && m_metaDataReader.IsAvailable()) RETURN_IF_FAILED(ExtractMetaData(*context));
-        if (context->metaData == nullptr) return S_OK;
-        return LookUpProperty(context->metaData.Get(), name, value);
+        if (EqualsIgnoringAsciiCase(name, kSearchPropertyFileName)) return ResolveFileName(value);
+        if (m_context.metaData == nullptr && m_reader.IsAvailable()) RETURN_IF_FAILED(ExtractMetaData());
+        if (m_context.metaData == nullptr) return S_OK;
+        return LookUpProperty(m_context.metaData.Get(), name, value);
     });
 }
 
-HRESULT CKXSearchPluginFileSystemHandle::ResolveFileName(const FileEvaluationContext& context, IKXValue** value)
+HRESULT EntryUnderTest::ResolveFileName(IKXValue** value)
 {
+    const FileEvaluationContext& context = m_context;
     const wchar_t* fileName = context.name != nullptr ? context.name : FileNameOf(context.path.Get());
     const size_t length = context.name != nullptr ? ::SysStringLen(context.name) : std::wcslen(fileName);
     // The host's Set copies the text: a name that fits is handed over from the stack.
     if (length <= FileNameBstr::kMaxLength) {
         const FileNameBstr text(fileName, length);
-        *value = MakeStringValueOfBstr(m_valueFactory.Get(), text.Get()).Detach();
+        *value = MakeStringValueOfBstr(m_valueFactory, text.Get()).Detach();
         return S_OK;
     }
     kx::UniqueBstr text(::SysAllocStringLen(fileName, static_cast<UINT>(length)));
     RETURN_IF_NULL_ALLOC(text.Get());
-    *value = MakeStringValueOfBstr(m_valueFactory.Get(), text.Get()).Detach();
+    *value = MakeStringValueOfBstr(m_valueFactory, text.Get()).Detach();
     return S_OK;
 }
 
@@ -75,13 +73,14 @@ HRESULT CKXSearchPluginFileSystemHandle::ResolveFileName(const FileEvaluationCon
 // making or filling the metadata object can fail. Either way the entry keeps
 // no metadata, and the next property asked tries again, unless the entry was
 // named as one that cannot be read.
-HRESULT CKXSearchPluginFileSystemHandle::ExtractMetaData(FileEvaluationContext& context)
+HRESULT EntryUnderTest::ExtractMetaData()
 {
+    FileEvaluationContext& context = m_context;
     if (context.named) return S_OK;
     HRESULT status = S_OK;
     ComPtr<IStream> stream;
-    RETURN_IF_FAILED(OpenEntryStream(context, stream));
-    if (stream != nullptr) status = m_metaDataReader.Read(stream.Get(), context.metaData);
+    RETURN_IF_FAILED(OpenEntryStream(stream));
+    if (stream != nullptr) status = m_reader.Read(stream.Get(), context.metaData);
     stream.Reset();
     if (context.metaData == nullptr)
         TraceStatement(kx::messages::NoMetaData, static_cast<const wchar_t*>(context.path.Get()));
@@ -93,8 +92,9 @@ HRESULT CKXSearchPluginFileSystemHandle::ExtractMetaData(FileEvaluationContext& 
 // the way may have been swapped for a link since, or the entry renamed; a
 // name Windows forbids, reached by its short name, may have had that short
 // name taken by a real one. Each is named once and not read.
-HRESULT CKXSearchPluginFileSystemHandle::OpenEntryStream(FileEvaluationContext& context, ComPtr<IStream>& stream)
+HRESULT EntryUnderTest::OpenEntryStream(ComPtr<IStream>& stream)
 {
+    FileEvaluationContext& context = m_context;
     const wchar_t* path = context.path.Get();
     // A folder has no stream: its metadata is missing.
     if (context.listed && context.listed->folder) return S_OK;
@@ -107,7 +107,7 @@ HRESULT CKXSearchPluginFileSystemHandle::OpenEntryStream(FileEvaluationContext& 
                        ShownFolder(context.listed->folderPrefix).c_str());
         return S_OK;
     }
-    const HRESULT opened = m_metaDataReader.OpenStream(context.path.Get(), stream);
+    const HRESULT opened = m_reader.OpenStream(context.path.Get(), stream);
     if (!context.listed) return S_OK;
     const bool gone =
         opened == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || opened == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
@@ -130,7 +130,7 @@ HRESULT CKXSearchPluginFileSystemHandle::OpenEntryStream(FileEvaluationContext& 
     return S_OK;
 }
 
-HRESULT CKXSearchPluginFileSystemHandle::LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value)
+HRESULT EntryUnderTest::LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value)
 {
     ComPtr<IKXCFPropertyCollection> collection;
     RETURN_IF_FAILED(metaData->GetProperties(&collection));
