@@ -165,14 +165,29 @@ constexpr const SearchOperatorDescriptor& DescribeOperator(SearchOperatorId id) 
     return kSearchOperators[static_cast<size_t>(id)];
 }
 
-constexpr bool RowsFollowTheEnum() noexcept
+// Whether each row's id is its index, so that the Describe functions may index the rows by id.
+template <class Row, size_t Count>
+constexpr bool RowsFollowTheEnum(const Row (&rows)[Count]) noexcept
 {
-    for (size_t index = 0; index < std::size(kSearchOperators); ++index) {
-        if (static_cast<size_t>(kSearchOperators[index].id) != index) return false;
+    for (size_t index = 0; index < Count; ++index) {
+        if (static_cast<size_t>(rows[index].id) != index) return false;
     }
     return true;
 }
-static_assert(RowsFollowTheEnum(), "DescribeOperator indexes the rows by id");
+static_assert(RowsFollowTheEnum(kSearchOperators), "DescribeOperator indexes the rows by id");
+
+// Whether the length units at name are word, exactly or in any ASCII letter case (any code unit type).
+template <typename Unit>
+constexpr bool IsNamed(const char* word, const Unit* name, size_t length, bool anyAsciiCase) noexcept
+{
+    size_t index = 0;
+    for (; index < length && word[index] != '\0'; ++index) {
+        Unit unit = name[index];
+        if (anyAsciiCase && unit >= 'A' && unit <= 'Z') unit = static_cast<Unit>(unit - 'A' + 'a');
+        if (static_cast<Unit>(word[index]) != unit) return false;
+    }
+    return index == length && word[index] == '\0';
+}
 
 constexpr bool HasOpposite(const SearchOperatorDescriptor& op) noexcept
 {
@@ -184,9 +199,7 @@ template <typename Unit>
 const SearchOperatorDescriptor* FindOperatorNamed(const Unit* name, size_t length) noexcept
 {
     for (const SearchOperatorDescriptor& op : kSearchOperators) {
-        size_t index = 0;
-        while (index < length && op.name[index] != '\0' && static_cast<Unit>(op.name[index]) == name[index]) ++index;
-        if (index == length && op.name[index] == '\0') return &op;
+        if (IsNamed(op.name, name, length, false)) return &op;
     }
     return nullptr;
 }
@@ -213,28 +226,14 @@ constexpr const SearchConnectiveDescriptor& DescribeConnective(SearchConnectiveI
     return kSearchConnectives[static_cast<size_t>(id)];
 }
 
-constexpr bool ConnectiveRowsFollowTheEnum() noexcept
-{
-    for (size_t index = 0; index < std::size(kSearchConnectives); ++index) {
-        if (static_cast<size_t>(kSearchConnectives[index].id) != index) return false;
-    }
-    return true;
-}
-static_assert(ConnectiveRowsFollowTheEnum(), "DescribeConnective indexes the rows by id");
+static_assert(RowsFollowTheEnum(kSearchConnectives), "DescribeConnective indexes the rows by id");
 
 // The row whose word is the length units at name in any ASCII letter case (any code unit type), or null.
 template <typename Unit>
 const SearchConnectiveDescriptor* FindConnectiveNamed(const Unit* name, size_t length) noexcept
 {
-    const auto lower = [](Unit unit) {
-        return unit >= 'A' && unit <= 'Z' ? static_cast<Unit>(unit - 'A' + 'a') : unit;
-    };
     for (const SearchConnectiveDescriptor& connective : kSearchConnectives) {
-        size_t index = 0;
-        while (index < length && connective.word[index] != '\0' &&
-               static_cast<Unit>(connective.word[index]) == lower(name[index]))
-            ++index;
-        if (index == length && connective.word[index] == '\0') return &connective;
+        if (IsNamed(connective.word, name, length, true)) return &connective;
     }
     return nullptr;
 }

@@ -12,7 +12,7 @@
 #include "dataservices/DataServicesTrace.h"
 #include "host/logger/TraceLoggerState.h"
 #include "support/CriticalSection.h"
-#include "support/TraceMessages.h"
+#include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/TraceMessages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "support/TraceMessages.h"
+#include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/TraceMessages.h"
 
 // Installs the watch on the plug-in's trace records and the data services'
 // report of failed opens; paths are then shown as Linux paths if unixPaths.

@@ -2,7 +2,7 @@
 // under the module name "KXDataServices" (nothing happens without a logger).
 #pragma once
 #include "MediaFormatReaders.h"
-#include "support/TraceMessages.h"
+#include "support/TraceLog.h"
 
 inline constexpr wchar_t kDataServicesModuleName[] = L"KXDataServices";
 

@@ -11,7 +11,7 @@
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
 #include "TagLibStreamAdapter.h"
-#include "host/server/ThreadBlockCache.h"
+#include "ThreadBlockCache.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/UniqueResource.h"

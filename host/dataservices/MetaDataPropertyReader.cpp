@@ -147,21 +147,26 @@ void ReadPlainTags(const TagLib::PropertyMap& tags, RecordWriter& writer)
     }
 }
 
-std::wstring TitleOf(const MetaDataPropertyRecords& records)
+// The title record's text, or null.
+const std::wstring* TitleOf(const MetaDataPropertyRecords& records)
 {
     for (const MetaDataPropertyRecord& record : records) {
-        if (record.key == kMetaDataTitle) return record.text;
+        if (record.key == kMetaDataTitle) return &record.text;
     }
-    return std::wstring();
+    return nullptr;
 }
 
 void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, MetaDataPropertyRecords& records,
               RecordWriter& writer)
 {
     ReadPlainTags(tags, writer);
-    const std::wstring title = TitleOf(records);
-    writer.String(kMetaDataKey<kMetaDataTitleOrFileName>,
-                  title.empty() && fileName != nullptr ? std::wstring(fileName) : title);
+    // The title is copied before its copy's record is added.
+    const std::wstring* title = TitleOf(records);
+    if (title != nullptr) {
+        writer.String(kMetaDataKey<kMetaDataTitleOrFileName>, *title);
+    } else if (fileName != nullptr) {
+        writer.String(kMetaDataKey<kMetaDataTitleOrFileName>, fileName);
+    }
     writer.Date(FirstOf(tags, Names().date));
 }
 

@@ -98,7 +98,9 @@ TEST(CommandLineTest, OptionLettersAndNamesAreUnique)
     std::set<std::wstring> names;
     for (const OptionRow& row : OptionRows()) {
         EXPECT_TRUE(names.insert(row.longName).second) << ToUtf8(row.longName);
-        if (row.shortName != 0) EXPECT_TRUE(letters.insert(row.shortName).second) << ToUtf8(row.longName);
+        if (row.shortName != 0) {
+            EXPECT_TRUE(letters.insert(row.shortName).second) << ToUtf8(row.longName);
+        }
     }
 }
 

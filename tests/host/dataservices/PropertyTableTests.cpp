@@ -12,41 +12,23 @@
 #include <vector>
 #include "KXPropertyTable.h"
 #include "MediaTestSupport.h"
+#include "tests/common/MarkdownTable.h"
 #include "host/dataservices/MediaFormatReaders.h"
 
 using namespace mediatest;
 
 namespace {
 
-using Cells = std::vector<std::string>;
+using markdown::Cells;
 
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The body rows of host/README.md's table whose heading row is heading, each split into its cells.
+// The body rows of host/README.md's table whose heading row is heading.
 std::vector<Cells> ReadmeTable(const std::string& heading)
 {
     std::ifstream file(WindowsPath(KX_SOURCE_DIR "/host/README.md").c_str(), std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
-    const std::string readme = text.str();
-    std::vector<Cells> rows;
-    const size_t at = readme.find("\n" + heading + "\n");
-    EXPECT_NE(std::string::npos, at) << heading;
-    if (at == std::string::npos) return rows;
-    std::istringstream lines(readme.substr(at + 1));
-    std::string line;
-    for (size_t index = 0; std::getline(lines, line) && !line.empty() && line[0] == '|'; ++index) {
-        if (index < 2) continue; // the heading row and the separator
-        Cells cells;
-        std::istringstream parts(line.substr(1));
-        for (std::string cell; std::getline(parts, cell, '|');) cells.push_back(Trim(cell));
-        rows.push_back(cells);
-    }
+    const std::vector<Cells> rows = markdown::TableAfter(text.str(), heading);
+    EXPECT_FALSE(rows.empty()) << heading;
     return rows;
 }
 
@@ -110,7 +92,9 @@ TEST(PropertyTable, EveryStoredKeyIsReadWithItsType)
         }
     }
     for (const PropertyEntry& entry : kPropertyTable) {
-        if (IsStoredKey(entry)) EXPECT_EQ(1u, read.count(entry.key)) << entry.key << " was read from no fixture";
+        if (IsStoredKey(entry)) {
+            EXPECT_EQ(1u, read.count(entry.key)) << entry.key << " was read from no fixture";
+        }
     }
 }
 
@@ -146,7 +130,9 @@ TEST(PropertyTable, ReadmeKeyTableIsTheTable)
         ASSERT_NE(documented.end(), row) << "not documented";
         EXPECT_EQ(TypeName(entry.type), row->second[1]);
         for (const char* tag : entry.tags) {
-            if (tag != nullptr) EXPECT_NE(std::string::npos, row->second[2].find(tag)) << tag;
+            if (tag != nullptr) {
+                EXPECT_NE(std::string::npos, row->second[2].find(tag)) << tag;
+            }
         }
     }
     EXPECT_EQ(stored, documented.size()) << "the README documents a key the table lacks";

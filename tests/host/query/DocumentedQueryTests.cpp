@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "QueryTreeText.h"
+#include "tests/common/MarkdownTable.h"
 #include "host/query/PropertyCatalogue.h"
 #include "host/query/QueryLanguageHelp.h"
 #include "host/query/QueryParser.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-using Cells = std::vector<std::string>;
+using markdown::Cells;
+using markdown::TableAfter;
 
 // A file of the clone, by its path below the top folder.
 std::string ReadSource(const char* path)
@@ -33,33 +35,6 @@ std::string ReadSource(const char* path)
 std::string ReadHostReadme()
 {
     return ReadSource("/host/README.md");
-}
-
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The body rows of the first table after the heading line, each split into its cells.
-std::vector<Cells> TableAfter(const std::string& readme, const std::string& heading)
-{
-    std::vector<Cells> rows;
-    size_t at = readme.find("\n" + heading + "\n");
-    if (at == std::string::npos) return rows;
-    at = readme.find("\n|", at);
-    std::istringstream lines(readme.substr(at + 1));
-    std::string line;
-    for (size_t index = 0; std::getline(lines, line) && !line.empty() && line[0] == '|'; ++index) {
-        if (index < 2) continue; // the heading row and the separator
-        Cells cells;
-        std::istringstream parts(line.substr(1));
-        std::string cell;
-        while (std::getline(parts, cell, '|')) cells.push_back(Trim(cell));
-        rows.push_back(cells);
-    }
-    return rows;
 }
 
 // `text` without its backticks.

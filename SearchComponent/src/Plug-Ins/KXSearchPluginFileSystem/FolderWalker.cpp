@@ -5,7 +5,7 @@
 #include "support/BstrAllocation.h"
 #include "support/HResult.h"
 #include "support/LongPathForm.h"
-#include "support/TraceLog.h"
+#include "TraceMessages.h"
 
 namespace {
 

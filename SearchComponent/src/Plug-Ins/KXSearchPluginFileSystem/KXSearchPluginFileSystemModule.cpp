@@ -1,7 +1,7 @@
 #include "KXSearchPluginFileSystemModule.h"
 #include "KXSearchPluginFileSystemSource.h"
 #include "support/FailureTrace.h"
-#include "support/TraceMessages.h"
+#include "TraceMessages.h"
 
 namespace {
 
