@@ -11,12 +11,6 @@ STDMETHODIMP CEmptyFileStream::Read(void* buffer, ULONG size, ULONG* read) noexc
     return size == 0 ? S_OK : S_FALSE;
 }
 
-STDMETHODIMP CEmptyFileStream::Write(const void*, ULONG, ULONG* written) noexcept
-{
-    if (written != nullptr) *written = 0;
-    return STG_E_ACCESSDENIED;
-}
-
 STDMETHODIMP CEmptyFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept
 {
     RETURN_HR_IF(STG_E_INVALIDFUNCTION, origin > STREAM_SEEK_END);
@@ -24,11 +18,6 @@ STDMETHODIMP CEmptyFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INT
     RETURN_HR_IF(STG_E_INVALIDFUNCTION, move.QuadPart < 0);
     if (position != nullptr) position->QuadPart = static_cast<ULONGLONG>(move.QuadPart);
     return S_OK;
-}
-
-STDMETHODIMP CEmptyFileStream::SetSize(ULARGE_INTEGER) noexcept
-{
-    return STG_E_ACCESSDENIED;
 }
 
 STDMETHODIMP CEmptyFileStream::CopyTo(IStream* target, ULARGE_INTEGER, ULARGE_INTEGER* read,
@@ -40,36 +29,11 @@ STDMETHODIMP CEmptyFileStream::CopyTo(IStream* target, ULARGE_INTEGER, ULARGE_IN
     return S_OK;
 }
 
-STDMETHODIMP CEmptyFileStream::Commit(DWORD) noexcept
-{
-    return S_OK;
-}
-
-STDMETHODIMP CEmptyFileStream::Revert() noexcept
-{
-    return S_OK;
-}
-
-STDMETHODIMP CEmptyFileStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
-{
-    return STG_E_INVALIDFUNCTION;
-}
-
-STDMETHODIMP CEmptyFileStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
-{
-    return STG_E_INVALIDFUNCTION;
-}
-
 STDMETHODIMP CEmptyFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
 {
     RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, stat);
     *stat = STATSTG{};
-    if ((flags & STATFLAG_NONAME) == 0) {
-        const size_t bytes = (::SysStringLen(m_path.Get()) + 1) * sizeof(wchar_t);
-        stat->pwcsName = static_cast<LPOLESTR>(::CoTaskMemAlloc(bytes));
-        RETURN_HR_IF_NULL(STG_E_INSUFFICIENTMEMORY, stat->pwcsName);
-        ::CopyMemory(stat->pwcsName, m_path.Get(), bytes);
-    }
+    RETURN_IF_FAILED(CopyStatName(m_path.Get(), flags, stat));
     stat->type = STGTY_STREAM;
     stat->mtime = m_lastWrite;
     stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;

@@ -6,10 +6,11 @@
 #pragma once
 #include <windows.h>
 #include <objidl.h>
+#include "support/ReadOnlyStream.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
-class CEmptyFileStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream
+class CEmptyFileStream : public CComObjectRootEx<CComMultiThreadModel>, public kx::ReadOnlyStream
 {
 public:
     BEGIN_COM_MAP(CEmptyFileStream)
@@ -21,15 +22,9 @@ public:
     virtual ~CEmptyFileStream() = default;
 
     STDMETHOD(Read)(void* buffer, ULONG size, ULONG* read) noexcept override;
-    STDMETHOD(Write)(const void* buffer, ULONG size, ULONG* written) noexcept override;
     STDMETHOD(Seek)(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept override;
-    STDMETHOD(SetSize)(ULARGE_INTEGER size) noexcept override;
     STDMETHOD(CopyTo)(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
                       ULARGE_INTEGER* written) noexcept override;
-    STDMETHOD(Commit)(DWORD flags) noexcept override;
-    STDMETHOD(Revert)() noexcept override;
-    STDMETHOD(LockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
-    STDMETHOD(UnlockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
     STDMETHOD(Stat)(STATSTG* stat, DWORD flags) noexcept override;
     STDMETHOD(Clone)(IStream** clone) noexcept override;
 

@@ -19,12 +19,6 @@ STDMETHODIMP CFileStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
     return done < size ? S_FALSE : S_OK;
 }
 
-STDMETHODIMP CFileStream::Write(const void*, ULONG, ULONG* written) noexcept
-{
-    if (written != nullptr) *written = 0;
-    return STG_E_ACCESSDENIED;
-}
-
 STDMETHODIMP CFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept
 {
     RETURN_HR_IF(STG_E_INVALIDFUNCTION, origin > STREAM_SEEK_END);
@@ -33,11 +27,6 @@ STDMETHODIMP CFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER*
     RETURN_LAST_ERROR_IF(!::SetFilePointerEx(m_file.Get(), move, &reached, origin));
     if (position != nullptr) position->QuadPart = static_cast<ULONGLONG>(reached.QuadPart);
     return S_OK;
-}
-
-STDMETHODIMP CFileStream::SetSize(ULARGE_INTEGER) noexcept
-{
-    return STG_E_ACCESSDENIED;
 }
 
 STDMETHODIMP CFileStream::CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
@@ -62,26 +51,6 @@ STDMETHODIMP CFileStream::CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_IN
     return S_OK;
 }
 
-STDMETHODIMP CFileStream::Commit(DWORD) noexcept
-{
-    return S_OK; // nothing is ever written
-}
-
-STDMETHODIMP CFileStream::Revert() noexcept
-{
-    return S_OK;
-}
-
-STDMETHODIMP CFileStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
-{
-    return STG_E_INVALIDFUNCTION;
-}
-
-STDMETHODIMP CFileStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
-{
-    return STG_E_INVALIDFUNCTION;
-}
-
 STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
 {
     RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, stat);
@@ -92,12 +61,7 @@ STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
     LARGE_INTEGER size{};
     RETURN_LAST_ERROR_IF(!::GetFileSizeEx(m_file.Get(), &size));
     RETURN_LAST_ERROR_IF(!::GetFileTime(m_file.Get(), &stat->ctime, &stat->atime, &stat->mtime));
-    if ((flags & STATFLAG_NONAME) == 0) {
-        const size_t bytes = (::SysStringLen(m_path.Get()) + 1) * sizeof(wchar_t);
-        stat->pwcsName = static_cast<LPOLESTR>(::CoTaskMemAlloc(bytes));
-        RETURN_HR_IF_NULL(STG_E_INSUFFICIENTMEMORY, stat->pwcsName);
-        ::CopyMemory(stat->pwcsName, m_path.Get(), bytes);
-    }
+    RETURN_IF_FAILED(CopyStatName(m_path.Get(), flags, stat));
     stat->type = STGTY_STREAM;
     stat->cbSize.QuadPart = static_cast<ULONGLONG>(size.QuadPart);
     stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;

@@ -6,10 +6,11 @@
 #include <windows.h>
 #include <objidl.h>
 #include "KXDataServices.h"
+#include "support/ReadOnlyStream.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
-class CFileStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream, public IKXDSOpenedFile
+class CFileStream : public CComObjectRootEx<CComMultiThreadModel>, public kx::ReadOnlyStream, public IKXDSOpenedFile
 {
 public:
     BEGIN_COM_MAP(CFileStream)
@@ -22,15 +23,9 @@ public:
     virtual ~CFileStream() = default;
 
     STDMETHOD(Read)(void* buffer, ULONG size, ULONG* read) noexcept override;
-    STDMETHOD(Write)(const void* buffer, ULONG size, ULONG* written) noexcept override;
     STDMETHOD(Seek)(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept override;
-    STDMETHOD(SetSize)(ULARGE_INTEGER size) noexcept override;
     STDMETHOD(CopyTo)(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
                       ULARGE_INTEGER* written) noexcept override;
-    STDMETHOD(Commit)(DWORD flags) noexcept override;
-    STDMETHOD(Revert)() noexcept override;
-    STDMETHOD(LockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
-    STDMETHOD(UnlockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
     STDMETHOD(Stat)(STATSTG* stat, DWORD flags) noexcept override;
     STDMETHOD(Clone)(IStream** clone) noexcept override;
 
