@@ -33,6 +33,15 @@ HRESULT MetaDataReader::OpenStream(BSTR path, ComPtr<IStream>& stream) const noe
     return S_OK;
 }
 
+HRESULT MetaDataReader::OpenStreamInFolder(HANDLE folder, BSTR name, BSTR path, ComPtr<IStream>& stream) const noexcept
+{
+    stream.Reset();
+    RETURN_HR_IF_NULL(E_UNEXPECTED, m_uriAccess.Get());
+    ComPtr<IKXDSFolderFileAccess> inFolder;
+    if (FAILED(m_uriAccess.As(&inFolder))) return OpenStream(path, stream);
+    return inFolder->OpenStreamInFolder(folder, name, path, &stream);
+}
+
 HRESULT MetaDataReader::Read(IStream* stream, ComPtr<IKXCFMediaObjectMetaData>& metaData) const noexcept
 {
     metaData.Reset();

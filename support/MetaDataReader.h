@@ -21,6 +21,11 @@ public:
     // The file at path as a stream: the open's HRESULT, and a success without
     // a stream when the accessor is none.
     HRESULT OpenStream(BSTR path, Microsoft::WRL::ComPtr<IStream>& stream) const noexcept;
+    // The file name in the open folder as a stream (through the URI access
+    // factory's IKXDSFolderFileAccess; by path where it has none): the open's
+    // HRESULT. path names the file.
+    HRESULT OpenStreamInFolder(HANDLE folder, BSTR name, BSTR path,
+                               Microsoft::WRL::ComPtr<IStream>& stream) const noexcept;
     // A new metadata object filled from stream; the failure of making or filling it.
     HRESULT Read(IStream* stream, Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData>& metaData) const noexcept;
     // The metadata of the file at path, which no listing names: its

@@ -1,12 +1,17 @@
 #include "FileStream.h"
 #include "DataServicesTrace.h"
 #include <winternl.h>
+#include <cwchar>
 #include <wrl/client.h>
 #include "FileStreamReadStop.h"
 #include "support/HResult.h"
 #include "support/LongPathForm.h"
 
 using Microsoft::WRL::ComPtr;
+
+// ntdll's own stat, which mingw's headers lack.
+extern "C" NTSTATUS NTAPI NtQueryFullAttributesFile(POBJECT_ATTRIBUTES attributes,
+                                                    PFILE_NETWORK_OPEN_INFORMATION information);
 
 STDMETHODIMP CFileStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
 {
@@ -96,6 +101,17 @@ STDMETHODIMP CFileStream::GetFileId(LONGLONG* fileId) noexcept
     return S_OK;
 }
 
+HRESULT MakeFileStream(kx::UniqueFileHandle file, const wchar_t* path, IStream** stream) noexcept
+{
+    ComPtr<CFileStream> object;
+    RETURN_IF_FAILED(MakeObject(object));
+    object->m_path.Reset(::SysAllocString(path));
+    RETURN_IF_NULL_ALLOC(object->m_path.Get());
+    object->m_file = std::move(file);
+    *stream = object.Detach();
+    return S_OK;
+}
+
 HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, stream);
@@ -120,11 +136,36 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
         TraceFileNotOpened(path, error);
         return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
     }
-    ComPtr<CFileStream> object;
-    RETURN_IF_FAILED(MakeObject(object));
-    object->m_path.Reset(::SysAllocString(path));
-    RETURN_IF_NULL_ALLOC(object->m_path.Get());
-    object->m_file = std::move(file);
-    *stream = object.Detach();
-    return S_OK;
+    return MakeFileStream(std::move(file), path, stream);
+}
+
+HRESULT OpenFileStreamInFolder(HANDLE folder, const wchar_t* name, const wchar_t* path, IStream** stream) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, stream);
+    *stream = nullptr;
+    RETURN_HR_IF(E_INVALIDARG, folder == nullptr || name == nullptr || path == nullptr);
+    const size_t bytes = std::wcslen(name) * sizeof(wchar_t);
+    RETURN_HR_IF(E_INVALIDARG, bytes == 0 || bytes > 0xFFFE);
+    UNICODE_STRING relative{static_cast<USHORT>(bytes), static_cast<USHORT>(bytes), const_cast<wchar_t*>(name)};
+    OBJECT_ATTRIBUTES attributes{sizeof attributes, folder, &relative, 0, nullptr, nullptr};
+    // The stat first, relative as the open, for the same reason as by path.
+    FILE_NETWORK_OPEN_INFORMATION stat{};
+    const NTSTATUS kind = ::NtQueryFullAttributesFile(&attributes, &stat);
+    const NTSTATUS kInvalidParameter = static_cast<NTSTATUS>(0xC000000DL);
+    if (kind == kInvalidParameter) {
+        TraceFileNotOpened(path, ERROR_INVALID_PARAMETER);
+        return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
+    }
+    HANDLE opened = nullptr;
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status =
+        ::NtCreateFile(&opened, GENERIC_READ | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                       FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, nullptr, 0);
+    if (status < 0) {
+        const DWORD error = ::RtlNtStatusToDosError(status);
+        TraceFileNotOpened(path, error);
+        return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+    }
+    return MakeFileStream(kx::UniqueFileHandle(opened), path, stream);
 }

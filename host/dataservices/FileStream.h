@@ -33,7 +33,7 @@ public:
     STDMETHOD(GetFileId)(LONGLONG* fileId) noexcept override;
 
 private:
-    friend HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;
+    friend HRESULT MakeFileStream(kx::UniqueFileHandle file, const wchar_t* path, IStream** stream) noexcept;
 
     kx::UniqueFileHandle m_file;
     kx::UniqueBstr m_path; // as the caller named the file
@@ -43,3 +43,6 @@ private:
 // (so that aux.flac is the file, not a device); the failure of the open as an
 // HRESULT.
 HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;
+// Opens the file name in the open folder (a name no Windows path need hold
+// but for a backslash); path names it for Stat and in what a failure says.
+HRESULT OpenFileStreamInFolder(HANDLE folder, const wchar_t* name, const wchar_t* path, IStream** stream) noexcept;

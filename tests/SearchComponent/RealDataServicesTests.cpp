@@ -53,25 +53,12 @@ TEST_F(RealDataServicesTest, MetadataConditionsMatchTheTaggedFiles)
     }
 }
 
-// The name the walk lists first in folder, "." and ".." aside.
-std::wstring FirstListed(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW found{};
-    const HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-    std::wstring first;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") first = name;
-    } while (first.empty() && ::FindNextFileW(find, &found));
-    ::FindClose(find);
-    return first;
-}
-
 // A folder swapped for a link to another after its listing, or the searched
-// folder renamed: the files read then by path lie elsewhere or nowhere, and
-// each is named rather than read as the listed one. Deterministic: the sink
-// holds the hand-over of the first file listed while the test changes the tree.
-TEST_F(RealDataServicesTest, FilesReadAfterTheirFolderChangedAreNamedNotReadFromElsewhere)
+// folder renamed: the files are read from the folder that was listed, by
+// their names in its open handle, not from wherever its path now leads.
+// Deterministic: the sink holds the hand-over of the first file while the
+// test changes the tree.
+TEST_F(RealDataServicesTest, FilesAreReadFromTheFolderListedWhateverBecameOfItsPath)
 {
     const struct
     {
@@ -89,13 +76,8 @@ TEST_F(RealDataServicesTest, FilesReadAfterTheirFolderChangedAreNamedNotReadFrom
             ASSERT_TRUE(::CopyFileW(copper.c_str(), base.PathOf(std::wstring(L"root\\") + name).c_str(), FALSE));
             ASSERT_TRUE(::CopyFileW(rivals.c_str(), base.PathOf(std::wstring(L"outside\\") + name).c_str(), FALSE));
         }
-        const std::wstring first = FirstListed(base.PathOf(L"root"));
-        const std::wstring second = first == L"1.ogg" ? L"2.ogg" : L"1.ogg";
-        // The first by its name, anything else by the other file's title.
-        QueryRun run = MakeQuery(Logical(L"or", Comparison(L"KXSEARCH.Property.FileName", L"=", first.c_str()).Get(),
-                                         Comparison(L"KXDS.MetaData.Title", L"contains", L"Rivals").Get())
-                                     .Get(),
-                                 {{base.PathOf(L"root"), 0}});
+        QueryRun run =
+            MakeQuery(Comparison(L"KXDS.MetaData.Title", L"contains", L"Copper").Get(), {{base.PathOf(L"root"), 0}});
         kx::UniqueHandle gate(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         run.sink->PauseResultsUntil(gate.Get());
         ASSERT_EQ(S_OK, run.handle->Start());
@@ -105,7 +87,7 @@ TEST_F(RealDataServicesTest, FilesReadAfterTheirFolderChangedAreNamedNotReadFrom
         ::SetEvent(gate.Get());
         ASSERT_TRUE(run.sink->WaitForStates(2));
         EXPECT_EQ((std::vector<long>{kRunning, kCompleted}), run.sink->States());
-        EXPECT_EQ(std::vector<std::wstring>{first}, run.sink->ResultNames());
+        EXPECT_EQ((std::vector<std::wstring>{L"1.ogg", L"2.ogg"}), Sorted(run.sink->ResultNames()));
     }
 }
 

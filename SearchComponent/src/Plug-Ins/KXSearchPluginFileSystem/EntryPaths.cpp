@@ -7,14 +7,6 @@ namespace {
 
 constexpr std::wstring_view kUnixFormPrefix = L"\\\\?\\unix\\";
 
-bool WindowsPathsCanHold(std::wstring_view name) noexcept
-{
-    for (const wchar_t c : name) {
-        if (c < 0x20 || std::wcschr(L"\\/*?<>|\"", c) != nullptr) return false;
-    }
-    return true;
-}
-
 kx::UniqueBstr Join(std::wstring_view prefix, std::wstring_view name)
 {
     kx::UniqueBstr joined = kx::AllocateBstrOrThrow(nullptr, prefix.size() + name.size());
@@ -24,6 +16,14 @@ kx::UniqueBstr Join(std::wstring_view prefix, std::wstring_view name)
 }
 
 } // namespace
+
+bool WindowsPathsCanHold(std::wstring_view name) noexcept
+{
+    for (const wchar_t c : name) {
+        if (c < 0x20 || std::wcschr(L"\\/*?<>|\"", c) != nullptr) return false;
+    }
+    return true;
+}
 
 std::wstring WineUnixForm(const std::wstring& folderPrefix)
 {

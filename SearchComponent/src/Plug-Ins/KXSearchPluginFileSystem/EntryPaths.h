@@ -4,6 +4,7 @@
 // Windows reserves (aux, com1.ogg) and names ending in a dot or a space.
 #pragma once
 #include <string>
+#include <string_view>
 #include "FolderListing.h"
 #include "support/UniqueResource.h"
 
@@ -17,6 +18,9 @@
 // reached by the Linux form), reachable is false and the path is the prefix
 // and the name, for showing. Throws kx::ComException(E_OUTOFMEMORY).
 kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry, bool* reachable);
+
+// Whether a Windows path (and a name relative to an open folder) can hold name.
+bool WindowsPathsCanHold(std::wstring_view name) noexcept;
 
 // Wine's form of the Linux path of a folder, \\?\unix\ followed by the Linux
 // path with backslashes, ending in one; empty outside Wine.

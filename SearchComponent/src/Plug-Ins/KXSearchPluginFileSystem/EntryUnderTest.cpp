@@ -107,7 +107,13 @@ HRESULT EntryUnderTest::OpenEntryStream(ComPtr<IStream>& stream)
                        ShownFolder(context.listed->folderPrefix).c_str());
         return S_OK;
     }
-    const HRESULT opened = m_reader.OpenStream(context.path.Get(), stream);
+    // By its name in the folder listed where a name can spell it: what is read
+    // is that folder's file whatever became of the folder's path.
+    const bool inFolder = context.listed && context.listed->folderHandle != nullptr && context.name != nullptr &&
+                          WindowsPathsCanHold({context.name, ::SysStringLen(context.name)});
+    const HRESULT opened =
+        inFolder ? m_reader.OpenStreamInFolder(context.listed->folderHandle, context.name, context.path.Get(), stream)
+                 : m_reader.OpenStream(context.path.Get(), stream);
     if (!context.listed) return S_OK;
     const bool gone =
         opened == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || opened == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);

@@ -21,6 +21,7 @@ struct ListedFile
     bool reachable = true;                 // false when no Windows path leads to the entry
     bool folder = false;                   // a folder has no stream to read
     const wchar_t* folderPrefix = nullptr; // not owned: the folder it is listed in, ending in a backslash
+    HANDLE folderHandle = nullptr;         // not owned: that folder, open while the entry is tested
 };
 
 // One entry the walk tests.
