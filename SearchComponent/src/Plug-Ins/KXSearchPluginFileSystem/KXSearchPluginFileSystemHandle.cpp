@@ -29,9 +29,7 @@ CKXSearchPluginFileSystemHandle::~CKXSearchPluginFileSystemHandle()
     if (InsideRunSinkCall()) {
         // Released inside a sink call of its run: the run ends by itself and
         // announces the Aborted that destruction would.
-        if (!m_run->MovePhase(RunPhase::Starting, RunPhase::EndsAborted)) {
-            m_run->MovePhase(RunPhase::Working, RunPhase::EndsAborted);
-        }
+        m_run->EndAbortedWithoutWaiting();
     } else {
         StopRun();
         WaitForWorkerEnd();
@@ -215,9 +213,7 @@ HRESULT CKXSearchPluginFileSystemHandle::StopRun() noexcept
     // From inside a sink call the worker cannot be waited for: on the worker
     // it is this very thread, in Start it is not resumed yet.
     if (InsideRunSinkCall()) {
-        if (!m_run->MovePhase(RunPhase::Starting, RunPhase::EndsAborted)) {
-            m_run->MovePhase(RunPhase::Working, RunPhase::EndsAborted);
-        }
+        m_run->EndAbortedWithoutWaiting();
         return S_OK;
     }
     return EndWorker() ? SetState(QueryStateAborted) : S_OK;

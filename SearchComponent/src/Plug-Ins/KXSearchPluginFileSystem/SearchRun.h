@@ -76,6 +76,12 @@ public:
     RunPhase Phase() const noexcept { return m_phase.load(); }
     // False when the phase was not from.
     bool MovePhase(RunPhase from, RunPhase to) noexcept { return m_phase.compare_exchange_strong(from, to); }
+    // Asks the run to stop where nobody can wait for it (a sink call): it
+    // ends by itself, announcing Aborted after its end.
+    void EndAbortedWithoutWaiting() noexcept
+    {
+        if (!MovePhase(RunPhase::Starting, RunPhase::EndsAborted)) MovePhase(RunPhase::Working, RunPhase::EndsAborted);
+    }
     // Whether the calling thread is this run's worker, inside its run.
     bool OnWorkerThread() const noexcept;
     // A snapshot of the results, never taken in the middle of an append.
