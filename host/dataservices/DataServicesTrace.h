@@ -1,6 +1,8 @@
 // The warnings of the data services, written through the host's trace logger
 // under the module name "KXDataServices" (nothing happens without a logger).
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include "MediaFormatReaders.h"
 #include "support/TraceLog.h"
 
@@ -23,3 +25,12 @@ void TraceFileNotOpened(const wchar_t* path, unsigned long error) noexcept;
 // but its length was not read, for the reason loss gives (not None). May
 // throw kx::ComException(E_OUTOFMEMORY).
 void TraceLengthNotRead(const wchar_t* path, LengthLoss loss);
+
+// The text of the file at path went past the cap (characters of text per
+// file): it is searched only up to there. May throw kx::ComException(E_OUTOFMEMORY).
+void TraceContentCut(const wchar_t* path, size_t cap);
+// Of the pages read of the PDF at path, unread have no text to search.
+void TracePagesWithoutText(const wchar_t* path, uint32_t unread, uint32_t pages);
+
+// A Warning that the file at path is encrypted with a password, so that only its size and time are kept.
+void TraceDocumentLocked(const wchar_t* path);
