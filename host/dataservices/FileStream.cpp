@@ -9,10 +9,6 @@
 
 using Microsoft::WRL::ComPtr;
 
-// ntdll's own stat, which mingw's headers lack.
-extern "C" NTSTATUS NTAPI NtQueryFullAttributesFile(POBJECT_ATTRIBUTES attributes,
-                                                    PFILE_NETWORK_OPEN_INFORMATION information);
-
 STDMETHODIMP CFileStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
 {
     if (read != nullptr) *read = 0;
@@ -101,6 +97,25 @@ STDMETHODIMP CFileStream::GetFileId(LONGLONG* fileId) noexcept
     return S_OK;
 }
 
+namespace {
+
+// Wine's stat, made without its server, refuses what is no file or folder (a
+// device, a named pipe, a socket): an open of one, whatever access it asks,
+// would reach the device (a terminal becomes the server's own) or wait for a
+// writer. Such a file is refused, and told as one not opened.
+bool RefusedAsNoFile(const std::wstring& longPath, const wchar_t* path) noexcept
+{
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (::GetFileAttributesExW(longPath.c_str(), GetFileExInfoStandard, &attributes) ||
+        ::GetLastError() != ERROR_INVALID_PARAMETER) {
+        return false;
+    }
+    TraceFileNotOpened(path, ERROR_INVALID_PARAMETER);
+    return true;
+}
+
+} // namespace
+
 HRESULT MakeFileStream(kx::UniqueFileHandle file, const wchar_t* path, IStream** stream) noexcept
 {
     ComPtr<CFileStream> object;
@@ -118,16 +133,7 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
     *stream = nullptr;
     RETURN_HR_IF_NULL(E_INVALIDARG, path);
     const std::wstring longPath = kx::LongPathForm(path);
-    // Wine's stat, made without its server, refuses what is no file or folder
-    // (a device, a named pipe, a socket): an open of one, whatever access it
-    // asks, would reach the device (a terminal becomes the server's own) or
-    // wait for a writer.
-    WIN32_FILE_ATTRIBUTE_DATA attributes{};
-    if (!::GetFileAttributesExW(longPath.c_str(), GetFileExInfoStandard, &attributes) &&
-        ::GetLastError() == ERROR_INVALID_PARAMETER) {
-        TraceFileNotOpened(path, ERROR_INVALID_PARAMETER);
-        return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
-    }
+    if (RefusedAsNoFile(longPath, path)) return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
     kx::UniqueFileHandle file(::CreateFileW(longPath.c_str(), GENERIC_READ,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -148,14 +154,10 @@ HRESULT OpenFileStreamInFolder(HANDLE folder, const wchar_t* name, const wchar_t
     RETURN_HR_IF(E_INVALIDARG, bytes == 0 || bytes > 0xFFFE);
     UNICODE_STRING relative{static_cast<USHORT>(bytes), static_cast<USHORT>(bytes), const_cast<wchar_t*>(name)};
     OBJECT_ATTRIBUTES attributes{sizeof attributes, folder, &relative, 0, nullptr, nullptr};
-    // The stat first, relative as the open, for the same reason as by path.
-    FILE_NETWORK_OPEN_INFORMATION stat{};
-    const NTSTATUS kind = ::NtQueryFullAttributesFile(&attributes, &stat);
-    const NTSTATUS kInvalidParameter = static_cast<NTSTATUS>(0xC000000DL);
-    if (kind == kInvalidParameter) {
-        TraceFileNotOpened(path, ERROR_INVALID_PARAMETER);
-        return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
-    }
+    // The stat first, for the same reason as by path. By the path: Wine's
+    // stat takes no folder to be relative to (every relative name is "not
+    // found"); a path that leads nowhere now leaves the listing's word.
+    if (RefusedAsNoFile(kx::LongPathForm(path), path)) return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
     HANDLE opened = nullptr;
     IO_STATUS_BLOCK io{};
     const NTSTATUS status =
