@@ -11,13 +11,6 @@ bool StartsStablePart(KXCHAR unit) noexcept
     return unit < 0x80 || (unit >= 0x3400 && unit <= 0x4DBF) || (unit >= 0x4E00 && unit <= 0x9FFF);
 }
 
-bool IsAscii(const KXCHAR* units, size_t size) noexcept
-{
-    KXCHAR any = 0;
-    for (size_t i = 0; i < size; ++i) any |= units[i];
-    return any < 0x80;
-}
-
 } // namespace
 
 bool StreamedContains::Take(const KXCHAR* units, size_t size)
@@ -47,15 +40,18 @@ void StreamedContains::Finish()
 void StreamedContains::Search(const KXCHAR* units, size_t size)
 {
     if (m_found || size == 0) return;
-    if (IsAscii(units, size)) {
-        // Plain text's usual case: no form to compose, and A to Z are all the folding does.
-        const size_t start = m_window.size();
-        m_window.resize(start + size);
-        for (size_t i = 0; i < size; ++i) {
-            const KXCHAR unit = units[i];
-            m_window[start + i] = unit >= 'A' && unit <= 'Z' ? static_cast<KXCHAR>(unit + ('a' - 'A')) : unit;
-        }
-    } else {
+    // Plain text's usual case, folded in place as it is appended: no form to compose, and A to Z are all
+    // that folding changes.
+    const size_t start = m_window.size();
+    m_window.append(units, size);
+    KXCHAR any = 0;
+    for (size_t i = start; i < m_window.size(); ++i) {
+        const KXCHAR unit = m_window[i];
+        any |= unit;
+        if (static_cast<unsigned>(unit - 'A') < 26u) m_window[i] = static_cast<KXCHAR>(unit + ('a' - 'A'));
+    }
+    if (any >= 0x80) {
+        m_window.resize(start);
         const KXString part(units, size);
         FoldCase(m_forms.composed != nullptr ? m_forms.composed(part) : part, m_folded);
         m_window += m_folded;
