@@ -217,6 +217,8 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
 {
     const KXString key = FromAscii(property.key);
     if (match == TextMatch::WholeWord) {
+        // Whole words drop no star: "live*" is looked for as written, which the person is told.
+        WarnAboutWildcards(tree, literal, ReadWildcards(literal.text), false, name.text, false);
         WarnAboutSingleQuote(tree, literal);
         const size_t node = AddComparisonNode(tree, OperatorName(SearchOperatorId::Contains), key, literal.text);
         tree->nodes[node].match = match;

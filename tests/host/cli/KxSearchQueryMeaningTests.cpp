@@ -145,6 +145,7 @@ TEST_F(KxSearchQueryMeaning, EachQueryFindsWhatItSaysOrIsRefused)
         {{L"ext = mp3.part"}, {}, 2, L"write name = \"*.mp3.part\""},
         {{L"path contains radiohead"}, {L"cover.jpg"}, 0, nullptr},
         {{L"title containsWord live"}, {L"Leeds.flac"}, 0, nullptr},
+        {{L"title containsWord live*"}, {}, 1, L"\"live*\" is looked for as written"},
         // Ranges, both ends included, either open.
         {{L"duration:3m..5m"}, {kDecomposed, L"trio.flac"}, 0, nullptr},
         {{L"year:..1998 or date = 2000.."}, {kComposed, L"trio.flac"}, 0, nullptr},
