@@ -85,6 +85,8 @@ const fs::path& HostileFolder()
         for (int i = 0; i < 20000; ++i) bytes += static_cast<char>((i * 7919) % 251);
         junk.AddPage(bytes, "");
         std::ofstream(made / L"junk.pdf", std::ios::binary) << junk.Build();
+        // A PDF that does not open: no cross-reference table, which is not rebuilt.
+        std::ofstream(made / L"broken.pdf", std::ios::binary) << "%PDF-1.4\nno objects at all\n";
         return made;
     }();
     return folder;
@@ -135,6 +137,12 @@ const ContentRow kRows[] = {
      1,
      {},
      L"kxsearch: 2 PDFs have pages without text to search",
+     true},
+    {"a PDF that does not open is said",
+     {L"content contains zzz-nothing"},
+     1,
+     {},
+     L"kxsearch: 1 PDF does not open",
      true},
     {"a refinement reads the text of the results it keeps",
      {L"-r", L"content contains \"report is due\"", L"name:.txt"},
