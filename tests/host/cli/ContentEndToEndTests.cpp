@@ -38,6 +38,7 @@ const fs::path& ContentFolder()
                                        "ELF\0\0\0 zebra",
                                        13));
         write(L"big.txt", std::string(300, 'a') + " latemarker\n");
+        write(L"list.csv", "alpha; omega\n");
         write(L"report.docx",
               ZipBuilder()
                   .Add("word/document.xml", "<w:document xmlns:w=\"w\"><w:body><w:p><w:r><w:t>Quarterly "
@@ -150,6 +151,7 @@ const ContentRow kRows[] = {
      {L"notes.txt"},
      nullptr},
     {"the bare word searches no content", {L"zebra"}, 1, {}, nullptr},
+    {"= is the whole text, not one of the values of a tag", {L"content = omega"}, 1, {}, nullptr},
     {"doesNotContain, after a name test",
      {L"content doesNotContain due and name:.txt"},
      0,
