@@ -58,6 +58,15 @@ const fs::path& ContentFolder()
                                 "idref=\"p\"/></spine></package>")
                   .Add("p.xhtml", "<html><body><p>Chapter&nbsp;one</p></body></html>")
                   .Build());
+        // Its page named as a URL relative to the package file: escaped, up a folder, with a fragment.
+        write(L"nested.epub",
+              ZipBuilder()
+                  .Add("META-INF/container.xml", "<container><rootfiles><rootfile full-path=\"OEBPS/c.opf\"/>"
+                                                 "</rootfiles></container>")
+                  .Add("OEBPS/c.opf", "<package><manifest><item id=\"p\" href=\"../Text/Chapter%201.xhtml#top\"/>"
+                                      "</manifest><spine><itemref idref=\"p\"/></spine></package>")
+                  .Add("Text/Chapter 1.xhtml", "<html><body><p>Second volume</p></body></html>")
+                  .Build());
         PdfBuilder pdf;
         const int font = pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
         pdf.AddPage("BT /F1 12 Tf 72 700 Td (Annual ) Tj (summary) Tj ET", "/F1 " + std::to_string(font) + " 0 R");
@@ -126,6 +135,7 @@ const ContentRow kRows[] = {
     {"DOCX: the body, runs joined", {L"content contains \"quarterly figures\""}, 0, {L"report.docx"}, nullptr},
     {"ODS: content.xml", {L"content contains ledger&total"}, 0, {L"sheet.ods"}, nullptr},
     {"EPUB: the spine's pages", {L"content contains \"chapter one\""}, 0, {L"book.epub"}, nullptr},
+    {"EPUB: a page's href resolved as a URL", {L"content contains \"second volume\""}, 0, {L"nested.epub"}, nullptr},
     {"a zip bomb is cut, not read, and said",
      {L"content contains zzz-nothing"},
      1,
