@@ -341,8 +341,8 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
                            (property.kind == PropertyKind::Duration && ReadDuration(joined, &ignoredSpan));
     // "2 weeks" would fail as the date "2"; an age ("2weeks") reads only when it is written as one word.
     TickPeriod ignoredPeriod;
-    const bool ageApart =
-        property.kind == PropertyKind::Date && ReadRelativeDate(joined, 0, &ignoredPeriod) == RelativeDate::Moment;
+    const bool ageApart = property.kind == PropertyKind::Date && !ReadDatePeriod(literal.text, &ignoredPeriod) &&
+                          ReadRelativeDate(joined, 0, &ignoredPeriod) == RelativeDate::Moment;
     if (unitApart || ageApart) {
         FailAt(following.position, FromAscii("expected the unit right after the number, as in ") + Quoted(joined) +
                                        FromAscii(", found ") + Quoted(following.text) + FromAscii(" apart"));
