@@ -12,6 +12,7 @@ STDMETHODIMP CFileStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
     if (read != nullptr) *read = 0;
     RETURN_HR_IF(STG_E_INVALIDPOINTER, buffer == nullptr && size != 0);
     RETURN_HR_IF(kStoppedReadFailure, FileStreamReadsStopped());
+    RETURN_IF_FAILED(EnsureOpen());
     DWORD done = 0;
     RETURN_LAST_ERROR_IF(!::ReadFile(m_file.Get(), buffer, size, &done, nullptr));
     if (read != nullptr) *read = done;
@@ -27,6 +28,7 @@ STDMETHODIMP CFileStream::Write(const void*, ULONG, ULONG* written) noexcept
 STDMETHODIMP CFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept
 {
     RETURN_HR_IF(STG_E_INVALIDFUNCTION, origin > STREAM_SEEK_END);
+    RETURN_IF_FAILED(EnsureOpen());
     LARGE_INTEGER reached{};
     // STREAM_SEEK_SET/CUR/END have the values of FILE_BEGIN/CURRENT/END.
     RETURN_LAST_ERROR_IF(!::SetFilePointerEx(m_file.Get(), move, &reached, origin));
@@ -88,9 +90,19 @@ STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
     // GetFileSizeEx and GetFileTime give the same fields as
     // GetFileInformationByHandle at a small fraction of its cost under Wine,
     // and the metadata reader asks once per file.
-    LARGE_INTEGER size{};
-    RETURN_LAST_ERROR_IF(!::GetFileSizeEx(m_file.Get(), &size));
-    RETURN_LAST_ERROR_IF(!::GetFileTime(m_file.Get(), &stat->ctime, &stat->atime, &stat->mtime));
+    ULARGE_INTEGER size{};
+    if (m_file) {
+        LARGE_INTEGER handleSize{};
+        RETURN_LAST_ERROR_IF(!::GetFileSizeEx(m_file.Get(), &handleSize));
+        RETURN_LAST_ERROR_IF(!::GetFileTime(m_file.Get(), &stat->ctime, &stat->atime, &stat->mtime));
+        size.QuadPart = static_cast<ULONGLONG>(handleSize.QuadPart);
+    } else {
+        size.LowPart = m_attributes.nFileSizeLow;
+        size.HighPart = m_attributes.nFileSizeHigh;
+        stat->ctime = m_attributes.ftCreationTime;
+        stat->atime = m_attributes.ftLastAccessTime;
+        stat->mtime = m_attributes.ftLastWriteTime;
+    }
     if ((flags & STATFLAG_NONAME) == 0) {
         const size_t bytes = (::SysStringLen(m_path.Get()) + 1) * sizeof(wchar_t);
         stat->pwcsName = static_cast<LPOLESTR>(::CoTaskMemAlloc(bytes));
@@ -98,7 +110,7 @@ STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
         ::CopyMemory(stat->pwcsName, m_path.Get(), bytes);
     }
     stat->type = STGTY_STREAM;
-    stat->cbSize.QuadPart = static_cast<ULONGLONG>(size.QuadPart);
+    stat->cbSize = size;
     stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;
     return S_OK;
 }
@@ -118,24 +130,62 @@ STDMETHODIMP CFileStream::Clone(IStream** clone) noexcept
     return S_OK;
 }
 
+namespace {
+
+HRESULT OpenFileHandle(const wchar_t* path, kx::UniqueFileHandle* file) noexcept
+{
+    file->Reset(::CreateFileW(kx::LongPathForm(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (*file) return S_OK;
+    const DWORD error = ::GetLastError();
+    ReportFileOpenFailure(path, error);
+    return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+}
+
+} // namespace
+
+HRESULT CFileStream::Make(const wchar_t* path, ComPtr<CFileStream>* object) noexcept
+{
+    RETURN_IF_FAILED(MakeObject(*object));
+    (*object)->m_path.Reset(::SysAllocString(path));
+    RETURN_IF_NULL_ALLOC((*object)->m_path.Get());
+    return S_OK;
+}
+
+HRESULT CFileStream::EnsureOpen() noexcept
+{
+    if (m_file) return S_OK;
+    return OpenFileHandle(m_path.Get(), &m_file);
+}
+
 HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, stream);
     *stream = nullptr;
     RETURN_HR_IF_NULL(E_INVALIDARG, path);
-    kx::UniqueFileHandle file(::CreateFileW(kx::LongPathForm(path).c_str(), GENERIC_READ,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        const DWORD error = ::GetLastError();
-        ReportFileOpenFailure(path, error);
-        return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
-    }
+    kx::UniqueFileHandle file;
+    RETURN_IF_FAILED(OpenFileHandle(path, &file));
     ComPtr<CFileStream> object;
-    RETURN_IF_FAILED(MakeObject(object));
-    object->m_path.Reset(::SysAllocString(path));
-    RETURN_IF_NULL_ALLOC(object->m_path.Get());
+    RETURN_IF_FAILED(CFileStream::Make(path, &object));
     object->m_file = std::move(file);
+    *stream = object.Detach();
+    return S_OK;
+}
+
+HRESULT OpenFileStreamOnFirstRead(const wchar_t* path, IStream** stream) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, stream);
+    *stream = nullptr;
+    RETURN_HR_IF_NULL(E_INVALIDARG, path);
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    const bool plainFile =
+        ::GetFileAttributesExW(kx::LongPathForm(path).c_str(), GetFileExInfoStandard, &attributes) &&
+        (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (!plainFile) return OpenFileStream(path, stream);
+    ComPtr<CFileStream> object;
+    RETURN_IF_FAILED(CFileStream::Make(path, &object));
+    object->m_attributes = attributes;
     *stream = object.Detach();
     return S_OK;
 }

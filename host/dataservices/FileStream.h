@@ -1,10 +1,12 @@
 // A read-only IStream over one file, opened so that other programs may still
 // read, write, rename or delete it while it is open: searching never locks a
 // user's file. Reads fail while the process's reading is stopped
-// (FileStreamReadStop.h).
+// (FileStreamReadStop.h). A stream may also start unopened: its Stat answers
+// from the file's attributes, and the first Read, Seek or Clone opens the file.
 #pragma once
 #include <windows.h>
 #include <objidl.h>
+#include <wrl/client.h>
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
@@ -34,12 +36,27 @@ public:
 
 private:
     friend HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;
+    // The same stream, opened only when read: Stat costs no open. A path whose
+    // attributes cannot be read, or a folder, is opened at once, so that the
+    // failure is the open's.
+    HRESULT OpenFileStreamOnFirstRead(const wchar_t* path, IStream** stream) noexcept;
+    friend HRESULT OpenFileStreamOnFirstRead(const wchar_t* path, IStream** stream) noexcept;
 
-    kx::UniqueFileHandle m_file;
-    kx::UniqueBstr m_path; // as the caller named the file
+    // A stream of path, not yet opened.
+    static HRESULT Make(const wchar_t* path, Microsoft::WRL::ComPtr<CFileStream>* object) noexcept;
+    // Opens the file of an unopened stream; the open's failure as an HRESULT.
+    HRESULT EnsureOpen() noexcept;
+
+    kx::UniqueFileHandle m_file;              // null until the first Read, Seek or Clone of an unopened stream
+    kx::UniqueBstr m_path;                    // as the caller named the file
+    WIN32_FILE_ATTRIBUTE_DATA m_attributes{}; // what Stat gives while unopened
 };
 
 // Opens path for reading, in the long form where it is a plain absolute path
 // (so that aux.flac is the file, not a device); the failure of the open as an
 // HRESULT.
 HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;
+// The same stream, opened only when read: Stat costs no open. A path whose
+// attributes cannot be read, or a folder, is opened at once, so that the
+// failure is the open's.
+HRESULT OpenFileStreamOnFirstRead(const wchar_t* path, IStream** stream) noexcept;

@@ -10,6 +10,7 @@
 #include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
+#include "NamesNoReaderReads.h"
 #include "TagLibStreamAdapter.h"
 #include "ThreadBlockCache.h"
 #include "support/ComException.h"
@@ -119,7 +120,9 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream,
         ComPtr<IStream> blocks;
         RETURN_IF_FAILED(OpenBlockReadStream(stream, &blocks));
         TagLibStreamAdapter adapter(blocks.Get(), fileName, size);
-        const OpenedMediaFile opened = OpenMediaFile(adapter, fileName.c_str());
+        // Nothing of a file no reader reads is read (its stream may not even be open).
+        const OpenedMediaFile opened =
+            NoReaderReadsName(fileName.c_str()) ? OpenedMediaFile{} : OpenMediaFile(adapter, fileName.c_str());
         // A stopped search, or a file that fails mid-way: what was read is not trusted.
         RETURN_IF_FAILED(adapter.ReadFailure());
 

@@ -2,6 +2,7 @@
 #include <cwchar>
 #include <wrl/client.h>
 #include "FileStream.h"
+#include "NamesNoReaderReads.h"
 #include "support/HResult.h"
 
 using Microsoft::WRL::ComPtr;
@@ -13,7 +14,9 @@ STDMETHODIMP CKXDSUriAccessFactory::GetAccessor(BSTR path, BSTR kind, VARIANT* a
     RETURN_HR_IF(E_INVALIDARG, path == nullptr || kind == nullptr);
     RETURN_HR_IF(E_INVALIDARG, std::wcscmp(kind, kStreamAccessorKind) != 0);
     ComPtr<IStream> stream;
-    RETURN_IF_FAILED(OpenFileStream(path, &stream));
+    // The metadata of a file no reader reads is its size and time: no open for them.
+    RETURN_IF_FAILED(NoReaderReadsName(path) ? OpenFileStreamOnFirstRead(path, &stream)
+                                             : OpenFileStream(path, &stream));
     accessor->vt = VT_UNKNOWN;
     accessor->punkVal = stream.Detach();
     return S_OK;
