@@ -4,21 +4,54 @@
 
 namespace {
 
-// Whether the last component of the path ends in an extension: a dot with
-// units after it. A name that ends in a dot or a space has none: Windows drops
-// those, so such a name may stand for any file.
-bool EndsInExtension(const wchar_t* fileName) noexcept
+// Longer than any extension a reader lists.
+constexpr size_t kLongestExtension = 8;
+
+// The extension of the last component of the path, upper-cased into folded:
+// what follows its last dot. False when it has none: no dot, nothing after
+// it, or a name that ends in a dot or a space (Windows drops those, so such a
+// name may stand for any file). An extension too long for any reader's, or
+// not ASCII, is folded to "?".
+bool FoldedExtension(const wchar_t* fileName, wchar_t (&folded)[kLongestExtension + 1]) noexcept
 {
     const wchar_t* dot = std::wcsrchr(fileName, L'.');
     if (dot == nullptr || dot[1] == L'\0' || std::wcspbrk(dot, L"\\/") != nullptr) return false;
-    const wchar_t last = fileName[std::wcslen(fileName) - 1];
-    return last != L' ' && last != L'.';
+    const size_t length = std::wcslen(dot + 1);
+    const wchar_t last = dot[length];
+    if (last == L' ' || last == L'.') return false;
+    folded[0] = L'?';
+    folded[1] = L'\0';
+    if (length > kLongestExtension) return true;
+    for (size_t i = 0; i <= length; ++i) {
+        const wchar_t unit = dot[1 + i];
+        if (unit > 0x7F) {
+            folded[0] = L'?';
+            folded[1] = L'\0';
+            return true;
+        }
+        folded[i] = unit >= L'a' && unit <= L'z' ? static_cast<wchar_t>(unit - L'a' + L'A') : unit;
+    }
+    return true;
+}
+
+bool AnyReaderLists(const wchar_t* extension) noexcept
+{
+    for (size_t index = 0; index < MediaFormatCount(); ++index) {
+        for (const wchar_t* const* known = GetMediaFormat(index).extensions; *known != nullptr; ++known) {
+            if (std::wcscmp(*known, extension) == 0) return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
 bool NoReaderReadsName(const wchar_t* fileName) noexcept
 {
-    if (fileName == nullptr || !EndsInExtension(fileName)) return false;
-    return FindMediaFormatByFileName(fileName) == nullptr;
+    // Upper case and ASCII, so that a plain comparison finds it: a
+    // case-insensitive one of the runtime costs more than the rest of the
+    // file's metadata under Wine.
+    wchar_t extension[kLongestExtension + 1];
+    if (fileName == nullptr || !FoldedExtension(fileName, extension)) return false;
+    return !AnyReaderLists(extension);
 }

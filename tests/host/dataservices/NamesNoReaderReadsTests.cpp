@@ -2,11 +2,13 @@
 // metadata, which is still their size and time; every other name is read by
 // content as before.
 #include <gtest/gtest.h>
+#include <cwctype>
 #include <wrl/client.h>
 #include "KXDataServices.h"
 #include "KXPropertyKeys.h"
 #include "MediaTestSupport.h"
 #include "host/dataservices/KXDataServicesErrors.h"
+#include "host/dataservices/MediaFormatReaders.h"
 #include "host/dataservices/NamesNoReaderReads.h"
 #include "support/UniqueResource.h"
 
@@ -33,12 +35,22 @@ TEST(NamesNoReaderReads, OnlyAnExtensionNoReaderListsIsPassedOver)
         {L"track01", false},
         {L"song.", false},
         {L"song.flac ", false},
+        {L"x.mp\u00e9", true},
+        {L"x.longerthanany", true},
         {L"", false},
         {nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name != nullptr ? std::string(c.name, c.name + wcslen(c.name)) : std::string("(null)"));
         EXPECT_EQ(c.passedOver, NoReaderReadsName(c.name));
+    }
+    // Every extension a reader lists, in any case, is read.
+    for (size_t index = 0; index < MediaFormatCount(); ++index) {
+        for (const wchar_t* const* known = GetMediaFormat(index).extensions; *known != nullptr; ++known) {
+            std::wstring name = std::wstring(L"Z:\\a\\x.") + *known;
+            for (size_t i = name.size() - wcslen(*known) + 1; i < name.size(); i += 2) name[i] = towlower(name[i]);
+            EXPECT_FALSE(NoReaderReadsName(name.c_str())) << std::string(name.begin(), name.end());
+        }
     }
 }
 
