@@ -95,7 +95,7 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::GetFormatName(long index, BSTR* name)
 STDMETHODIMP CKXDSMetaDataFactoryRegistry::CanRead(BSTR fileName, VARIANT_BOOL* canRead) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, canRead);
-    *canRead = FindMediaFormatByFileName(fileName) != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
+    *canRead = AReaderListsName(fileName) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 

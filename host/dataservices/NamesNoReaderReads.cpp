@@ -4,7 +4,7 @@
 
 namespace {
 
-// Longer than any extension a reader lists.
+// At least as long as any extension a reader lists (a test reads each one).
 constexpr size_t kLongestExtension = 8;
 
 // The extension of the last component of the path, upper-cased into folded:
@@ -34,6 +34,9 @@ bool FoldedExtension(const wchar_t* fileName, wchar_t (&folded)[kLongestExtensio
     return true;
 }
 
+// Upper case and ASCII, so that a plain comparison finds it: a
+// case-insensitive one of the runtime costs more than the rest of a skipped
+// file's metadata under Wine.
 bool AnyReaderLists(const wchar_t* extension) noexcept
 {
     for (size_t index = 0; index < MediaFormatCount(); ++index) {
@@ -48,10 +51,13 @@ bool AnyReaderLists(const wchar_t* extension) noexcept
 
 bool NoReaderReadsName(const wchar_t* fileName) noexcept
 {
-    // Upper case and ASCII, so that a plain comparison finds it: a
-    // case-insensitive one of the runtime costs more than the rest of the
-    // file's metadata under Wine.
     wchar_t extension[kLongestExtension + 1];
     if (fileName == nullptr || !FoldedExtension(fileName, extension)) return false;
     return !AnyReaderLists(extension);
+}
+
+bool AReaderListsName(const wchar_t* fileName) noexcept
+{
+    wchar_t extension[kLongestExtension + 1];
+    return fileName != nullptr && FoldedExtension(fileName, extension) && AnyReaderLists(extension);
 }

@@ -6,5 +6,9 @@
 // format and is read by content as before. Content search opens files itself.
 #pragma once
 
-// fileName is a bare name or a path.
+// fileName is a bare name or a path (null reads as no name).
 bool NoReaderReadsName(const wchar_t* fileName) noexcept;
+// Whether the name ends in an extension that a reader lists, in any case: the
+// one list of every reader's extensions that the rule above and the
+// registry's CanRead share.
+bool AReaderListsName(const wchar_t* fileName) noexcept;
