@@ -3,11 +3,13 @@
 // content as before.
 #include <gtest/gtest.h>
 #include <cwctype>
+#include <vector>
 #include <wrl/client.h>
 #include "KXDataServices.h"
 #include "KXPropertyKeys.h"
 #include "MediaTestSupport.h"
 #include "host/dataservices/KXDataServicesErrors.h"
+#include "host/dataservices/DocumentFormatReaders.h"
 #include "host/dataservices/MediaFormatReaders.h"
 #include "host/dataservices/NamesNoReaderReads.h"
 #include "support/UniqueResource.h"
@@ -45,8 +47,13 @@ TEST(NamesNoReaderReads, OnlyAnExtensionNoReaderListsIsPassedOver)
         EXPECT_EQ(c.passedOver, NoReaderReadsName(c.name));
     }
     // Every extension a reader lists, in any case, is read.
-    for (size_t index = 0; index < MediaFormatCount(); ++index) {
-        for (const wchar_t* const* known = GetMediaFormat(index).extensions; *known != nullptr; ++known) {
+    std::vector<const wchar_t* const*> lists;
+    for (size_t index = 0; index < MediaFormatCount(); ++index) lists.push_back(GetMediaFormat(index).extensions);
+    for (size_t index = 0; index < DocumentFormatCount(); ++index) {
+        lists.push_back(GetDocumentFormat(index).extensions);
+    }
+    for (const wchar_t* const* extensions : lists) {
+        for (const wchar_t* const* known = extensions; *known != nullptr; ++known) {
             std::wstring name = std::wstring(L"Z:\\a\\x.") + *known;
             for (size_t i = name.size() - wcslen(*known) + 1; i < name.size(); i += 2) name[i] = towlower(name[i]);
             EXPECT_FALSE(NoReaderReadsName(name.c_str())) << std::string(name.begin(), name.end());
