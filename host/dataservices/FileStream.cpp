@@ -1,5 +1,7 @@
 #include "FileStream.h"
-#include "FileOpenFailures.h"
+#include "DataServicesTrace.h"
+#include <winternl.h>
+#include <cwchar>
 #include <wrl/client.h>
 #include "FileStreamReadStop.h"
 #include "support/HResult.h"
@@ -12,33 +14,20 @@ STDMETHODIMP CFileStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
     if (read != nullptr) *read = 0;
     RETURN_HR_IF(STG_E_INVALIDPOINTER, buffer == nullptr && size != 0);
     RETURN_HR_IF(kStoppedReadFailure, FileStreamReadsStopped());
-    RETURN_IF_FAILED(EnsureOpen());
     DWORD done = 0;
     RETURN_LAST_ERROR_IF(!::ReadFile(m_file.Get(), buffer, size, &done, nullptr));
     if (read != nullptr) *read = done;
     return done < size ? S_FALSE : S_OK;
 }
 
-STDMETHODIMP CFileStream::Write(const void*, ULONG, ULONG* written) noexcept
-{
-    if (written != nullptr) *written = 0;
-    return STG_E_ACCESSDENIED;
-}
-
 STDMETHODIMP CFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept
 {
     RETURN_HR_IF(STG_E_INVALIDFUNCTION, origin > STREAM_SEEK_END);
-    RETURN_IF_FAILED(EnsureOpen());
     LARGE_INTEGER reached{};
     // STREAM_SEEK_SET/CUR/END have the values of FILE_BEGIN/CURRENT/END.
     RETURN_LAST_ERROR_IF(!::SetFilePointerEx(m_file.Get(), move, &reached, origin));
     if (position != nullptr) position->QuadPart = static_cast<ULONGLONG>(reached.QuadPart);
     return S_OK;
-}
-
-STDMETHODIMP CFileStream::SetSize(ULARGE_INTEGER) noexcept
-{
-    return STG_E_ACCESSDENIED;
 }
 
 STDMETHODIMP CFileStream::CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
@@ -63,26 +52,6 @@ STDMETHODIMP CFileStream::CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_IN
     return S_OK;
 }
 
-STDMETHODIMP CFileStream::Commit(DWORD) noexcept
-{
-    return S_OK; // nothing is ever written
-}
-
-STDMETHODIMP CFileStream::Revert() noexcept
-{
-    return S_OK;
-}
-
-STDMETHODIMP CFileStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
-{
-    return STG_E_INVALIDFUNCTION;
-}
-
-STDMETHODIMP CFileStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
-{
-    return STG_E_INVALIDFUNCTION;
-}
-
 STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
 {
     RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, stat);
@@ -90,27 +59,12 @@ STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
     // GetFileSizeEx and GetFileTime give the same fields as
     // GetFileInformationByHandle at a small fraction of its cost under Wine,
     // and the metadata reader asks once per file.
-    ULARGE_INTEGER size{};
-    if (m_file) {
-        LARGE_INTEGER handleSize{};
-        RETURN_LAST_ERROR_IF(!::GetFileSizeEx(m_file.Get(), &handleSize));
-        RETURN_LAST_ERROR_IF(!::GetFileTime(m_file.Get(), &stat->ctime, &stat->atime, &stat->mtime));
-        size.QuadPart = static_cast<ULONGLONG>(handleSize.QuadPart);
-    } else {
-        size.LowPart = m_attributes.nFileSizeLow;
-        size.HighPart = m_attributes.nFileSizeHigh;
-        stat->ctime = m_attributes.ftCreationTime;
-        stat->atime = m_attributes.ftLastAccessTime;
-        stat->mtime = m_attributes.ftLastWriteTime;
-    }
-    if ((flags & STATFLAG_NONAME) == 0) {
-        const size_t bytes = (::SysStringLen(m_path.Get()) + 1) * sizeof(wchar_t);
-        stat->pwcsName = static_cast<LPOLESTR>(::CoTaskMemAlloc(bytes));
-        RETURN_HR_IF_NULL(STG_E_INSUFFICIENTMEMORY, stat->pwcsName);
-        ::CopyMemory(stat->pwcsName, m_path.Get(), bytes);
-    }
+    LARGE_INTEGER size{};
+    RETURN_LAST_ERROR_IF(!::GetFileSizeEx(m_file.Get(), &size));
+    RETURN_LAST_ERROR_IF(!::GetFileTime(m_file.Get(), &stat->ctime, &stat->atime, &stat->mtime));
+    RETURN_IF_FAILED(CopyStatName(m_path.Get(), flags, stat));
     stat->type = STGTY_STREAM;
-    stat->cbSize = size;
+    stat->cbSize.QuadPart = static_cast<ULONGLONG>(size.QuadPart);
     stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;
     return S_OK;
 }
@@ -130,33 +84,47 @@ STDMETHODIMP CFileStream::Clone(IStream** clone) noexcept
     return S_OK;
 }
 
+STDMETHODIMP CFileStream::GetFileId(LONGLONG* fileId) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, fileId);
+    *fileId = 0;
+    // The id alone: asking for the volume's serial too costs a round trip to the mount manager under Wine.
+    IO_STATUS_BLOCK io{};
+    FILE_INTERNAL_INFORMATION id{};
+    const NTSTATUS status = ::NtQueryInformationFile(m_file.Get(), &io, &id, sizeof id, FileInternalInformation);
+    RETURN_HR_IF(HRESULT_FROM_WIN32(::RtlNtStatusToDosError(status)), status < 0);
+    *fileId = id.IndexNumber.QuadPart;
+    return S_OK;
+}
+
 namespace {
 
-HRESULT OpenFileHandle(const wchar_t* path, kx::UniqueFileHandle* file) noexcept
+// Wine's stat, made without its server, refuses what is no file or folder (a
+// device, a named pipe, a socket): an open of one, whatever access it asks,
+// would reach the device (a terminal becomes the server's own) or wait for a
+// writer. Such a file is refused, and told as one not opened.
+bool RefusedAsNoFile(const std::wstring& longPath, const wchar_t* path) noexcept
 {
-    file->Reset(::CreateFileW(kx::LongPathForm(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (*file) return S_OK;
-    const DWORD error = ::GetLastError();
-    ReportFileOpenFailure(path, error);
-    return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (::GetFileAttributesExW(longPath.c_str(), GetFileExInfoStandard, &attributes) ||
+        ::GetLastError() != ERROR_INVALID_PARAMETER) {
+        return false;
+    }
+    TraceFileNotOpened(path, ERROR_INVALID_PARAMETER);
+    return true;
 }
 
 } // namespace
 
-HRESULT CFileStream::Make(const wchar_t* path, ComPtr<CFileStream>* object) noexcept
+HRESULT MakeFileStream(kx::UniqueFileHandle file, const wchar_t* path, IStream** stream) noexcept
 {
-    RETURN_IF_FAILED(MakeObject(*object));
-    (*object)->m_path.Reset(::SysAllocString(path));
-    RETURN_IF_NULL_ALLOC((*object)->m_path.Get());
+    ComPtr<CFileStream> object;
+    RETURN_IF_FAILED(MakeObject(object));
+    object->m_path.Reset(::SysAllocString(path));
+    RETURN_IF_NULL_ALLOC(object->m_path.Get());
+    object->m_file = std::move(file);
+    *stream = object.Detach();
     return S_OK;
-}
-
-HRESULT CFileStream::EnsureOpen() noexcept
-{
-    if (m_file) return S_OK;
-    return OpenFileHandle(m_path.Get(), &m_file);
 }
 
 HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
@@ -164,28 +132,42 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
     RETURN_HR_IF_NULL(E_POINTER, stream);
     *stream = nullptr;
     RETURN_HR_IF_NULL(E_INVALIDARG, path);
-    kx::UniqueFileHandle file;
-    RETURN_IF_FAILED(OpenFileHandle(path, &file));
-    ComPtr<CFileStream> object;
-    RETURN_IF_FAILED(CFileStream::Make(path, &object));
-    object->m_file = std::move(file);
-    *stream = object.Detach();
-    return S_OK;
+    const std::wstring longPath = kx::LongPathForm(path);
+    if (RefusedAsNoFile(longPath, path)) return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
+    kx::UniqueFileHandle file(::CreateFileW(longPath.c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        TraceFileNotOpened(path, error);
+        return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+    }
+    return MakeFileStream(std::move(file), path, stream);
 }
 
-HRESULT OpenFileStreamOnFirstRead(const wchar_t* path, IStream** stream) noexcept
+HRESULT OpenFileStreamInFolder(HANDLE folder, const wchar_t* name, const wchar_t* path, IStream** stream) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, stream);
     *stream = nullptr;
-    RETURN_HR_IF_NULL(E_INVALIDARG, path);
-    WIN32_FILE_ATTRIBUTE_DATA attributes{};
-    const bool plainFile =
-        ::GetFileAttributesExW(kx::LongPathForm(path).c_str(), GetFileExInfoStandard, &attributes) &&
-        (attributes.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-    if (!plainFile) return OpenFileStream(path, stream);
-    ComPtr<CFileStream> object;
-    RETURN_IF_FAILED(CFileStream::Make(path, &object));
-    object->m_attributes = attributes;
-    *stream = object.Detach();
-    return S_OK;
+    RETURN_HR_IF(E_INVALIDARG, folder == nullptr || name == nullptr || path == nullptr);
+    const size_t bytes = std::wcslen(name) * sizeof(wchar_t);
+    RETURN_HR_IF(E_INVALIDARG, bytes == 0 || bytes > 0xFFFE);
+    UNICODE_STRING relative{static_cast<USHORT>(bytes), static_cast<USHORT>(bytes), const_cast<wchar_t*>(name)};
+    OBJECT_ATTRIBUTES attributes{sizeof attributes, folder, &relative, 0, nullptr, nullptr};
+    // The stat first, for the same reason as by path. By the path: Wine's
+    // stat takes no folder to be relative to (every relative name is "not
+    // found"); a path that leads nowhere now leaves the listing's word.
+    if (RefusedAsNoFile(kx::LongPathForm(path), path)) return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
+    HANDLE opened = nullptr;
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status =
+        ::NtCreateFile(&opened, GENERIC_READ | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                       FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, nullptr, 0);
+    if (status < 0) {
+        const DWORD error = ::RtlNtStatusToDosError(status);
+        TraceFileNotOpened(path, error);
+        return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+    }
+    return MakeFileStream(kx::UniqueFileHandle(opened), path, stream);
 }

@@ -2,7 +2,6 @@
 #include <cwchar>
 #include <wrl/client.h>
 #include "FileStream.h"
-#include "NamesNoReaderReads.h"
 #include "support/HResult.h"
 
 using Microsoft::WRL::ComPtr;
@@ -14,12 +13,18 @@ STDMETHODIMP CKXDSUriAccessFactory::GetAccessor(BSTR path, BSTR kind, VARIANT* a
     RETURN_HR_IF(E_INVALIDARG, path == nullptr || kind == nullptr);
     RETURN_HR_IF(E_INVALIDARG, std::wcscmp(kind, kStreamAccessorKind) != 0);
     ComPtr<IStream> stream;
-    // The metadata of a file no reader reads is its size and time: no open for them.
-    RETURN_IF_FAILED(NoReaderReadsName(path) ? OpenFileStreamOnFirstRead(path, &stream)
-                                             : OpenFileStream(path, &stream));
+    RETURN_IF_FAILED(OpenFileStream(path, &stream));
     accessor->vt = VT_UNKNOWN;
     accessor->punkVal = stream.Detach();
     return S_OK;
+}
+
+STDMETHODIMP CKXDSUriAccessFactory::OpenStreamInFolder(HANDLE folder, BSTR name, BSTR path, IStream** stream) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, stream);
+    *stream = nullptr;
+    RETURN_HR_IF(E_INVALIDARG, folder == nullptr || name == nullptr || path == nullptr);
+    return OpenFileStreamInFolder(folder, name, path, stream);
 }
 
 HRESULT WINAPI CreateUriAccessFactory(IUnknown* outer, REFIID iid, void** ppv) noexcept
