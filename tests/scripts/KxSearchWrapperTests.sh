@@ -11,6 +11,10 @@ set -uo pipefail
 source "${BASH_SOURCE[0]%/*}/LauncherTestStart.sh"
 
 kx_use_own_prefix
+# Temporary files of its own (the query files it checks for): the shared /tmp
+# holds those of every other run. Wine keeps the prefix's server there too.
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
 kxsearch="$root/scripts/kxsearch"
 mkdir -p "$work/bin" "$work/elsewhere"
 ln -s "$kxsearch" "$work/bin/kxsearch"
@@ -125,8 +129,7 @@ for row in "${long_rows[@]}"; do
   # shellcheck disable=SC2053
   [[ "$out" == ${expected:-"$long_expected"} ]] || fail "long query, $name: printed '${out:0:200}'"
 done
-[ -z "$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'kxsearch-query.*' -newer "$work/long-query.txt")" ] ||
-  fail "a query file was left in ${TMPDIR:-/tmp}"
+[ -z "$(find "$TMPDIR" -maxdepth 1 -name 'kxsearch-query.*')" ] || fail "a query file was left in $TMPDIR"
 
 # Wine cannot start under a low address-space limit: exit 2 with the reason.
 status=0
