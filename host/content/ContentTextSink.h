@@ -27,7 +27,7 @@ public:
         : m_capacity(capacity), m_reader(reader)
     {}
 
-    // Room for units of text up front (at most the cap), when the file's size is known.
+    // Room for units of text up front, when the file's size is known: at most the cap, or with a reader two pieces.
     void Reserve(size_t units)
     {
         m_text.reserve(m_reader != nullptr ? 2 * kPieceUnits : units < m_capacity ? units : m_capacity);
