@@ -7,6 +7,7 @@
 # with it (Ctrl-Z, fg); a server that ends while no search runs leaves none of
 # the prefix's programs; the server is no session leader and has no
 # controlling terminal even after a search over a link to a terminal.
+# shellcheck disable=SC2317  # functions called through await, check and as_nobody
 set -uo pipefail
 # shellcheck source=LauncherTestStart.sh
 source "${BASH_SOURCE[0]%/*}/LauncherTestStart.sh"
@@ -69,8 +70,10 @@ await running "$program" || fail "SIGCONT: kxsearch.exe did not continue with th
 status=0
 wait "$launcher" || status=$?
 [ "$status" = 0 ] || fail "stopped and continued: exit status $status"
-[ "$(wc -l <"$work/found.txt")" = $((${#some[@]} / 2 * 100)) ] ||
-  fail "stopped and continued: $(wc -l <"$work/found.txt") results, not $((${#some[@]} / 2 * 100))"
+# Each "-f TREE" pair finds a hundred.
+found_expected=$((${#some[@]} * 50))
+[ "$(wc -l <"$work/found.txt")" = "$found_expected" ] ||
+  fail "stopped and continued: $(wc -l <"$work/found.txt") results, not $found_expected"
 
 # A link named like a media file to a terminal, searched: the server is no
 # session leader, so a terminal it opens never becomes its controlling one.
@@ -95,7 +98,7 @@ wait "$pty_holder" 2>/dev/null
 # (they were left running for ever, about 150 MB per kill).
 "$root/scripts/wine" --start-server
 read -r _ server _ <"$prefix/.kx-server"
-[ -n "$(kx_prefix_processes | grep -vx "$server")" ] || fail "no services run beside the server"
+kx_prefix_processes | grep -qvx "$server" || fail "no services run beside the server"
 kill -KILL "$server"
 await no_prefix_process || fail "after the server was killed: $(kx_prefix_processes | xargs) still run"
 

@@ -6,6 +6,7 @@
 # never end, another user's prefix or clone, an unwritable prefix folder
 # (each with exit 2 and what to do, --version too), and a current folder
 # that holds a CMake project of its own, which first use must not configure.
+# shellcheck disable=SC2317  # functions called through await, check and as_nobody
 set -uo pipefail
 # shellcheck source=LauncherTestStart.sh
 source "${BASH_SOURCE[0]%/*}/LauncherTestStart.sh"
@@ -90,6 +91,7 @@ fi
 # itself is stopped by a cmake in front of the real one.
 foreign="$work/foreign"
 mkdir -p "$foreign" "$work/shim"
+# shellcheck disable=SC2016  # the preset's own ${sourceDir}
 printf '%s\n' '{"version": 3, "configurePresets": [{"name": "windows", "generator": "Ninja", "binaryDir": "${sourceDir}/b"}]}' \
   >"$foreign/CMakePresets.json"
 printf 'cmake_minimum_required(VERSION 3.20)\nproject(foreign NONE)\nexecute_process(COMMAND touch "%s/ran")\n' \
