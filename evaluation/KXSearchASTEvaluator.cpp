@@ -1,7 +1,8 @@
 #include "KXSearchASTEvaluator.h"
+#include <cwchar>
 #include <vector>
-#include "AsciiCase.h"
 #include "LiteralConversion.h"
+#include "SearchOperatorTable.h"
 #include "SearchOperators.h"
 #include "ValueReference.h"
 #include "support/ComException.h"
@@ -52,8 +53,8 @@ HRESULT ReadLogicalNode(IKXSearchSyntaxNode* node, ComPtr<IKXSearchSyntaxNode>* 
     kx::UniqueBstr text;
     RETURN_IF_FAILED(node->GetText(text.Receive()));
     const wchar_t* word = text ? text.Get() : L"";
-    if (EqualsIgnoringAsciiCase(word, L"and")) *connective = Connective::And;
-    else if (EqualsIgnoringAsciiCase(word, L"or")) *connective = Connective::Or;
+    const SearchConnectiveDescriptor* found = FindConnectiveNamed(word, std::wcslen(word));
+    if (found != nullptr) *connective = found->id == SearchConnectiveId::And ? Connective::And : Connective::Or;
     return S_OK;
 }
 

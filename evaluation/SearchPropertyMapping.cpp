@@ -1,4 +1,5 @@
 #include "SearchPropertyMapping.h"
+#include "SearchOperatorTable.h"
 #include <oleauto.h>
 #include <wrl/client.h>
 #include <vector>
@@ -63,7 +64,7 @@ HRESULT MakeComparison(IClassFactory* builderFactory, BSTR operatorName, const w
 HRESULT MakeOr(IClassFactory* builderFactory, IKXSearchSyntaxNode* child0, IKXSearchSyntaxNode* child1,
                ComPtr<IKXSearchSyntaxNode>* node) noexcept
 {
-    kx::UniqueBstr text(::SysAllocString(L"or"));
+    kx::UniqueBstr text(::SysAllocString(DescribeConnective(SearchConnectiveId::Or).wideWord));
     RETURN_IF_NULL_ALLOC(text.Get());
     return MakeNode(builderFactory, NodeKindLogical, text.Get(), child0, child1, node);
 }

@@ -3,11 +3,20 @@
 #pragma once
 #include <windows.h>
 #include <oleauto.h>
-#include <type_traits>
 #include <wrl/client.h>
 #include "KXTraceLogger.h"
-#include "TraceMessages.h"
+#include "TraceLevel.h"
 #include "UniqueResource.h"
+
+// One message of a module: its level, its printf-style format and the source
+// file and line that the logger receives as part of the record.
+struct TraceMessage
+{
+    TraceLevel level;
+    const wchar_t* format;
+    const wchar_t* sourcePath;
+    long line;
+};
 
 // The holder that one trace statement creates and destroys.
 class CTraceLog
@@ -41,23 +50,3 @@ static_assert(sizeof(Microsoft::WRL::ComPtr<IKXTraceLogger>) == sizeof(IKXTraceL
 // A new BSTR formatted printf-style (%s takes a UTF-16 string); measured first,
 // allocated once. Throws kx::ComException(E_OUTOFMEMORY) when it cannot be allocated.
 BSTR FormatBstr(const wchar_t* format, ...);
-
-// The trace statement: the message goes out under the module name
-// "KXSearchPluginFileSystem", formatted only when its level is enabled.
-template <class... Args>
-void TraceStatement(const TraceMessage& message, Args... args)
-{
-    // The arguments travel through "...": only what %s and %d can take.
-    static_assert(
-        ((std::is_convertible_v<Args, const wchar_t*> || (std::is_integral_v<Args> && sizeof(Args) <= sizeof(int))) &&
-         ...),
-        "trace arguments are UTF-16 strings or 32-bit integers");
-    CTraceLog log(kTraceModuleName);
-    if (!log.IsEnabled(message.level)) return;
-    if constexpr (sizeof...(Args) == 0) {
-        log.Write(message.level, message.format, message.sourcePath, message.line);
-    } else {
-        const kx::UniqueBstr text(FormatBstr(message.format, args...));
-        log.Write(message.level, text.Get(), message.sourcePath, message.line);
-    }
-}

@@ -66,6 +66,24 @@ inline void FreeBstr(BSTR s) noexcept
 {
     ::SysFreeString(s);
 }
+
+template <class T>
+void FreeFromProcessHeap(T* memory) noexcept
+{
+    ::HeapFree(::GetProcessHeap(), 0, memory);
+}
+
+template <class T>
+void FreeLocal(T* memory) noexcept
+{
+    ::LocalFree(memory);
+}
+
+template <class T>
+void FreeCoTaskMem(T* memory) noexcept
+{
+    ::CoTaskMemFree(memory);
+}
 struct FindHandleTraits
 {
     using Type = HANDLE;
@@ -85,6 +103,12 @@ using UniqueFindHandle = UniqueResource<detail::FindHandleTraits>;
 using UniqueFileHandle = UniqueResource<detail::FileHandleTraits>; // CreateFileW
 using UniqueHKey = UniqueResource<detail::NullInvalid<HKEY, detail::CloseKey>>;
 using UniqueBstr = UniqueResource<detail::NullInvalid<BSTR, detail::FreeBstr>>;
+template <class T> // what Wine's path conversions return
+using UniqueProcessHeapPtr = UniqueResource<detail::NullInvalid<T*, detail::FreeFromProcessHeap<T>>>;
+template <class T> // FormatMessageW's FORMAT_MESSAGE_ALLOCATE_BUFFER
+using UniqueLocalPtr = UniqueResource<detail::NullInvalid<T*, detail::FreeLocal<T>>>;
+template <class T> // a COM out parameter the callee allocated (STATSTG::pwcsName)
+using UniqueCoTaskMemPtr = UniqueResource<detail::NullInvalid<T*, detail::FreeCoTaskMem<T>>>;
 
 // A VARIANT that is cleared when it goes out of scope.
 class UniqueVariant : public VARIANT

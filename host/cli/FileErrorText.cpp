@@ -25,12 +25,11 @@ std::wstring DescribeWin32Error(unsigned long error)
     case ERROR_CANT_RESOLVE_FILENAME: // what Wine makes of ELOOP
         return L"is a link that loops";
     }
-    wchar_t* text = nullptr;
+    kx::UniqueLocalPtr<wchar_t> text;
     const DWORD length =
         ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-    ::LocalFree(text);
+                         nullptr, error, 0, reinterpret_cast<wchar_t*>(text.Receive()), 0, nullptr);
+    std::wstring reason = length > 0 ? std::wstring(text.Get(), length) : L"error " + std::to_wstring(error);
     while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.')) {
         reason.pop_back();
     }

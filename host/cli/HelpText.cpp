@@ -136,7 +136,8 @@ const wchar_t* UsageText() noexcept
 {
     // Made once, at the first --help.
     static const std::wstring text = kUsageHead + OptionLines(DefaultFolderText()) + kExamples +
-                                     FromAscii(QueryLanguageHelpText()) + L"\n" + AliasLines() + kExitStatusText;
+                                     FromAscii(QueryLanguageHelpText().c_str()) + L"\n" + AliasLines() +
+                                     kExitStatusText;
     return text.c_str();
 }
 

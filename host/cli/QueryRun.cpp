@@ -1,5 +1,6 @@
 #include "QueryRun.h"
 #include "support/HResult.h"
+#include "support/UniqueResource.h"
 #include "dataservices/FileStreamReadStop.h"
 
 namespace {
@@ -7,12 +8,13 @@ namespace {
 // How often the live count on a terminal is brought up to date.
 constexpr DWORD kProgressIntervalMs = 100;
 
-HANDLE g_interrupt = nullptr;
+// Set by Ctrl-C, Ctrl-Break and closing the console; made once per process.
+kx::UniqueHandle g_interrupt;
 
 BOOL WINAPI OnConsoleControl(DWORD type) noexcept
 {
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT) return FALSE;
-    ::SetEvent(g_interrupt);
+    ::SetEvent(g_interrupt.Get());
     return TRUE;
 }
 
@@ -31,8 +33,8 @@ RunOutcome OutcomeOfStop(StopReason reason) noexcept
 
 HRESULT InstallInterruptHandler() noexcept
 {
-    g_interrupt = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    RETURN_LAST_ERROR_IF(g_interrupt == nullptr);
+    g_interrupt.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    RETURN_LAST_ERROR_IF(!g_interrupt);
     RETURN_LAST_ERROR_IF(!::SetConsoleCtrlHandler(OnConsoleControl, TRUE));
     return S_OK;
 }
@@ -49,9 +51,9 @@ HRESULT RunToEnd(IKXSearchQueryHandle* handle, CKXSearchCliQuerySink* sink, RunO
     RETURN_HR_IF_NULL(E_POINTER, outcome);
     RETURN_HR_IF_NULL(E_POINTER, handle);
     RETURN_HR_IF_NULL(E_POINTER, sink);
-    RETURN_HR_IF_NULL(E_UNEXPECTED, g_interrupt);
+    RETURN_HR_IF(E_UNEXPECTED, !g_interrupt);
     RETURN_IF_FAILED(handle->Start());
-    const HANDLE waits[] = {sink->RunEndedEvent(), g_interrupt, sink->StopWantedEvent()};
+    const HANDLE waits[] = {sink->RunEndedEvent(), g_interrupt.Get(), sink->StopWantedEvent()};
     DWORD woken = WAIT_TIMEOUT;
     while (woken == WAIT_TIMEOUT) {
         sink->ShowProgress();

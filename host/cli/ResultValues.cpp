@@ -7,7 +7,7 @@
 #include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/KXSearchPluginFileSystemResult.h"
 #include "evaluation/SearchPropertyMapping.h"
 #include "host/query/AsciiText.h"
-#include "host/query/LocalTime.h"
+#include "host/time/LocalTime.h"
 #include "host/query/PropertyCatalogue.h"
 #include "support/ComException.h"
 #include "support/HResult.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include "support/LongPathForm.h"
+#include "support/UniqueResource.h"
 
 namespace {
 
@@ -34,10 +35,8 @@ const WineConversions& Conversions() noexcept
 template <class Char>
 std::basic_string<Char> TakeHeapString(Char* text)
 {
-    if (text == nullptr) return std::basic_string<Char>();
-    std::basic_string<Char> copy(text);
-    ::HeapFree(::GetProcessHeap(), 0, text);
-    return copy;
+    const kx::UniqueProcessHeapPtr<Char> taken(text);
+    return taken ? std::basic_string<Char>(taken.Get()) : std::basic_string<Char>();
 }
 
 std::string CurrentUnixFolder()

@@ -8,7 +8,7 @@
 #include "dataservices/FileOpenFailures.h"
 #include "host/logger/TraceLoggerState.h"
 #include "support/CriticalSection.h"
-#include "support/TraceMessages.h"
+#include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/TraceMessages.h"
 
 namespace {
 

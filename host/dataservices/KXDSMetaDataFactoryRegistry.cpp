@@ -6,11 +6,12 @@
 #include "BlockReadStream.h"
 #include "DataServicesTrace.h"
 #include "KXDataServicesErrors.h"
+#include "KXPropertyTable.h"
 #include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
 #include "TagLibStreamAdapter.h"
-#include "host/server/ThreadBlockCache.h"
+#include "ThreadBlockCache.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/UniqueResource.h"
@@ -19,13 +20,8 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// Every tag key, the date three times, and the file's size and time.
-constexpr size_t kMostRecordsPerFile = 22;
-
-struct CoTaskMemDeleter
-{
-    void operator()(wchar_t* memory) const noexcept { ::CoTaskMemFree(memory); }
-};
+// A file gives each stored key at most once.
+constexpr size_t kMostRecordsPerFile = StoredKeyCount();
 
 // What the stream's Stat reports: the name (often a full path; empty when it
 // has none), the size and the last-write time. known is false when Stat fails.
@@ -42,9 +38,9 @@ StreamFacts StatStream(IStream* stream)
     StreamFacts facts;
     STATSTG stat{};
     if (FAILED(stream->Stat(&stat, STATFLAG_DEFAULT))) return facts;
-    const std::unique_ptr<wchar_t, CoTaskMemDeleter> name(stat.pwcsName);
+    const kx::UniqueCoTaskMemPtr<wchar_t> name(stat.pwcsName);
     facts.known = true;
-    if (name) facts.name = name.get();
+    if (name) facts.name = name.Get();
     facts.size = stat.cbSize.QuadPart;
     facts.modified = stat.mtime;
     return facts;

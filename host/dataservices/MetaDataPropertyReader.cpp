@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <iterator>
 #include <string>
-#include "KXPropertyKeys.h"
+#include "KXPropertyTable.h"
 #include "TagDate.h"
 
 using Kind = MetaDataPropertyRecord::Kind;
@@ -35,29 +35,39 @@ public:
     {
         TagDatePeriod period;
         if (!ParseTagDate(text.c_str(), &period)) return;
-        m_records.push_back({kMetaDataDate, Kind::DateTime, std::wstring(), period.first});
-        m_records.push_back({kMetaDataDateTicks, Kind::Int64, std::wstring(), period.first});
-        m_records.push_back({kMetaDataDateLastTicks, Kind::Int64, std::wstring(), period.last});
+        m_records.push_back({kMetaDataKey<kMetaDataDate>, Kind::DateTime, std::wstring(), period.first});
+        m_records.push_back({kMetaDataKey<kMetaDataDateTicks>, Kind::Int64, std::wstring(), period.first});
+        m_records.push_back({kMetaDataKey<kMetaDataDateLastTicks>, Kind::Int64, std::wstring(), period.last});
     }
     // Zero is a size like any other.
     void Size(ULONGLONG size)
     {
         if (size > static_cast<ULONGLONG>(LLONG_MAX)) return;
-        m_records.push_back({kMetaDataSize, Kind::Int64, std::wstring(), static_cast<LONGLONG>(size)});
+        m_records.push_back({kMetaDataKey<kMetaDataSize>, Kind::Int64, std::wstring(), static_cast<LONGLONG>(size)});
     }
 
 private:
     MetaDataPropertyRecords& m_records;
 };
 
-// TagLib's property names, made once: a lookup by a char* would build two
-// Strings each time (PropertyMap::find upper-cases its key), and these are
-// upper case already. Only read after their first use, so threads share them.
+// TagLib's property names of the table's plain rows, made once: a lookup by a
+// char* would build two Strings each time (PropertyMap::find upper-cases its
+// key), and these are upper case already. Only read after their first use, so
+// threads share them.
 struct TagNames
 {
-    const TagLib::String title{"TITLE"}, artist{"ARTIST"}, album{"ALBUM"}, subtitle{"SUBTITLE"}, keywords{"KEYWORDS"},
-        comment{"COMMENT"}, description{"DESCRIPTION"}, genre{"GENRE"}, albumArtist{"ALBUMARTIST"},
-        composer{"COMPOSER"}, copyright{"COPYRIGHT"}, date{"DATE"}, trackNumber{"TRACKNUMBER"};
+    TagNames()
+    {
+        for (size_t row = 0; row < std::size(kPropertyTable); ++row) {
+            for (size_t tag = 0; tag < PropertyEntry::MaxTags; ++tag) {
+                const char* name = kPropertyTable[row].tags[tag];
+                if (name != nullptr) plain[row][tag] = TagLib::String(name);
+            }
+        }
+    }
+
+    TagLib::String plain[std::size(kPropertyTable)][PropertyEntry::MaxTags];
+    const TagLib::String date{"DATE"};
 };
 
 const TagNames& Names()
@@ -108,44 +118,67 @@ LONGLONG LeadingNumber(const std::wstring& text)
     return std::wcstoll(text.c_str(), nullptr, 10);
 }
 
-// Vorbis comments often carry the comment as DESCRIPTION.
-std::wstring CommentOf(const TagLib::PropertyMap& tags)
+// A String row's values of the first of its tags that has any, joined.
+std::wstring PlainText(const TagLib::PropertyMap& tags, const TagLib::String (&names)[PropertyEntry::MaxTags])
 {
-    std::wstring comment = Joined(tags, Names().comment);
-    return comment.empty() ? Joined(tags, Names().description) : comment;
+    std::wstring text;
+    for (const TagLib::String& name : names) {
+        if (name.isEmpty() || !text.empty()) continue;
+        text = Joined(tags, name);
+    }
+    return text;
 }
 
-void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, RecordWriter& writer)
+void ReadPlainTags(const TagLib::PropertyMap& tags, RecordWriter& writer)
 {
     const TagNames& names = Names();
-    std::wstring title = Joined(tags, names.title);
-    writer.String(kMetaDataTitle, title);
-    writer.String(kMetaDataTitleOrFileName,
-                  title.empty() && fileName != nullptr ? std::wstring(fileName) : std::move(title));
-    writer.String(kMetaDataCreator, Joined(tags, names.artist));
-    writer.String(kMetaDataAlbum, Joined(tags, names.album));
-    writer.String(kMetaDataSummary, Joined(tags, names.subtitle));
-    writer.String(kMetaDataKeywords, Joined(tags, names.keywords));
-    writer.String(kMetaDataComment, CommentOf(tags));
-    writer.String(kMetaDataGenre, Joined(tags, names.genre));
-    writer.String(kMetaDataAlbumArtist, Joined(tags, names.albumArtist));
-    writer.String(kMetaDataComposer, Joined(tags, names.composer));
-    writer.String(kMetaDataCopyright, Joined(tags, names.copyright));
-    const std::wstring date = FirstOf(tags, names.date);
-    writer.Date(date);
-    writer.Number(kMetaDataYear, Kind::Long, LeadingNumber(date));
-    writer.Number(kMetaDataTrackNumber, Kind::Long, LeadingNumber(FirstOf(tags, names.trackNumber)));
+    for (size_t row = 0; row < std::size(kPropertyTable); ++row) {
+        const PropertyEntry& entry = kPropertyTable[row];
+        if (entry.tags[0] == nullptr) continue;
+        switch (entry.type) {
+        case KXValueType::String: writer.String(entry.wideKey, PlainText(tags, names.plain[row])); break;
+        case KXValueType::Long:
+            writer.Number(entry.wideKey, Kind::Long, LeadingNumber(FirstOf(tags, names.plain[row][0])));
+            break;
+        case KXValueType::None:
+        case KXValueType::Int64:
+        case KXValueType::DateTime: break;
+        }
+    }
+}
+
+// The title record's text, or null.
+const std::wstring* TitleOf(const MetaDataPropertyRecords& records)
+{
+    for (const MetaDataPropertyRecord& record : records) {
+        if (record.key == kMetaDataTitle) return &record.text;
+    }
+    return nullptr;
+}
+
+void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, MetaDataPropertyRecords& records,
+              RecordWriter& writer)
+{
+    ReadPlainTags(tags, writer);
+    // The title is copied before its copy's record is added.
+    const std::wstring* title = TitleOf(records);
+    if (title != nullptr) {
+        writer.String(kMetaDataKey<kMetaDataTitleOrFileName>, *title);
+    } else if (fileName != nullptr) {
+        writer.String(kMetaDataKey<kMetaDataTitleOrFileName>, fileName);
+    }
+    writer.Date(FirstOf(tags, Names().date));
 }
 
 void ReadAudioProperties(const TagLib::AudioProperties* audio, bool lengthKnown, RecordWriter& writer)
 {
     if (audio == nullptr) return;
     if (lengthKnown) {
-        writer.Number(kMetaDataDuration, Kind::Int64, audio->lengthInMilliseconds());
-        writer.Number(kMetaDataBitrate, Kind::Long, audio->bitrate());
+        writer.Number(kMetaDataKey<kMetaDataDuration>, Kind::Int64, audio->lengthInMilliseconds());
+        writer.Number(kMetaDataKey<kMetaDataBitrate>, Kind::Long, audio->bitrate());
     }
-    writer.Number(kMetaDataSampleRate, Kind::Long, audio->sampleRate());
-    writer.Number(kMetaDataChannels, Kind::Long, audio->channels());
+    writer.Number(kMetaDataKey<kMetaDataSampleRate>, Kind::Long, audio->sampleRate());
+    writer.Number(kMetaDataKey<kMetaDataChannels>, Kind::Long, audio->channels());
 }
 
 } // namespace
@@ -154,7 +187,7 @@ void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioPro
                          const wchar_t* fileName, MetaDataPropertyRecords& records)
 {
     RecordWriter writer(records);
-    ReadTags(tags, fileName, writer);
+    ReadTags(tags, fileName, records, writer);
     ReadAudioProperties(audio, lengthKnown, writer);
 }
 
@@ -163,5 +196,5 @@ void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataProper
     RecordWriter writer(records);
     writer.Size(size);
     const ULONGLONG ticks = (static_cast<ULONGLONG>(modified.dwHighDateTime) << 32) | modified.dwLowDateTime;
-    writer.Number(kMetaDataModified, Kind::Int64, static_cast<LONGLONG>(ticks));
+    writer.Number(kMetaDataKey<kMetaDataModified>, Kind::Int64, static_cast<LONGLONG>(ticks));
 }

@@ -1,37 +1,28 @@
 #include "MetaDataPropertyStore.h"
 #include <cstring>
+#include <cstdint>
 #include <cwchar>
 #include <iterator>
 #include <new>
 #include <stdexcept>
-#include "KXPropertyKeys.h"
+#include "KXPropertyTable.h"
 #include "host/values/HostValues.h"
 #include "support/HResult.h"
 
 namespace {
 
-// Every key a record may have: an entry keeps its key as its place here.
-constexpr const wchar_t* kRecordKeys[] = {
-    kMetaDataTitle,       kMetaDataTitleOrFileName,
-    kMetaDataCreator,     kMetaDataAlbum,
-    kMetaDataSummary,     kMetaDataKeywords,
-    kMetaDataComment,     kMetaDataGenre,
-    kMetaDataAlbumArtist, kMetaDataComposer,
-    kMetaDataCopyright,   kMetaDataYear,
-    kMetaDataTrackNumber, kMetaDataDate,
-    kMetaDataDateTicks,   kMetaDataDateLastTicks,
-    kMetaDataDuration,    kMetaDataBitrate,
-    kMetaDataSampleRate,  kMetaDataChannels,
-    kMetaDataSize,        kMetaDataModified,
-};
+// An entry keeps its key as its row in the property table.
+static_assert(std::size(kPropertyTable) <= UINT8_MAX + 1, "a key's row is kept in 8 bits");
 
 uint8_t RecordKeyIndex(const wchar_t* key)
 {
-    for (size_t i = 0; i < std::size(kRecordKeys); ++i) {
-        if (kRecordKeys[i] == key) return static_cast<uint8_t>(i);
+    for (size_t i = 0; i < std::size(kPropertyTable); ++i) {
+        if (IsStoredKey(kPropertyTable[i]) && kPropertyTable[i].wideKey == key) return static_cast<uint8_t>(i);
     }
-    for (size_t i = 0; i < std::size(kRecordKeys); ++i) {
-        if (std::wcscmp(kRecordKeys[i], key) == 0) return static_cast<uint8_t>(i);
+    for (size_t i = 0; i < std::size(kPropertyTable); ++i) {
+        if (IsStoredKey(kPropertyTable[i]) && std::wcscmp(kPropertyTable[i].wideKey, key) == 0) {
+            return static_cast<uint8_t>(i);
+        }
     }
     throw std::invalid_argument("a record's key is not a metadata key");
 }
@@ -62,7 +53,7 @@ void MetaDataPropertyStore::Pack(const Unpacked& unpacked)
 
 const wchar_t* MetaDataPropertyStore::KeyOf(const Entry& entry) const noexcept
 {
-    return entry.kind == Kind::Value ? m_setValues[entry.low].key.Get() : kRecordKeys[entry.keyIndex];
+    return entry.kind == Kind::Value ? m_setValues[entry.low].key.Get() : kPropertyTable[entry.keyIndex].wideKey;
 }
 
 size_t MetaDataPropertyStore::KeyLength(const Entry& entry) const noexcept
@@ -128,7 +119,7 @@ void MetaDataPropertyStore::StoreRecords(MetaDataPropertyRecords& records)
     unpacked.entries.reserve(unpacked.entries.size() + records.size());
     for (const MetaDataPropertyRecord& record : records) {
         const uint8_t keyIndex = RecordKeyIndex(record.key);
-        const wchar_t* const key = kRecordKeys[keyIndex];
+        const wchar_t* const key = kPropertyTable[keyIndex].wideKey;
         Entry* entry = Find(unpacked.entries.data(), unpacked.entries.size(), key, std::wcslen(key));
         if (entry == nullptr) {
             unpacked.entries.push_back(Entry{keyIndex, Kind::Long, 0, 0, 0});

@@ -47,7 +47,7 @@ private:
     };
     struct Entry
     {
-        uint8_t keyIndex; // in the table of record keys; a Value's key is its slot's
+        uint8_t keyIndex; // the key's row in kPropertyTable; a Value's key is its slot's
         Kind kind;
         uint16_t unused;
         // String: offset and length of the NUL-terminated text; Value: the

@@ -1,6 +1,6 @@
 #include "TagDate.h"
 #include <cwctype>
-#include "host/query/LocalTime.h"
+#include "host/time/LocalTime.h"
 
 namespace {
 

@@ -1,76 +1,21 @@
 #include "PropertyCatalogue.h"
+#include <array>
 #include "AsciiText.h"
 
 namespace {
 
-constexpr PropertyKind Text = PropertyKind::Text;
-constexpr PropertyKind Number = PropertyKind::WholeNumber;
+// The listed rows of the property table, in its order.
+constexpr std::array<PropertyEntry, ListedPropertyCount()> ListedProperties() noexcept
+{
+    std::array<PropertyEntry, ListedPropertyCount()> listed{};
+    size_t count = 0;
+    for (const PropertyEntry& entry : kPropertyTable) {
+        if (entry.listing == PropertyListing::Listed) listed[count++] = entry;
+    }
+    return listed;
+}
 
-// Host/README.md shows this table; a test checks that the two agree.
-const PropertyEntry g_catalogue[] = {
-    {kDefaultFieldsKey,
-     {"any", "tags"},
-     Text,
-     "",
-     "title, title or file name, artist, album, summary, keywords and comment: any of them",
-     "tags contains night"},
-    {kFileNameKey, {"name", "filename"}, Text, "", "the file's name with its extension", "name contains .flac"},
-    {kSearchPropertyTitleA, {"title"}, Text, "", "the title tag", "title contains night"},
-    {kSearchPropertyCreatorA, {"artist", "creator"}, Text, "", "the artist tag", "artist contains quinn"},
-    {kMetaDataTitleA, {}, Text, "", "the title tag", "KXDS.MetaData.Title = \"Paper Moon\""},
-    {kMetaDataTitleOrFileNameA,
-     {},
-     Text,
-     "",
-     "the title tag, else the file's name",
-     "KXDS.MetaData.TitleOrFileName contains moon"},
-    {kMetaDataCreatorA, {}, Text, "", "the artist tag", "KXDS.MetaData.Creator contains quinn"},
-    {kMetaDataAlbumA, {"album"}, Text, "", "the album tag", "album contains cathedral"},
-    {kMetaDataAlbumArtistA, {"albumartist"}, Text, "", "the album artist tag", "albumartist contains holm"},
-    {kMetaDataSummaryA, {"summary"}, Text, "", "the subtitle tag", "summary contains live"},
-    {kMetaDataKeywordsA, {"keywords"}, Text, "", "the keywords tag", "keywords contains rain"},
-    {kMetaDataCommentA, {"comment"}, Text, "", "the comment tag, else the description", "comment contains kitchen"},
-    {kMetaDataGenreA, {"genre"}, Text, "", "the genre tag", "genre = folk"},
-    {kMetaDataComposerA, {"composer"}, Text, "", "the composer tag", "composer contains bach"},
-    {kMetaDataCopyrightA, {"copyright"}, Text, "", "the copyright tag", "copyright contains 1999"},
-    {kMetaDataYearA, {"year"}, Number, "", "the year the date tag starts with", "year >= 1990"},
-    {kMetaDataTrackNumberA, {"track"}, Number, "", "the track number", "track <= 3"},
-    {kMetaDataDateTicksA,
-     {"date"},
-     PropertyKind::Date,
-     "ticks",
-     "the tag's date, as precise as the tag (a year, month, day or time); written 1975, 1975-11-21, 1975-11-21T10:20",
-     "date >= 1975-11-21",
-     kMetaDataDateLastTicksA},
-    {kMetaDataDateA,
-     {},
-     PropertyKind::DateTime,
-     "",
-     "the tag's date as a date-time, which no literal compares with: use date",
-     "date < 2000",
-     kMetaDataDateLastTicksA},
-    {kMetaDataDurationA,
-     {"duration"},
-     PropertyKind::Duration,
-     "ms",
-     "the length; written 90 (a bare number is seconds), 1m30s, 2:00 or 1h",
-     "duration > 2:30"},
-    {kMetaDataBitrateA, {"bitrate"}, Number, "kbit/s", "the audio bit rate", "bitrate >= 256"},
-    {kMetaDataSampleRateA, {"samplerate"}, Number, "Hz", "the audio sample rate", "samplerate = 44100"},
-    {kMetaDataChannelsA, {"channels"}, Number, "", "the number of audio channels", "channels = 1"},
-    {kMetaDataSizeA,
-     {"size"},
-     PropertyKind::Size,
-     "bytes",
-     "the file's size; written 500 (bytes), 500k, 10MB (1000s) or 1.5GiB (1024s)",
-     "size > 10MB"},
-    {kMetaDataModifiedA,
-     {"modified"},
-     PropertyKind::Date,
-     "ticks",
-     "the file's last write; written as a date, in local time",
-     "modified >= 2024-01"},
-};
+constexpr std::array<PropertyEntry, ListedPropertyCount()> g_catalogue = ListedProperties();
 
 bool IsDotted(const KXString& name) noexcept
 {
@@ -81,7 +26,7 @@ bool IsDotted(const KXString& name) noexcept
 
 PropertyCatalogueRange PropertyCatalogue() noexcept
 {
-    return {std::begin(g_catalogue), std::end(g_catalogue)};
+    return {g_catalogue.data(), g_catalogue.data() + g_catalogue.size()};
 }
 
 const PropertyEntry* FindProperty(const KXString& name) noexcept

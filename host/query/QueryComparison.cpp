@@ -36,6 +36,11 @@ KXString OperatorName(SearchOperatorId id)
     return FromAscii(DescribeOperator(id).name);
 }
 
+KXString ConnectiveWord(SearchConnectiveId id)
+{
+    return FromAscii(DescribeConnective(id).word);
+}
+
 [[noreturn]] void FailLiteral(const QueryToken& name, const QueryToken& literal, const KXString& expected)
 {
     FailAt(literal.position, FromAscii("expected ") + expected + FromAscii(" for ") + name.text +
@@ -49,42 +54,23 @@ KXString OperatorName(SearchOperatorId id)
 
 // A date or a duration literal names a span [first, end), and so may the value: a tag that says only 1999
 // holds the whole year, from its first tick (under key) to its last (under lastKey; the same key for a
-// moment or a duration). "=" is the value's span inside the literal's, "<" all of it before, ">" all of it
-// after; "!=" is every value that "=" does not find. So 1999 is "= 1999" and "< 2000", not "= 1999-01-01".
+// moment or a duration). The operator's row says how it compares spans (SpanForm), so 1999 is "= 1999" and
+// "< 2000", not "= 1999-01-01".
 size_t AddSpanComparison(QueryTree* tree, const KXString& key, const KXString& lastKey, SearchOperatorId id,
                          int64_t first, int64_t end, const QueryToken& op)
 {
-    const auto compare = [&](const KXString& of, SearchOperatorId symbol, int64_t value) {
-        return AddComparisonNode(tree, OperatorName(symbol), of, Decimal(value));
+    const SpanForm& form = DescribeOperator(id).span;
+    // The operator checks let no other operator reach a span.
+    if (form.count == 0) {
+        FailAt(op.position, FromAscii("the operator ") + Quoted(op.text) + FromAscii(" does not compare a span"));
+    }
+    const auto add = [&](const SpanTest& test) {
+        return AddComparisonNode(tree, OperatorName(test.op), test.side == SpanSide::First ? key : lastKey,
+                                 Decimal(test.bound == SpanBound::Start ? first : end));
     };
-    switch (id) {
-    case SearchOperatorId::Less: return compare(lastKey, SearchOperatorId::Less, first);
-    case SearchOperatorId::LessOrEqual: return compare(lastKey, SearchOperatorId::Less, end);
-    case SearchOperatorId::Greater: return compare(key, SearchOperatorId::GreaterOrEqual, end);
-    case SearchOperatorId::GreaterOrEqual: return compare(key, SearchOperatorId::GreaterOrEqual, first);
-    case SearchOperatorId::Equal: {
-        const size_t from = compare(key, SearchOperatorId::GreaterOrEqual, first);
-        return AddLogicalNode(tree, FromAscii("and"), from, compare(lastKey, SearchOperatorId::Less, end));
-    }
-    case SearchOperatorId::NotEqual: {
-        const size_t before = compare(key, SearchOperatorId::Less, first);
-        return AddLogicalNode(tree, FromAscii("or"), before, compare(lastKey, SearchOperatorId::GreaterOrEqual, end));
-    }
-    // The operator checks let none of these reach a span.
-    case SearchOperatorId::Contains:
-    case SearchOperatorId::DoesNotContain:
-    case SearchOperatorId::DerivedFrom:
-    case SearchOperatorId::Exists:
-    case SearchOperatorId::NotEmpty:
-    case SearchOperatorId::Not:
-    case SearchOperatorId::MatchFull:
-    case SearchOperatorId::MatchFullPrefix:
-    case SearchOperatorId::MatchToken:
-    case SearchOperatorId::MatchTokenPrefix:
-    case SearchOperatorId::MatchPhrase:
-    case SearchOperatorId::MatchPhrasePrefix: break;
-    }
-    FailAt(op.position, FromAscii("the operator ") + Quoted(op.text) + FromAscii(" does not compare a span"));
+    const size_t node = add(form.tests[0]);
+    if (form.count == 1) return node;
+    return AddLogicalNode(tree, ConnectiveWord(form.join), node, add(form.tests[1]));
 }
 
 // The literal as the property's value type reads it: whole numbers in decimal.
@@ -194,7 +180,7 @@ size_t AddNameEquals(QueryTree* tree, const KXString& key, const WildcardPattern
     const size_t from = AddComparisonNode(tree, OperatorName(SearchOperatorId::GreaterOrEqual), key, pattern.text);
     const size_t below =
         AddComparisonNode(tree, OperatorName(SearchOperatorId::Less), key, pattern.text + KXString(1, AfterEveryUnit));
-    return AddLogicalNode(tree, FromAscii("and"), from, below);
+    return AddLogicalNode(tree, ConnectiveWord(SearchConnectiveId::And), from, below);
 }
 
 size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name, const QueryToken& op,
@@ -338,7 +324,7 @@ size_t AddSearchTerm(QueryTree* tree, const QueryToken& literal)
     if (pattern.form == WildcardForm::Everything) return name;
     const size_t tags =
         AddContains(tree, FromAscii(kDefaultFieldsKey), pattern, literal.text, QueryTermOrigin::BareWord);
-    return AddLogicalNode(tree, FromAscii("or"), name, tags);
+    return AddLogicalNode(tree, ConnectiveWord(SearchConnectiveId::Or), name, tags);
 }
 
 size_t AddPresenceComparison(QueryTree* tree, const PropertyEntry& property)

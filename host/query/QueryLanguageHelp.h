@@ -4,5 +4,7 @@
 // page (packaging/cli-docs) an indented "TERM  text" line, two spaces or more
 // apart, starts a tagged paragraph that more deeply indented lines continue.
 #pragma once
+#include <string>
 
-const char* QueryLanguageHelpText() noexcept;
+// The comparison operators come from the operator table (SearchOperatorTable.h).
+const std::string& QueryLanguageHelpText();

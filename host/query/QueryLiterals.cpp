@@ -1,6 +1,6 @@
 #include "QueryLiterals.h"
 #include <cmath>
-#include "LocalTime.h"
+#include "host/time/LocalTime.h"
 
 namespace {
 

@@ -54,7 +54,8 @@ void NegateQuery(QueryTree* tree, size_t root, size_t position)
             NegateComparison(&node, position);
             continue;
         }
-        node.text = FromAscii(EqualsAsciiIgnoringCase(node.text, "and") ? "or" : "and");
+        const SearchConnectiveDescriptor* connective = FindConnectiveNamed(node.text.data(), node.text.size());
+        if (connective != nullptr) node.text = FromAscii(DescribeConnective(connective->opposite).word);
         pending.push_back(node.left);
         pending.push_back(node.right);
     }

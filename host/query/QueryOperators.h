@@ -1,8 +1,8 @@
-// Which of the plug-in's operators (evaluation/SearchOperatorTable.h) a
+// Which of the plug-in's operators (interfaces/SearchOperatorTable.h) a
 // comparison may name, and which of them each kind of property takes.
 #pragma once
 #include "PropertyCatalogue.h"
-#include "evaluation/SearchOperatorTable.h"
+#include "SearchOperatorTable.h"
 #include "text/CodeUnit.h"
 
 enum class OperatorCheck

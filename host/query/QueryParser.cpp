@@ -12,7 +12,7 @@
 
 namespace {
 
-const char ImplicitJoin[] = "and";
+const char* const ImplicitJoin = DescribeConnective(SearchConnectiveId::And).word;
 
 bool IsWord(const QueryToken& token, const char* word) noexcept
 {
@@ -26,9 +26,14 @@ bool IsLiteralWord(const QueryToken& token, const char* word) noexcept
            EqualsAsciiIgnoringCase(token.text, word);
 }
 
+bool IsConnective(const QueryToken& token, SearchConnectiveId id) noexcept
+{
+    return IsWord(token, DescribeConnective(id).word);
+}
+
 bool IsLogicalWord(const QueryToken& token) noexcept
 {
-    return IsWord(token, "and") || IsWord(token, "or");
+    return token.kind == QueryTokenKind::Word && FindConnectiveNamed(token.text.data(), token.text.size()) != nullptr;
 }
 
 // "not", "!" and a word's leading "-" negate the term after them.
@@ -42,8 +47,9 @@ bool IsNegation(const QueryToken& token) noexcept
 const char* JoinMeant(const QueryToken& token) noexcept
 {
     if (token.kind != QueryTokenKind::Word) return nullptr;
-    if (token.text.find(FromAscii("&&")) != KXString::npos) return "and";
-    if (token.text.find(static_cast<KXCHAR>('|')) != KXString::npos) return "or";
+    for (const SearchConnectiveDescriptor& connective : kSearchConnectives) {
+        if (token.text.find(FromAscii(connective.symbol)) != KXString::npos) return connective.word;
+    }
     return nullptr;
 }
 
@@ -123,7 +129,7 @@ private:
     size_t ParseOr(size_t depth)
     {
         size_t left = ParseAnd(depth);
-        while (IsWord(Current(), "or")) {
+        while (IsConnective(Current(), SearchConnectiveId::Or)) {
             KXString word = Take().text;
             const size_t right = ParseAnd(depth);
             left = AddLogicalNode(m_tree, std::move(word), left, right);
@@ -137,7 +143,7 @@ private:
         size_t left = ParseUnary(depth);
         while (true) {
             KXString word = FromAscii(ImplicitJoin);
-            const bool written = IsWord(Current(), "and");
+            const bool written = IsConnective(Current(), SearchConnectiveId::And);
             if (written) word = Take().text;
             else if (!StartsPrimary(Current())) break;
             const QueryToken& next = Current();
@@ -337,7 +343,7 @@ private:
     void ExpectJoinOrEnd(size_t depth)
     {
         const QueryToken& token = Current();
-        if (token.kind == QueryTokenKind::End || IsWord(token, "or")) return;
+        if (token.kind == QueryTokenKind::End || IsConnective(token, SearchConnectiveId::Or)) return;
         if (depth > 0 && token.kind == QueryTokenKind::CloseParen) return;
         FailExpected(depth > 0 ? "\"and\", \"or\", a search term or \")\""
                                : "\"and\", \"or\", a search term or the end of the query");

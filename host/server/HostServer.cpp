@@ -5,7 +5,7 @@
 #include "HostClassTable.h"
 #include "HostServerResources.h"
 #include "KXTraceLogger.h"
-#include "ThreadBlockCache.h"
+#include "host/dataservices/ThreadBlockCache.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/RegistryCalls.h"

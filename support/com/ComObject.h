@@ -252,7 +252,6 @@ template <class T, const CLSID* pclsid>
 class CComCoClass
 {
 public:
-    static const CLSID& WINAPI GetObjectCLSID() noexcept { return *pclsid; }
     static HRESULT WINAPI CreateInstance(IUnknown* outer, REFIID iid, void** ppv) noexcept
     {
         if (ppv == nullptr) return E_POINTER;

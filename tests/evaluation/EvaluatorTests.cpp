@@ -5,7 +5,7 @@
 #include <vector>
 #include "EvaluationFixtures.h"
 #include "evaluation/KXSearchASTEvaluator.h"
-#include "evaluation/SearchOperatorTable.h"
+#include "SearchOperatorTable.h"
 #include "evaluation/SearchOperators.h"
 #include "KXValues.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 #include "FuzzText.h"
-#include "evaluation/SearchOperatorTable.h"
+#include "SearchOperatorTable.h"
 #include "host/query/AsciiText.h"
 #include "host/query/QueryLexer.h"
 #include "host/query/QueryOperators.h"

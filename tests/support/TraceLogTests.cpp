@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "support/TraceLog.h"
+#include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/TraceMessages.h"
 #include "tests/common/RecordingLogger.h"
 
 using kx::test::LoggerCall;

@@ -13,7 +13,7 @@
 #include <wrl/client.h>
 #include "host/logger/KXHostTraceLogger.h"
 #include "host/server/HostRegistration.h"
-#include "support/TraceLog.h"
+#include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/TraceMessages.h"
 #include "BenchmarkTimer.h"
 
 using Microsoft::WRL::ComPtr;

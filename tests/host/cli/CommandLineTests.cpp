@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include "CommandLine.h"
 #include "HelpText.h"
+#include "OptionTable.h"
 #include "OutputStream.h"
 #include "UnixPaths.h"
 
@@ -87,6 +89,19 @@ TEST(CommandLineTest, ReadmeListsTheOptionsOfHelp)
     const size_t end = text.str().find("```\n", start + marker.size());
     EXPECT_EQ(ToUtf8(OptionLines(L"the current folder")),
               text.str().substr(start + marker.size(), end - start - marker.size()));
+}
+
+// A reused letter or name would silently shadow the later row (a second -c once hid --count).
+TEST(CommandLineTest, OptionLettersAndNamesAreUnique)
+{
+    std::set<wchar_t> letters;
+    std::set<std::wstring> names;
+    for (const OptionRow& row : OptionRows()) {
+        EXPECT_TRUE(names.insert(row.longName).second) << ToUtf8(row.longName);
+        if (row.shortName != 0) {
+            EXPECT_TRUE(letters.insert(row.shortName).second) << ToUtf8(row.longName);
+        }
+    }
 }
 
 // The launchers name the current folder unless the caller named another; a page made without one says no more.

@@ -2,7 +2,7 @@
 #include "ResultFormat.h"
 #include "ResultValues.h"
 #include "UnixPaths.h"
-#include "host/query/LocalTime.h"
+#include "host/time/LocalTime.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "dataservices/FileOpenFailures.h"
 #include "host/logger/TraceLoggerState.h"
 #include "support/TraceLog.h"
-#include "support/TraceMessages.h"
+#include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/TraceMessages.h"
 #include "support/UniqueResource.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "MediaTestSupport.h"
 #include <shlwapi.h>
 #include <gtest/gtest.h>
-#include "host/query/LocalTime.h"
+#include "host/time/LocalTime.h"
 #include "support/UniqueResource.h"
 
 using Microsoft::WRL::ComPtr;

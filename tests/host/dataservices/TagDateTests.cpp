@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "MediaTestSupport.h"
 #include "host/dataservices/TagDate.h"
-#include "host/query/LocalTime.h"
+#include "host/time/LocalTime.h"
 
 using mediatest::TokyoTicks;
 

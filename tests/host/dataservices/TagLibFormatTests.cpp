@@ -2,6 +2,8 @@
 // TagLib's own test data is copied and tagged by TagLib, then read back
 // through the registry from a stream.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
 #include <taglib/apetag.h>
 #include <taglib/asffile.h>
 #include <taglib/fileref.h>
@@ -13,6 +15,7 @@
 #include <taglib/wavfile.h>
 #include "MediaTestSupport.h"
 #include "KXPropertyKeys.h"
+#include "host/dataservices/MediaFormatReaders.h"
 #include "support/UniqueResource.h"
 
 using namespace mediatest;
@@ -21,7 +24,7 @@ namespace {
 
 struct FormatFixture
 {
-    const wchar_t* source; // in TagLib's test data
+    const wchar_t* source; // in TagLib's test data; null for a bare ID3v2 tag made by TagLib
     const wchar_t* target; // the copy's name
     const wchar_t* format;
     // What the artist reads back as; null for tracker modules, which hold a
@@ -50,6 +53,7 @@ const FormatFixture kFixtures[] = {
     {L"test.s3m", L"fixture.s3m", L"S3M", nullptr},
     {L"test.it", L"fixture.it", L"IT", nullptr},
     {L"test.xm", L"fixture.xm", L"XM", nullptr},
+    {nullptr, L"fixture.id3", L"ID3v2", kTwoArtists},
 };
 
 std::wstring CopyFixture(const TemporaryFolder& folder, const wchar_t* source, const wchar_t* target)
@@ -60,10 +64,8 @@ std::wstring CopyFixture(const TemporaryFolder& folder, const wchar_t* source, c
 }
 
 // Two artists as two values of the tag, not one joined text.
-void TagWithTagLib(const std::wstring& path)
+TagLib::PropertyMap FixtureTags()
 {
-    TagLib::FileRef file(path.c_str());
-    ASSERT_FALSE(file.isNull());
     TagLib::PropertyMap tags;
     tags.insert("TITLE", TagLib::StringList(TagLib::String(L"Fixture Títle")));
     TagLib::StringList artists;
@@ -71,7 +73,14 @@ void TagWithTagLib(const std::wstring& path)
     artists.append(TagLib::String(L"Alan Turing"));
     tags.insert("ARTIST", artists);
     tags.insert("ALBUM", TagLib::StringList(TagLib::String(L"Fixture Album")));
-    file.file()->setProperties(tags);
+    return tags;
+}
+
+void TagWithTagLib(const std::wstring& path)
+{
+    TagLib::FileRef file(path.c_str());
+    ASSERT_FALSE(file.isNull());
+    file.file()->setProperties(FixtureTags());
     ASSERT_TRUE(file.save());
 }
 
@@ -137,15 +146,41 @@ void WriteBytes(const std::wstring& path, const Bytes& bytes)
     EXPECT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
 }
 
+// The fixture's file in folder, tagged by TagLib with FixtureTags.
+std::wstring MakeFixture(const TemporaryFolder& folder, const FormatFixture& fixture)
+{
+    if (fixture.source == nullptr) {
+        const std::wstring path = folder.Path() + L"\\" + fixture.target;
+        TagLib::ID3v2::Tag tag;
+        tag.setProperties(FixtureTags());
+        Bytes bytes;
+        Append(bytes, tag.render());
+        WriteBytes(path, bytes);
+        return path;
+    }
+    const std::wstring path = CopyFixture(folder, fixture.source, fixture.target);
+    TagWithTagLib(path);
+    return path;
+}
+
 } // namespace
+
+TEST(TagLibFormats, EveryFormatRowHasAFixture)
+{
+    for (size_t index = 0; index < MediaFormatCount(); ++index) {
+        const std::wstring name = GetMediaFormat(index).name;
+        const auto fixture = std::find_if(std::begin(kFixtures), std::end(kFixtures),
+                                          [&](const FormatFixture& row) { return name == row.format; });
+        EXPECT_NE(std::end(kFixtures), fixture) << std::string(name.begin(), name.end());
+    }
+}
 
 TEST(TagLibFormats, EveryFormatGivesTitleAndEachArtist)
 {
     TemporaryFolder folder;
     for (const FormatFixture& fixture : kFixtures) {
         SCOPED_TRACE(std::string(fixture.target, fixture.target + wcslen(fixture.target)));
-        const std::wstring path = CopyFixture(folder, fixture.source, fixture.target);
-        TagWithTagLib(path);
+        const std::wstring path = MakeFixture(folder, fixture);
 
         const ReadOutcome read = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, read.hr);

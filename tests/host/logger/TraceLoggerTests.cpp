@@ -10,7 +10,7 @@
 #include <wrl/client.h>
 #include "host/logger/KXHostTraceLogger.h"
 #include "host/logger/TraceRecordFormat.h"
-#include "support/TraceLog.h"
+#include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/TraceMessages.h"
 #include "support/ScopedComApartment.h"
 #include "support/UniqueResource.h"
 #include "support/com/ClassObjectRegistration.h"

@@ -7,52 +7,34 @@
 #include <string>
 #include <vector>
 #include "QueryTreeText.h"
+#include "tests/common/MarkdownTable.h"
 #include "host/query/PropertyCatalogue.h"
 #include "host/query/QueryLanguageHelp.h"
 #include "host/query/QueryParser.h"
+#include "SearchOperatorTable.h"
 
 namespace {
 
-using Cells = std::vector<std::string>;
+using markdown::Cells;
+using markdown::TableAfter;
 
-std::string ReadHostReadme()
+// A file of the clone, by its path below the top folder.
+std::string ReadSource(const char* path)
 {
 #ifdef _WIN32
     // Wine reaches the Linux file system through drive Z:.
-    std::ifstream file("Z:" KX_SOURCE_DIR "/host/README.md", std::ios::binary);
+    std::ifstream file("Z:" KX_SOURCE_DIR + std::string(path), std::ios::binary);
 #else
-    std::ifstream file(KX_SOURCE_DIR "/host/README.md", std::ios::binary);
+    std::ifstream file(KX_SOURCE_DIR + std::string(path), std::ios::binary);
 #endif
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-std::string Trim(const std::string& text)
+std::string ReadHostReadme()
 {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The body rows of the first table after the heading line, each split into its cells.
-std::vector<Cells> TableAfter(const std::string& readme, const std::string& heading)
-{
-    std::vector<Cells> rows;
-    size_t at = readme.find("\n" + heading + "\n");
-    if (at == std::string::npos) return rows;
-    at = readme.find("\n|", at);
-    std::istringstream lines(readme.substr(at + 1));
-    std::string line;
-    for (size_t index = 0; std::getline(lines, line) && !line.empty() && line[0] == '|'; ++index) {
-        if (index < 2) continue; // the heading row and the separator
-        Cells cells;
-        std::istringstream parts(line.substr(1));
-        std::string cell;
-        while (std::getline(parts, cell, '|')) cells.push_back(Trim(cell));
-        rows.push_back(cells);
-    }
-    return rows;
+    return ReadSource("/host/README.md");
 }
 
 // `text` without its backticks.
@@ -160,4 +142,60 @@ TEST(DocumentedQueries, QueryLanguageHelpFitsTheHelpAndTheManPage)
     EXPECT_GT(lines, 1u);
 }
 
+// The quoted texts of the grammar production that starts with "//   name", up to the next production, but
+// for its remarks.
+std::vector<std::string> GrammarWords(const std::string& idl, const std::string& name)
+{
+    std::vector<std::string> words;
+    const size_t start = idl.find("//   " + name + " ");
+    EXPECT_NE(std::string::npos, start) << name;
+    if (start == std::string::npos) return words;
+    size_t end = idl.find("\n//   ", start + 1);
+    while (end != std::string::npos && idl.compare(end + 6, 1, " ") == 0) end = idl.find("\n//   ", end + 1);
+    // The remarks in parentheses quote texts of their own.
+    std::string production;
+    int depth = 0;
+    for (const char c : idl.substr(start, end - start)) {
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (depth == 0 && c != ')') production += c;
+    }
+    for (size_t open = production.find('"'); open != std::string::npos;) {
+        const size_t close = production.find('"', open + 1);
+        words.push_back(production.substr(open + 1, close - open - 1));
+        open = production.find('"', close + 1);
+    }
+    return words;
+}
+
 } // namespace
+
+// The IDL's grammar names every operator the plug-in answers and every logical word, as the tables do.
+TEST(DocumentedQueries, SyntaxGrammarIsTheOperatorTable)
+{
+    const std::string idl = ReadSource("/interfaces/KXSearchSyntax.idl");
+    std::vector<std::string> operators;
+    for (const SearchOperatorDescriptor& op : kSearchOperators) {
+        if (op.support == SearchOperatorSupport::Answered) operators.push_back(op.name);
+    }
+    EXPECT_EQ(operators, GrammarWords(idl, "operator"));
+    std::vector<std::string> connectives;
+    for (const SearchConnectiveDescriptor& connective : kSearchConnectives) connectives.push_back(connective.word);
+    EXPECT_EQ(connectives, GrammarWords(idl, "logical"));
+}
+
+// --help (and so the man page) names every operator a query may write and every logical word.
+TEST(DocumentedQueries, QueryLanguageHelpNamesEveryOperator)
+{
+    const std::string help = QueryLanguageHelpText();
+    for (const SearchOperatorDescriptor& op : kSearchOperators) {
+        if (op.support != SearchOperatorSupport::Answered) continue;
+        const std::string name = op.name;
+        const bool named = help.find(" " + name + ",") != std::string::npos ||
+                           help.find(" " + name + ";") != std::string::npos ||
+                           help.find(" " + name + ")") != std::string::npos;
+        EXPECT_TRUE(named) << name;
+    }
+    for (const SearchConnectiveDescriptor& connective : kSearchConnectives) {
+        EXPECT_NE(std::string::npos, help.find("\"" + std::string(connective.word) + "\"")) << connective.word;
+    }
+}

@@ -3,7 +3,7 @@
 // 03:00 local time.
 #include <gtest/gtest.h>
 #include "QueryTreeText.h"
-#include "host/query/LocalTime.h"
+#include "host/time/LocalTime.h"
 #include "host/query/QueryLiterals.h"
 
 namespace {

@@ -31,16 +31,15 @@ std::wstring WineUnixForm(const std::wstring& folderPrefix)
     static const auto toUnix = reinterpret_cast<UnixFromDos>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (toUnix == nullptr) return {};
-    char* unixPath = toUnix(folderPrefix.c_str());
-    if (unixPath == nullptr) return {};
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, unixPath, -1, nullptr, 0);
+    const kx::UniqueProcessHeapPtr<char> unixPath(toUnix(folderPrefix.c_str()));
+    if (!unixPath) return {};
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, unixPath.Get(), -1, nullptr, 0);
     std::wstring form(kUnixFormPrefix.substr(0, kUnixFormPrefix.size() - 1)); // the Linux path brings the backslash
     const size_t start = form.size();
     if (length > 1) {
         form.resize(start + static_cast<size_t>(length) - 1);
-        ::MultiByteToWideChar(CP_UTF8, 0, unixPath, -1, form.data() + start, length);
+        ::MultiByteToWideChar(CP_UTF8, 0, unixPath.Get(), -1, form.data() + start, length);
     }
-    ::HeapFree(::GetProcessHeap(), 0, unixPath);
     for (size_t i = start; i < form.size(); ++i) {
         if (form[i] == L'/') form[i] = L'\\';
     }

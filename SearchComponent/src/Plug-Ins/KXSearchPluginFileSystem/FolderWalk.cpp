@@ -12,7 +12,7 @@
 #include "support/BstrAllocation.h"
 #include "support/HResult.h"
 #include "support/LongPathForm.h"
-#include "support/TraceLog.h"
+#include "TraceMessages.h"
 
 using Microsoft::WRL::ComPtr;
 

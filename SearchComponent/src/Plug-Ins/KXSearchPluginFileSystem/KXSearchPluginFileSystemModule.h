@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 #include "resource.h"
-#include "support/ComErrorDescription.h"
+#include "ComErrorDescription.h"
 #include "support/com/AtlDllModule.h"
 
 class CKXSearchPluginFileSystemModule final : public CAtlDllModuleT<CKXSearchPluginFileSystemModule>

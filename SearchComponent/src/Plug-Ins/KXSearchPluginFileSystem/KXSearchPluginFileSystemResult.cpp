@@ -4,7 +4,7 @@
 #include "KXSearchQueryResultDirectoryAccessor.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
-#include "support/TraceLog.h"
+#include "TraceMessages.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -7,7 +7,7 @@
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/InlineBstr.h"
-#include "support/TraceLog.h"
+#include "TraceMessages.h"
 
 using Microsoft::WRL::ComPtr;
 

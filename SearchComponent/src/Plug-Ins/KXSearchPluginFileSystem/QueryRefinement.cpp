@@ -6,7 +6,7 @@
 #include "KXSearchPluginFileSystemResult.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
-#include "support/TraceLog.h"
+#include "TraceMessages.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "support/ComErrorDescription.h"
+#include "ComErrorDescription.h"
 
 namespace {
 

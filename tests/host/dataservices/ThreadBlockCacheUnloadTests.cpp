@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include "host/server/ThreadBlockCache.h"
+#include "host/dataservices/ThreadBlockCache.h"
 
 namespace {
 

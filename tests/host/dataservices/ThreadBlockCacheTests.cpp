@@ -6,7 +6,7 @@
 #include <malloc.h>
 #include <thread>
 #include <vector>
-#include "host/server/ThreadBlockCache.h"
+#include "host/dataservices/ThreadBlockCache.h"
 
 namespace {
 

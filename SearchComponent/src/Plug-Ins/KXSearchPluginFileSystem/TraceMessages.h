@@ -1,15 +1,8 @@
 // Every trace message of the plug-in, with the source file and line that the
 // logger receives as part of the record.
 #pragma once
-#include "TraceLevel.h"
-
-struct TraceMessage
-{
-    TraceLevel level;
-    const wchar_t* format;
-    const wchar_t* sourcePath;
-    long line;
-};
+#include <type_traits>
+#include "support/TraceLog.h"
 
 inline constexpr const wchar_t* kTraceModuleName = L"KXSearchPluginFileSystem";
 
@@ -44,3 +37,23 @@ inline constexpr TraceMessage GetObjectWithoutFactory{
 
 #undef KX_HANDLE_SOURCE
 #undef KX_RESULT_SOURCE
+
+// The trace statement: the message goes out under the module name
+// "KXSearchPluginFileSystem", formatted only when its level is enabled.
+template <class... Args>
+void TraceStatement(const TraceMessage& message, Args... args)
+{
+    // The arguments travel through "...": only what %s and %d can take.
+    static_assert(
+        ((std::is_convertible_v<Args, const wchar_t*> || (std::is_integral_v<Args> && sizeof(Args) <= sizeof(int))) &&
+         ...),
+        "trace arguments are UTF-16 strings or 32-bit integers");
+    CTraceLog log(kTraceModuleName);
+    if (!log.IsEnabled(message.level)) return;
+    if constexpr (sizeof...(Args) == 0) {
+        log.Write(message.level, message.format, message.sourcePath, message.line);
+    } else {
+        const kx::UniqueBstr text(FormatBstr(message.format, args...));
+        log.Write(message.level, text.Get(), message.sourcePath, message.line);
+    }
+}
