@@ -98,7 +98,8 @@ wait "$pty_holder" 2>/dev/null
 # (they were left running for ever, about 150 MB per kill).
 "$root/scripts/wine" --start-server
 read -r _ server _ <"$prefix/.kx-server"
-kx_prefix_processes | grep -qvx "$server" || fail "no services run beside the server"
+services="$(kx_prefix_processes | grep -vx "$server")"
+[ -n "$services" ] || fail "no services run beside the server"
 kill -KILL "$server"
 await no_prefix_process || fail "after the server was killed: $(kx_prefix_processes | xargs) still run"
 
