@@ -27,6 +27,11 @@ KX_PROPERTY_KEY(kSearchPropertyTitle, "KXSEARCH.Property.Title")
 KX_PROPERTY_KEY(kSearchPropertyCreator, "KXSEARCH.Property.Creator")
 KX_PROPERTY_KEY(kSearchPropertyFileName, "KXSEARCH.Property.FileName")
 
+// kxsearch's own properties, answered from each result's path after the plug-in's wider query (the plug-in
+// knows neither: a tree that names them finds nothing).
+KX_PROPERTY_KEY(kHostPropertyPath, "KXSEARCH.Property.Path")
+KX_PROPERTY_KEY(kHostPropertyExtension, "KXSEARCH.Property.Extension")
+
 // The metadata keys of the reference host's data services, with the type of
 // their values (KXValues.idl). Tags: String unless named otherwise.
 KX_PROPERTY_KEY(kMetaDataTitle, "KXDS.MetaData.Title")
@@ -53,6 +58,10 @@ KX_PROPERTY_KEY(kMetaDataChannels, "KXDS.MetaData.Channels")           // Long
 // Of every file, media or not.
 KX_PROPERTY_KEY(kMetaDataSize, "KXDS.MetaData.Size")         // Int64: bytes
 KX_PROPERTY_KEY(kMetaDataModified, "KXDS.MetaData.Modified") // Int64: 100 ns ticks since 1601 UTC
+
+// Between the several values of one tag (two artists) in the one String a key holds, so that "contains"
+// finds each of them; the query language splits on it for "=".
+KX_PROPERTY_KEY(kValueSeparator, "; ")
 
 #undef KX_PROPERTY_KEY
 

@@ -66,6 +66,9 @@ struct PropertyEntry
     // tick under key; null where the value is a moment.
     const char* lastTickKey = nullptr;
     PropertyListing listing = PropertyListing::Listed;
+    // What people also call it ("length", "time"): "did you mean" offers the property for these words and
+    // for names close to them.
+    const char* alsoCalled[4] = {};
 };
 
 #define KX_KEY(name) name##A, name
@@ -88,6 +91,28 @@ inline constexpr PropertyEntry kPropertyTable[] = {
      "",
      "the file's name with its extension",
      "name contains .flac"},
+    {KX_KEY(kHostPropertyExtension),
+     KXValueType::None,
+     {},
+     {"ext", "extension"},
+     PropertyKind::Text,
+     "",
+     "the file name's extension, after its last dot (none for .profile); ext:flac is ext = flac",
+     "ext = flac",
+     nullptr,
+     PropertyListing::Listed,
+     {"suffix", "type"}},
+    {KX_KEY(kHostPropertyPath),
+     KXValueType::None,
+     {},
+     {"path"},
+     PropertyKind::Text,
+     "",
+     "the file's path as kxsearch prints it, folders included",
+     "path contains radiohead",
+     nullptr,
+     PropertyListing::Listed,
+     {"folder", "directory", "dir", "fullpath"}},
     {KX_KEY(kSearchPropertyTitle),
      KXValueType::None,
      {},
@@ -246,7 +271,10 @@ inline constexpr PropertyEntry kPropertyTable[] = {
      PropertyKind::Duration,
      "ms",
      "the length; written 90 (a bare number is seconds), 1m30s, 2:00 or 1h",
-     "duration > 2:30"},
+     "duration > 2:30",
+     nullptr,
+     PropertyListing::Listed,
+     {"length", "time", "playtime", "runtime"}},
     {KX_KEY(kMetaDataBitrate),
      KXValueType::Long,
      {},

@@ -1,6 +1,7 @@
 #include "CliQuerySink.h"
 #include <string>
 #include "OutputStream.h"
+#include "ResultCandidate.h"
 #include "ResultFormat.h"
 #include "StatusLine.h"
 #include "TraceDisplay.h"
@@ -31,9 +32,11 @@ std::string ShownPathBytes(const std::wstring& windowsPath, const std::wstring& 
 
 } // namespace
 
-HRESULT CKXSearchCliQuerySink::Initialize(const ResultPrinting* printing, bool showProgress, bool showEntries) noexcept
+HRESULT CKXSearchCliQuerySink::Initialize(const ResultPrinting* printing, ResultChecks checks, bool showProgress,
+                                          bool showEntries) noexcept
 {
     m_printing = printing;
+    m_checks = std::move(checks);
     m_showProgress = showProgress;
     m_showEntries = showEntries;
     m_traceQueriesAtStart = TraceLevelQueries();
@@ -56,6 +59,11 @@ STDMETHODIMP CKXSearchCliQuerySink::OnResult(IKXSearchQueryResult* result) noexc
     RETURN_HR_IF_NULL(E_POINTER, result);
     // Results that come while the stop is on its way are not shown.
     if (m_stopReason != StopReason::None) return S_OK;
+    if (!m_checks.queries.empty()) {
+        bool matches = false;
+        RETURN_IF_FAILED(CheckResult(result, &matches));
+        if (!matches) return S_OK;
+    }
     ::InterlockedIncrement(&m_resultCount);
     if (m_printing != nullptr && !m_printing->countOnly) RETURN_IF_FAILED(PrintResult(result));
     const OutputStream::Status output = StandardOutput().State();
@@ -87,6 +95,21 @@ HRESULT CKXSearchCliQuerySink::PrintResult(IKXSearchQueryResult* result) noexcep
         }
         LiveStatusLine().BeforeResult();
         StandardOutput().WriteBytes(FormatResultLine(m_printing->format, fields, m_printing->nulTerminated));
+        return S_OK;
+    });
+}
+
+HRESULT CKXSearchCliQuerySink::CheckResult(IKXSearchQueryResult* result, bool* matches) noexcept
+{
+    return kx::GuardedCall([&]() -> HRESULT {
+        kx::UniqueBstr path;
+        kx::UniqueBstr name;
+        RETURN_IF_FAILED(result->GetPath(path.Receive()));
+        RETURN_IF_FAILED(result->GetName(name.Receive()));
+        const std::wstring shownPath =
+            FromUtf8ForDisplay(ShownPathBytes(ToWString(path), ToWString(name), m_checks.unixPaths));
+        ResultCandidate candidate(result, ToWString(name), shownPath);
+        *matches = ResultMatches(m_checks.queries, candidate);
         return S_OK;
     });
 }

@@ -8,6 +8,7 @@
 #include "KXSearchQuery.h"
 #include "CommandLine.h"
 #include "ResultValues.h"
+#include "host/query/QueryMatch.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
@@ -19,6 +20,14 @@ struct ResultPrinting
     bool countOnly = false;           // counted, not printed
     std::vector<DisplayField> fields; // long and json
     unsigned long maxResults = 0;     // 0: no limit
+};
+
+// The queries every result must satisfy before it is counted: those whose plug-in tree was wider than the
+// query (host/query/QueryWidening.h).
+struct ResultChecks
+{
+    std::vector<const QueryMatcher*> queries;
+    bool unixPaths = false; // the path property is the path as printed
 };
 
 // Why the sink wants the run stopped before its end.
@@ -41,7 +50,9 @@ public:
 
     // printing null: results are counted, not printed. showEntries: the live
     // count also shows the entries the walk has tested.
-    HRESULT Initialize(const ResultPrinting* printing, bool showProgress, bool showEntries) noexcept;
+    // checks: the queries each result is checked against (none when empty).
+    HRESULT Initialize(const ResultPrinting* printing, ResultChecks checks, bool showProgress,
+                       bool showEntries) noexcept;
 
     // Signalled once the run has ended (Completed or Aborted).
     HANDLE RunEndedEvent() const noexcept { return m_runEnded.Get(); }
@@ -61,10 +72,12 @@ public:
 
 private:
     HRESULT PrintResult(IKXSearchQueryResult* result) noexcept;
+    HRESULT CheckResult(IKXSearchQueryResult* result, bool* matches) noexcept;
     void WantStop(StopReason reason) noexcept;
     long EntriesSeen() const noexcept;
 
     const ResultPrinting* m_printing = nullptr;
+    ResultChecks m_checks;
     bool m_showProgress = false;
     bool m_showEntries = false;
     long m_traceQueriesAtStart = 0;

@@ -52,27 +52,16 @@ std::wstring TypeName(IKXValue* value)
     return std::wstring(name.Get(), ::SysStringLen(name.Get()));
 }
 
-bool ReadInt64(IKXValue* value, LONGLONG* number)
-{
-    ComPtr<IKXInt64Value> wide;
-    if (SUCCEEDED(value->QueryInterface(IID_PPV_ARGS(&wide)))) return SUCCEEDED(wide->Get(number));
-    ComPtr<IKXLongValue> narrow;
-    long small = 0;
-    if (FAILED(value->QueryInterface(IID_PPV_ARGS(&narrow))) || FAILED(narrow->Get(&small))) return false;
-    *number = small;
-    return true;
-}
-
 // Date values carry their ticks as the member "Ticks"; date keys of the
 // newer kind hold the ticks themselves.
 bool ReadTicks(IKXValue* value, LONGLONG* ticks)
 {
     ComPtr<IKXDateTimeValue> date;
-    if (FAILED(value->QueryInterface(IID_PPV_ARGS(&date)))) return ReadInt64(value, ticks);
+    if (FAILED(value->QueryInterface(IID_PPV_ARGS(&date)))) return ReadNumberValue(value, ticks);
     kx::UniqueBstr member(::SysAllocString(kDateTimeTicksMember));
     ComPtr<IKXValue> ticksValue;
     if (!member || FAILED(date->GetMember(member.Get(), &ticksValue)) || ticksValue == nullptr) return false;
-    return ReadInt64(ticksValue.Get(), ticks);
+    return ReadNumberValue(ticksValue.Get(), ticks);
 }
 
 ValueKind KindOfType(const std::wstring& typeName)
@@ -96,12 +85,12 @@ ResultValue DisplayValue(const DisplayField& field, IKXValue* value, IKXValue* l
     LONGLONG number = 0;
     switch (kind) {
     case ValueKind::DurationMilliseconds:
-        if (ReadInt64(value, &number)) shown.text = ToUtf8(FormatDuration(number));
+        if (ReadNumberValue(value, &number)) shown.text = ToUtf8(FormatDuration(number));
         return shown;
     case ValueKind::DateTime: {
         LONGLONG last = 0;
         if (!ReadTicks(value, &number)) return shown;
-        const bool period = lastValue != nullptr && ReadInt64(lastValue, &last);
+        const bool period = lastValue != nullptr && ReadNumberValue(lastValue, &last);
         shown.text = ToUtf8(period ? FormatTickPeriod(number, last) : FormatTicks(number));
         return shown;
     }
@@ -157,13 +146,6 @@ HRESULT ReadMetaDataOfFile(BSTR path, ComPtr<IKXCFMediaObjectMetaData>* metaData
     return S_OK;
 }
 
-HRESULT GetPropertyValue(IKXCFPropertyCollection* properties, const std::wstring& name, ComPtr<IKXValue>* value)
-{
-    kx::UniqueBstr key(::SysAllocStringLen(name.data(), static_cast<UINT>(name.size())));
-    RETURN_IF_NULL_ALLOC(key.Get());
-    return properties->GetProperty(key.Get(), value->ReleaseAndGetAddressOf());
-}
-
 // The local time of a moment, with the offset it was shown with: +09:00, -05:30.
 struct LocalMoment
 {
@@ -198,6 +180,33 @@ bool IsShownAsDate(LONGLONG ticks)
 }
 
 } // namespace
+
+bool ReadNumberValue(IKXValue* value, LONGLONG* number)
+{
+    ComPtr<IKXInt64Value> wide;
+    if (SUCCEEDED(value->QueryInterface(IID_PPV_ARGS(&wide)))) return SUCCEEDED(wide->Get(number));
+    ComPtr<IKXLongValue> narrow;
+    long small = 0;
+    if (FAILED(value->QueryInterface(IID_PPV_ARGS(&narrow))) || FAILED(narrow->Get(&small))) return false;
+    *number = small;
+    return true;
+}
+
+HRESULT MetaDataOfAnyResult(IKXSearchQueryResult* result, ComPtr<IKXCFMediaObjectMetaData>* metaData)
+{
+    RETURN_IF_FAILED(MetaDataOfResult(result, metaData));
+    if (*metaData != nullptr) return S_OK;
+    kx::UniqueBstr path;
+    RETURN_IF_FAILED(result->GetPath(path.Receive()));
+    return path ? ReadMetaDataOfFile(path.Get(), metaData) : S_FALSE;
+}
+
+HRESULT GetPropertyValue(IKXCFPropertyCollection* properties, const std::wstring& name, ComPtr<IKXValue>* value)
+{
+    kx::UniqueBstr key(::SysAllocStringLen(name.data(), static_cast<UINT>(name.size())));
+    RETURN_IF_NULL_ALLOC(key.Get());
+    return properties->GetProperty(key.Get(), value->ReleaseAndGetAddressOf());
+}
 
 bool FindDisplayField(const std::wstring& name, DisplayField* field)
 {
@@ -239,12 +248,7 @@ HRESULT ReadResultValues(IKXSearchQueryResult* result, const std::vector<Display
     return kx::GuardedCall([&]() -> HRESULT {
         values->clear();
         ComPtr<IKXCFMediaObjectMetaData> metaData;
-        RETURN_IF_FAILED(MetaDataOfResult(result, &metaData));
-        if (metaData == nullptr) {
-            kx::UniqueBstr path;
-            RETURN_IF_FAILED(result->GetPath(path.Receive()));
-            if (path) RETURN_IF_FAILED(ReadMetaDataOfFile(path.Get(), &metaData));
-        }
+        RETURN_IF_FAILED(MetaDataOfAnyResult(result, &metaData));
         ComPtr<IKXCFPropertyCollection> properties;
         if (metaData != nullptr) RETURN_IF_FAILED(metaData->GetProperties(&properties));
         for (const DisplayField& field : fields) {

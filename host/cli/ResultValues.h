@@ -4,7 +4,10 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include <wrl/client.h>
+#include "KXDataServices.h"
 #include "KXSearchQuery.h"
+#include "KXValues.h"
 #include "ResultFormat.h"
 
 // How a value is shown; the value's own type decides where the field leaves it open.
@@ -40,6 +43,17 @@ std::vector<DisplayField> DefaultDisplayFields();
 // the same data services.
 HRESULT ReadResultValues(IKXSearchQueryResult* result, const std::vector<DisplayField>& fields,
                          std::vector<ResultValue>* values) noexcept;
+
+// The metadata of a result: the object the plug-in read while it tested the file, else the file read once
+// here; S_FALSE and no object for a folder or a file that cannot be read.
+HRESULT MetaDataOfAnyResult(IKXSearchQueryResult* result, Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData>* metaData);
+
+// The value of a key of properties; S_FALSE and no value when it holds none.
+HRESULT GetPropertyValue(IKXCFPropertyCollection* properties, const std::wstring& name,
+                         Microsoft::WRL::ComPtr<IKXValue>* value);
+
+// A Long or an Int64 value as a number; false for any other value.
+bool ReadNumberValue(IKXValue* value, LONGLONG* number);
 
 // A length in milliseconds as m:ss, or h:mm:ss from an hour on.
 std::wstring FormatDuration(LONGLONG milliseconds);

@@ -1,4 +1,5 @@
 #include "SearchSession.h"
+#include <memory>
 #include <string>
 #include <vector>
 #include <wrl/client.h>
@@ -20,6 +21,7 @@
 #include "support/LongPathForm.h"
 #include "KXSearchPluginFileSystemSettings.h"
 #include "host/syntax/QueryTree.h"
+#include "host/syntax/UnicodeForms.h"
 #include "support/UniqueResource.h"
 
 using Microsoft::WRL::ComPtr;
@@ -87,7 +89,9 @@ private:
 
     const CommandLineOptions& m_options;
     ResultPrinting m_printing;
-    std::vector<ComPtr<IKXSearchConfigHolder>> m_holders; // the query, then each refinement
+    std::vector<SearchQuery> m_queries; // the query, then each refinement
+    // Per query: its check, for those whose plug-in tree is wider than the query.
+    std::vector<std::unique_ptr<QueryMatcher>> m_matchers;
     RunOutcome m_outcome = RunOutcome::Completed;
     long m_lastResultCount = 0;
 };
@@ -151,11 +155,11 @@ bool SearchSession::ParseQueries()
     if (query.empty()) return Fail(L"no query given (see --help)");
     std::vector<std::wstring> texts{query};
     texts.insert(texts.end(), m_options.refinements.begin(), m_options.refinements.end());
+    m_queries.resize(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
-        ComPtr<IKXSearchConfigHolder> holder;
         error.clear();
         std::vector<std::wstring> warnings;
-        const HRESULT hr = CreateQueryConfigHolder(texts[i].c_str(), &holder, &error, &warnings);
+        const HRESULT hr = PrepareSearchQuery(texts[i].c_str(), &m_queries[i], &error, &warnings);
         const std::wstring which = i == 0 ? L"query" : L"refinement " + std::to_wstring(i);
         for (const std::wstring& warning : warnings) {
             StandardError().Write(L"kxsearch: warning: " + which + L": " + warning + L"\n");
@@ -164,7 +168,11 @@ bool SearchSession::ParseQueries()
             return Fail(error.empty() ? L"cannot parse the " + which : L"malformed " + which + L": " + error,
                         error.empty() ? hr : S_OK);
         }
-        m_holders.push_back(holder);
+    }
+    // The queries are in place now: each check keeps a reference to its query.
+    for (const SearchQuery& prepared : m_queries) {
+        m_matchers.push_back(prepared.exact ? nullptr
+                                            : std::make_unique<QueryMatcher>(prepared.query, WindowsTextForms()));
     }
     return true;
 }
@@ -214,11 +222,17 @@ bool SearchSession::AddFolders(IKXSearchQuerySource* source)
 
 bool SearchSession::MakeSink(size_t step, CKXSearchCliQuerySink** sink)
 {
-    const bool lastStep = step + 1 == m_holders.size();
+    const bool lastStep = step + 1 == m_queries.size();
+    // A refinement narrows the plug-in's earlier results, which are those of the earlier, wider trees.
+    ResultChecks checks;
+    checks.unixPaths = m_options.unixPaths;
+    for (size_t earlier = 0; earlier <= step; ++earlier) {
+        if (m_matchers[earlier] != nullptr) checks.queries.push_back(m_matchers[earlier].get());
+    }
     const bool showProgress = StatusLine::Possible(m_options.traceLevel.has_value());
     // Only the walk of the first step tests entries; a refinement re-tests results.
     Microsoft::WRL::ComPtr<CKXSearchCliQuerySink> object;
-    const HRESULT hr = MakeObject(object, lastStep ? &m_printing : nullptr, showProgress, step == 0);
+    const HRESULT hr = MakeObject(object, lastStep ? &m_printing : nullptr, std::move(checks), showProgress, step == 0);
     if (FAILED(hr)) return Fail(L"cannot create the result sink", hr);
     *sink = object.Detach();
     return true;
@@ -284,16 +298,16 @@ ExitStatus SearchSession::Run()
     if (!AddFolders(source.Get())) return ExitError;
 
     ComPtr<IKXSearchQueryHandle> handle;
-    for (size_t step = 0; step < m_holders.size(); ++step) {
+    for (size_t step = 0; step < m_queries.size(); ++step) {
         ComPtr<CKXSearchCliQuerySink> sink;
         if (!MakeSink(step, &sink)) return ExitError;
         ComPtr<IKXSearchQueryHandle> next;
         if (step == 0) {
-            hr = source->ExecuteQuery(m_holders[0].Get(), sink.Get(), &next);
+            hr = source->ExecuteQuery(m_queries[0].holder.Get(), sink.Get(), &next);
         } else {
             ComPtr<IKXSearchQueryRefinement> refinement;
             hr = handle.As(&refinement);
-            if (SUCCEEDED(hr)) hr = refinement->RefineQuery(m_holders[step].Get(), sink.Get(), &next);
+            if (SUCCEEDED(hr)) hr = refinement->RefineQuery(m_queries[step].holder.Get(), sink.Get(), &next);
         }
         if (FAILED(hr))
             return Error(step == 0 ? L"the plug-in refused the query" : L"the plug-in refused the refinement", hr);

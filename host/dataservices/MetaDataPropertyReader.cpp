@@ -10,10 +10,6 @@ using Kind = MetaDataPropertyRecord::Kind;
 
 namespace {
 
-// Several values of one tag (two artists) are joined, so that "contains"
-// finds each of them in the one String.
-const wchar_t kValueSeparator[] = L"; ";
-
 class RecordWriter
 {
 public:

@@ -45,19 +45,23 @@ const char* ClosestPropertyName(const KXString& name) noexcept
     const bool dotted = IsDotted(name);
     const char* closest = nullptr;
     size_t closestDistance = 0;
-    const auto consider = [&](const char* candidate) {
+    const auto consider = [&](const char* candidate, const char* meant) {
         const size_t distance = AsciiEditDistance(name, candidate);
         if (closest != nullptr && distance >= closestDistance) return;
-        closest = candidate;
+        closest = meant;
         closestDistance = distance;
     };
     for (const PropertyEntry& entry : g_catalogue) {
         // A name no query can compare is no help.
         if (entry.kind == PropertyKind::DateTime) continue;
-        for (const char* alias : entry.aliases) {
-            if (alias != nullptr && !dotted) consider(alias);
+        const char* first = entry.aliases[0] != nullptr ? entry.aliases[0] : entry.key;
+        for (const char* word : entry.alsoCalled) {
+            if (word != nullptr && !dotted) consider(word, first);
         }
-        consider(entry.key);
+        for (const char* alias : entry.aliases) {
+            if (alias != nullptr && !dotted) consider(alias, alias);
+        }
+        consider(entry.key, entry.key);
     }
     return closest;
 }

@@ -19,6 +19,9 @@ struct PropertyCatalogueRange
 inline constexpr const char* kDefaultFieldsKey = kSearchPropertyDefaultFieldsA;
 // The file's name, which the plug-in answers from the path for every file.
 inline constexpr const char* kFileNameKey = kSearchPropertyFileNameA;
+// kxsearch's own properties, answered from each result's path: the plug-in knows neither.
+inline constexpr const char* kPathKey = kHostPropertyPathA;
+inline constexpr const char* kExtensionKey = kHostPropertyExtensionA;
 
 // The whole catalogue, in the order host/README.md and --list-properties show it.
 PropertyCatalogueRange PropertyCatalogue() noexcept;
@@ -28,7 +31,9 @@ PropertyCatalogueRange PropertyCatalogue() noexcept;
 const PropertyEntry* FindProperty(const KXString& name) noexcept;
 
 // The known name closest to name (edit distance, ASCII case ignored), in its proper case: a key for a
-// dotted name, an alias or a key otherwise, never one of a kind no query compares. For "did you mean".
+// dotted name, an alias or a key otherwise (or the first name of the property a word people call it by,
+// or one close to such a word, stands for: "length" is duration), never one of a kind no query compares.
+// For "did you mean".
 const char* ClosestPropertyName(const KXString& name) noexcept;
 
 // "text", "number", "duration", "size", "date", "date-time".

@@ -25,6 +25,16 @@ size_t AddLogicalNode(QueryTree* tree, KXString word, size_t left, size_t right)
     return tree->nodes.size() - 1;
 }
 
+size_t AddNotNode(QueryTree* tree, size_t operand)
+{
+    QueryNode node;
+    node.kind = QueryNodeKind::Not;
+    node.text = FromAscii("not");
+    node.left = operand;
+    tree->nodes.push_back(std::move(node));
+    return tree->nodes.size() - 1;
+}
+
 KXString FormatQueryError(const QueryError& error)
 {
     return FromAscii("position ") + FromAscii(std::to_string(error.position).c_str()) + FromAscii(": ") + error.message;

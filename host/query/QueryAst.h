@@ -10,6 +10,7 @@ enum class QueryNodeKind
 {
     Comparison,
     Logical,
+    Not, // the opposite of its left child: what that does not find, files without the property included
 };
 
 // What a comparison was written as, which decides whether "not" can turn it into its opposite.
@@ -18,6 +19,14 @@ enum class QueryTermOrigin
     Comparison, // a comparison or prop:value
     BareWord,   // one of the comparisons of a search term
     Presence,   // "has genre", "genre exists"
+};
+
+// How a comparison's text is matched beyond what the plug-in's operator does.
+enum class TextMatch
+{
+    AsWritten, // the operator alone
+    WholeWord, // contains, bounded on both sides by no letter or digit
+    EndsWith,  // "=": the value ends with the literal
 };
 
 struct QueryNode
@@ -31,7 +40,10 @@ struct QueryNode
     KXString property;
     KXString literal;
     QueryTermOrigin origin = QueryTermOrigin::Comparison;
-    // Logical nodes only; children always come before their parent in the array.
+    // Whether the literal is a whole number (in decimal) compared as one, else a text.
+    bool numeric = false;
+    TextMatch match = TextMatch::AsWritten;
+    // Logical nodes only (and Not, which has only left); children always come before their parent in the array.
     size_t left = None;
     size_t right = None;
 };
@@ -56,6 +68,7 @@ struct QueryTree
 // Each appends one node and gives its index.
 size_t AddComparisonNode(QueryTree* tree, KXString op, KXString property, KXString literal);
 size_t AddLogicalNode(QueryTree* tree, KXString word, size_t left, size_t right);
+size_t AddNotNode(QueryTree* tree, size_t operand);
 
 // "position 7: expected ..., found ...".
 KXString FormatQueryError(const QueryError& error);

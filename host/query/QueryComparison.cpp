@@ -5,6 +5,7 @@
 #include <utility>
 #include "AsciiText.h"
 #include "QueryFailure.h"
+#include "host/time/LocalTime.h"
 #include "QueryLiterals.h"
 #include "QueryNegation.h"
 #include "QueryOperators.h"
@@ -36,6 +37,11 @@ KXString OperatorName(SearchOperatorId id)
     return FromAscii(DescribeOperator(id).name);
 }
 
+const char* PropertyFirstName(const PropertyEntry& property)
+{
+    return property.aliases[0] != nullptr ? property.aliases[0] : property.key;
+}
+
 KXString ConnectiveWord(SearchConnectiveId id)
 {
     return FromAscii(DescribeConnective(id).word);
@@ -55,10 +61,13 @@ KXString ConnectiveWord(SearchConnectiveId id)
 // A date or a duration literal names a span [first, end), and so may the value: a tag that says only 1999
 // holds the whole year, from its first tick (under key) to its last (under lastKey; the same key for a
 // moment or a duration). The operator's row says how it compares spans (SpanForm), so 1999 is "= 1999" and
-// "< 2000", not "= 1999-01-01".
+// "< 2000", not "= 1999-01-01". A quantity (a duration) orders by the literal's own value instead, a span of
+// one unit: "> 3m" is longer than 180 s, and only "=" and "!=" keep the span at the precision written
+// ("= 3:30" is every length shown as 3:30).
 size_t AddSpanComparison(QueryTree* tree, const KXString& key, const KXString& lastKey, SearchOperatorId id,
-                         int64_t first, int64_t end, const QueryToken& op)
+                         int64_t first, int64_t end, const QueryToken& op, bool quantity)
 {
+    if (quantity && id != SearchOperatorId::Equal && id != SearchOperatorId::NotEqual) end = first + 1;
     const SpanForm& form = DescribeOperator(id).span;
     // The operator checks let no other operator reach a span.
     if (form.count == 0) {
@@ -130,10 +139,12 @@ void WarnAboutWildcards(QueryTree* tree, const QueryToken& literal, const Wildca
     }
     if (pattern.form == WildcardForm::Extension || pattern.form == WildcardForm::Suffix) {
         const char* reading = negated ? " is read as doesNotContain " : " is read as contains ";
-        const char* also = negated ? ", which also leaves out a value that holds it before the end: there is no "
-                                     "\"ends with\""
-                                   : ", which also finds it before the end: there is no \"ends with\"";
-        Warn(tree, literal, Quoted(literal.text) + FromAscii(reading) + Quoted(pattern.text) + FromAscii(also));
+        const char* also = negated ? ", which also leaves out a value that holds it before the end: for the end "
+                                     "only, write "
+                                   : ", which also finds it before the end: for the end only, write ";
+        Warn(tree, literal,
+             Quoted(literal.text) + FromAscii(reading) + Quoted(pattern.text) + FromAscii(also) +
+                 FromAscii(negated ? "not " : "") + FromAscii("name = \"") + literal.text + FromAscii("\""));
     }
 }
 
@@ -183,10 +194,36 @@ size_t AddNameEquals(QueryTree* tree, const KXString& key, const WildcardPattern
     return AddLogicalNode(tree, ConnectiveWord(SearchConnectiveId::And), from, below);
 }
 
+// "name = *.flac" and "name = *live": the names that end with the text.
+size_t AddEndsWith(QueryTree* tree, const KXString& key, const WildcardPattern& pattern, bool negated)
+{
+    const size_t node = AddComparisonNode(tree, OperatorName(SearchOperatorId::Equal), key, pattern.text);
+    tree->nodes[node].match = TextMatch::EndsWith;
+    return negated ? AddNotNode(tree, node) : node;
+}
+
+// "ext = .flac" is "ext = flac".
+KXString WithoutLeadingDot(const KXString& text)
+{
+    return !text.empty() && text[0] == '.' ? text.substr(1) : text;
+}
+
 size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name, const QueryToken& op,
-                         const QueryToken& literal)
+                         const QueryToken& literal, TextMatch match)
 {
     const KXString key = FromAscii(property.key);
+    if (match == TextMatch::WholeWord) {
+        WarnAboutSingleQuote(tree, literal);
+        const size_t node = AddComparisonNode(tree, OperatorName(SearchOperatorId::Contains), key, literal.text);
+        tree->nodes[node].match = match;
+        return node;
+    }
+    if (key == FromAscii(kExtensionKey)) {
+        const KXString extension = WithoutLeadingDot(literal.text);
+        if (extension.empty())
+            FailAt(literal.position, FromAscii("expected an extension, as in ext = flac, found \".\""));
+        return AddComparisonNode(tree, op.text, key, extension);
+    }
     const SearchOperatorDescriptor& descriptor = *FindOperator(op.text);
     const bool negated =
         descriptor.id == SearchOperatorId::DoesNotContain || descriptor.id == SearchOperatorId::NotEqual;
@@ -201,16 +238,18 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
     const bool nameEquals = key == FromAscii(kFileNameKey) &&
                             (descriptor.id == SearchOperatorId::Equal || descriptor.id == SearchOperatorId::NotEqual);
     const bool rewritten = pattern.form != WildcardForm::Other && (contains || nameEquals);
+    const bool endsWith =
+        nameEquals && (pattern.form == WildcardForm::Extension || pattern.form == WildcardForm::Suffix);
+    if (endsWith) return AddEndsWith(tree, key, pattern, negated);
     WarnAboutWildcards(tree, literal, pattern, rewritten, name.text, negated);
     WarnAboutSingleQuote(tree, literal);
     if (!rewritten || pattern.form == WildcardForm::None) return AddComparisonNode(tree, op.text, key, literal.text);
     // "title doesNotContain *" would need the opposite of "has title", which no comparison finds.
     if (negated && pattern.form == WildcardForm::Everything) {
         FailAt(op.position, Quoted(name.text + FromAscii(" ") + op.text + FromAscii(" ") + literal.text) +
-                                FromAscii(" would ask for the files without a value: a missing value cannot be asked "
-                                          "for, since the plug-in answers every comparison on a missing value false "
-                                          "(has ") +
-                                name.text + FromAscii(" asks for the files with one)"));
+                                FromAscii(" would find no file, since a value holds every text: for the files "
+                                          "without a value, write \"not has ") +
+                                name.text + FromAscii("\""));
     }
     const size_t positive = contains ? AddContains(tree, key, pattern, literal.text, QueryTermOrigin::Comparison)
                                      : AddNameEquals(tree, key, pattern);
@@ -272,6 +311,14 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
         FailAt(literal.position,
                FromAscii("expected a text to look for after ") + Quoted(op.text) + FromAscii(", found the empty text"));
     }
+    // The data services store no empty text, so "= \"\"" would find nothing and "!= \"\"" every value.
+    const bool equality = op.text == FromAscii("=") || op.text == FromAscii("!=");
+    if (literal.text.empty() && property.kind == PropertyKind::Text && equality) {
+        FailAt(literal.position, FromAscii("expected a text to compare with, found the empty text: an empty tag "
+                                           "counts as missing (ask \"not has ") +
+                                     FromAscii(PropertyFirstName(property)) + FromAscii("\" or \"has ") +
+                                     FromAscii(PropertyFirstName(property)) + FromAscii("\")"));
+    }
     if (following.kind != QueryTokenKind::Word || following.attached) return;
     // "10 MB" would compare 10 bytes and search for the word "MB".
     const KXString joined = literal.text + following.text;
@@ -285,33 +332,91 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
     }
 }
 
+namespace {
+
+// A date literal: a calendar date, or one relative to now. A moment ("2weeks") is refused where only
+// "=" or "!=" would compare with it, which would find next to nothing.
+TickPeriod ReadDateLiteral(const QueryToken& name, const QueryToken& op, const QueryToken& literal)
+{
+    TickPeriod period;
+    const RelativeDate relative = ReadRelativeDate(literal.text, CurrentUtcTicks(), &period);
+    if (relative == RelativeDate::Moment && (op.text == FromAscii("=") || op.text == FromAscii("!="))) {
+        FailAt(literal.position, Quoted(literal.text) + FromAscii(" names one moment, which ") + Quoted(op.text) +
+                                     FromAscii(" would almost never find: write ") + name.text + FromAscii(" > ") +
+                                     literal.text + FromAscii(" (since then) or ") + name.text + FromAscii(" < ") +
+                                     literal.text + FromAscii(" (before it), or ") + name.text + FromAscii(" = today"));
+    }
+    if (relative != RelativeDate::None) return period;
+    if (!ReadDatePeriod(literal.text, &period)) {
+        FailLiteral(name, literal,
+                    "a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30; today, "
+                    "yesterday, or an age such as 2weeks, 3days, 12h)");
+    }
+    return period;
+}
+
+// "1990..1999", "3m..", "..5m": both ends included, either left open; only numbers, sizes, durations and
+// dates (a title may hold "..").
+size_t AddRange(QueryTree* tree, const PropertyEntry& property, const QueryToken& name, const QueryToken& op,
+                const QueryToken& literal, size_t dots)
+{
+    if (op.text != FromAscii("=")) {
+        FailAt(literal.position, FromAscii("a range such as ") + Quoted(literal.text) + FromAscii(" is written ") +
+                                     name.text + FromAscii(":") + literal.text + FromAscii(" or ") + name.text +
+                                     FromAscii(" = ") + literal.text + FromAscii(", not after ") + Quoted(op.text));
+    }
+    const QueryToken low{literal.kind, literal.text.substr(0, dots), literal.position, literal.attached};
+    const QueryToken high{literal.kind, literal.text.substr(dots + 2), literal.position + dots + 2, true};
+    if (low.text.empty() && high.text.empty()) {
+        FailAt(literal.position, FromAscii("expected a range with at least one end, as in 1990..1999, 1990.. or "
+                                           "..1999, found \"..\""));
+    }
+    const auto bound = [&](const char* symbol, const QueryToken& end) {
+        const QueryToken boundOp{QueryTokenKind::Symbol, FromAscii(symbol), op.position, op.attached};
+        return AddTypedComparison(tree, property, name, boundOp, end);
+    };
+    if (high.text.empty()) return bound(">=", low);
+    if (low.text.empty()) return bound("<=", high);
+    const size_t from = bound(">=", low);
+    return AddLogicalNode(tree, ConnectiveWord(SearchConnectiveId::And), from, bound("<=", high));
+}
+
+} // namespace
+
 size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name, const QueryToken& op,
-                          const QueryToken& literal)
+                          const QueryToken& literal, TextMatch match)
 {
     const KXString key = FromAscii(property.key);
+    if (property.kind == PropertyKind::Text) return AddTextComparison(tree, property, name, op, literal, match);
+    const size_t dots = literal.text.find(FromAscii(".."));
+    if (dots != KXString::npos) return AddRange(tree, property, name, op, literal, dots);
     const SearchOperatorId id = FindOperator(op.text)->id;
+    const size_t firstNew = tree->nodes.size();
+    size_t node = 0;
     switch (property.kind) {
-    case PropertyKind::Text: return AddTextComparison(tree, property, name, op, literal);
     case PropertyKind::Duration: {
         MillisecondSpan span;
         if (!ReadDuration(literal.text, &span)) {
             FailLiteral(name, literal, "a duration (90 or 90s, 1.5s, 500ms, 1m30s, 2:00, 1:02:03, 1h)");
         }
-        return AddSpanComparison(tree, key, key, id, span.first, span.end, op);
+        node = AddSpanComparison(tree, key, key, id, span.first, span.end, op, true);
+        break;
     }
     case PropertyKind::Date: {
-        TickPeriod period;
-        if (!ReadDatePeriod(literal.text, &period)) {
-            FailLiteral(name, literal, "a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30)");
-        }
+        const TickPeriod period = ReadDateLiteral(name, op, literal);
         const KXString lastKey = property.lastTickKey == nullptr ? key : FromAscii(property.lastTickKey);
-        return AddSpanComparison(tree, key, lastKey, id, period.first, period.end, op);
+        node = AddSpanComparison(tree, key, lastKey, id, period.first, period.end, op, false);
+        break;
     }
     case PropertyKind::WholeNumber:
     case PropertyKind::Size:
-    case PropertyKind::DateTime: break;
+    case PropertyKind::DateTime:
+    case PropertyKind::Text:
+        node = AddComparisonNode(tree, op.text, key, ConvertedLiteral(property, name, literal));
+        break;
     }
-    return AddComparisonNode(tree, op.text, key, ConvertedLiteral(property, name, literal));
+    for (size_t index = firstNew; index < tree->nodes.size(); ++index) tree->nodes[index].numeric = true;
+    return node;
 }
 
 size_t AddSearchTerm(QueryTree* tree, const QueryToken& literal)
@@ -335,5 +440,6 @@ size_t AddPresenceComparison(QueryTree* tree, const PropertyEntry& property)
     if (property.kind != PropertyKind::Text && property.kind != PropertyKind::WholeNumber) smallest = Decimal(Int64Min);
     const size_t node = AddComparisonNode(tree, FromAscii(">="), FromAscii(property.key), std::move(smallest));
     tree->nodes[node].origin = QueryTermOrigin::Presence;
+    tree->nodes[node].numeric = property.kind != PropertyKind::Text;
     return node;
 }

@@ -22,8 +22,10 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
 // The comparison of property (written as name) with the literal, which is checked and converted for the
 // property's kind (op is one the property takes). A date or a duration names a span at the precision it
 // is written in, so it becomes one or two comparisons; a text with * or ? is read as QueryWildcards.h says.
+// "1990..1999" (both ends included, either open) on a number, size, duration or date is the range. match
+// WholeWord is containsWord on a text.
 size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const QueryToken& name, const QueryToken& op,
-                          const QueryToken& literal);
+                          const QueryToken& literal, TextMatch match = TextMatch::AsWritten);
 
 // A bare word or quoted text: "contains" on the file name or on the default fields.
 size_t AddSearchTerm(QueryTree* tree, const QueryToken& literal);

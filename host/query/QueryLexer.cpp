@@ -61,9 +61,16 @@ private:
         }
         if (unit == '"') return ReadQuoted();
         if (IsSymbolStart(unit)) return ReadSymbol();
-        while (m_index < m_text.size() && !EndsWord(m_text[m_index])) ++m_index;
+        while (m_index < m_text.size() && !EndsWordAt(m_index)) ++m_index;
         Add(QueryTokenKind::Word, m_text.substr(start, m_index - start), start);
         return true;
+    }
+
+    // A "!" inside a word is part of it (P!nk, Panic!), unless "!=" follows the word.
+    bool EndsWordAt(size_t index) const noexcept
+    {
+        if (m_text[index] != '!') return EndsWord(m_text[index]);
+        return index + 1 < m_text.size() && m_text[index + 1] == '=';
     }
 
     // A backslash takes the next code unit as it is, so \" and \\ stand for " and \.

@@ -7,7 +7,7 @@
 
 enum class QueryTokenKind
 {
-    Word,   // a run of anything but white space, quotes, parentheses and = ! < >
+    Word,   // a run of anything but white space, quotes, parentheses and = < > (a "!" inside, not before "=")
     Quoted, // "..." with its quotes removed and its escapes resolved
     Symbol, // = != < <= > >=
     Bang,   // a "!" with no "=" after it: the negation

@@ -294,3 +294,44 @@ bool ReadDatePeriod(const KXString& text, TickPeriod* period) noexcept
     *period = {start, start + length};
     return true;
 }
+
+RelativeDate ReadRelativeDate(const KXString& text, int64_t nowUtcTicks, TickPeriod* period) noexcept
+{
+    const auto localDay = [&](int64_t daysBack) {
+        const CivilTime now = CivilOfTicks(UtcToLocalTicks(nowUtcTicks));
+        const int64_t midnight = TicksOfCivil(CivilTime{now.year, now.month, now.day}) - daysBack * kTicksPerDay;
+        *period = {LocalToUtcTicks(midnight), LocalToUtcTicks(midnight + kTicksPerDay)};
+        return RelativeDate::Day;
+    };
+    LiteralCursor words(text);
+    if (words.RestIs("today")) return localDay(0);
+    LiteralCursor yesterday(text);
+    if (yesterday.RestIs("yesterday")) return localDay(1);
+    LiteralCursor cursor(text);
+    int64_t amount = 0;
+    if (!cursor.Digits(0, &amount) || cursor.AtEnd()) return RelativeDate::None;
+    static const struct
+    {
+        const char* names[5];
+        int64_t ticks;
+    } units[] = {{{"y", "yr", "yrs", "year", "years"}, 365 * kTicksPerDay},
+                 {{"mo", "mon", "mons", "month", "months"}, 30 * kTicksPerDay},
+                 {{"w", "wk", "wks", "week", "weeks"}, 7 * kTicksPerDay},
+                 {{"d", "day", "days", "d", "d"}, kTicksPerDay},
+                 {{"h", "hr", "hrs", "hour", "hours"}, 3600 * kTicksPerSecond},
+                 {{"min", "mins", "minute", "minutes", "min"}, kTicksPerMinute},
+                 {{"s", "sec", "secs", "second", "seconds"}, kTicksPerSecond}};
+    for (const auto& unit : units) {
+        for (const char* name : unit.names) {
+            LiteralCursor rest(text);
+            int64_t ignored = 0;
+            rest.Digits(0, &ignored);
+            // At most some ten thousand years back, well inside the ticks since 1601.
+            if (!rest.RestIs(name) || amount > 3650000 * kTicksPerDay / unit.ticks) continue;
+            const int64_t moment = nowUtcTicks - amount * unit.ticks;
+            *period = {moment, moment + 1};
+            return RelativeDate::Moment;
+        }
+    }
+    return RelativeDate::None;
+}

@@ -30,3 +30,14 @@ struct TickPeriod
     int64_t end = 0;
 };
 bool ReadDatePeriod(const KXString& text, TickPeriod* period) noexcept;
+
+// A date relative to now: "today" and "yesterday" are those local days; an amount of a unit
+// ("2weeks", "3d", "1month", "12h", "30min") is the moment that long before now (a month is 30 days, a
+// year 365), a period of one tick. In period.
+enum class RelativeDate
+{
+    None,   // not a relative date
+    Day,    // today, yesterday
+    Moment, // 2weeks, 3d: one moment, which "=" would almost never find
+};
+RelativeDate ReadRelativeDate(const KXString& text, int64_t nowUtcTicks, TickPeriod* period) noexcept;

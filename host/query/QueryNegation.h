@@ -1,12 +1,12 @@
-// "not": the opposite of a part of the query, made of the comparisons the
-// plug-in answers, since its trees hold only "and" and "or".
+// The opposite of a part of a tree for the plug-in, made of the comparisons it
+// answers, since its trees hold only "and" and "or".
 #pragma once
 #include <cstddef>
 #include "QueryAst.h"
 
-// Turns the subtree at root into its opposite in place: "and" and "or" swap and every comparison takes its
-// opposite operator ("=" and "!=", "<" and ">=", contains and doesNotContain). Like every comparison, the
-// opposite is false for a file that lacks the property, so "not genre = rock" finds the files whose genre is
-// another. Fails (naming position, where "not" stands) for a search term, a search of the default fields or
-// a presence test: their opposite would have to find files that lack a value, which no comparison asks for.
+// Turns the subtree at root (comparisons and "and"/"or" only) into its opposite in place: "and" and "or"
+// swap and every comparison takes its opposite operator ("=" and "!=", "<" and ">=", contains and
+// doesNotContain). Like every comparison of the plug-in, the opposite is false for a file that lacks the
+// property, so this is the whole opposite only where every file has the value (its name). Fails, naming
+// position, for an operator without an opposite.
 void NegateQuery(QueryTree* tree, size_t root, size_t position);

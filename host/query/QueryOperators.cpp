@@ -52,6 +52,7 @@ OperatorCheck CheckOperator(const KXString& name, PropertyKind kind) noexcept
 
 bool IsOperatorName(const KXString& word) noexcept
 {
+    if (EqualsAsciiIgnoringCase(word, kContainsWord)) return true;
     return std::any_of(
         std::begin(kSearchOperators), std::end(kSearchOperators),
         [&](const SearchOperatorDescriptor& op) { return Writable(op) && EqualsAsciiIgnoringCase(word, op.name); });

@@ -5,6 +5,10 @@
 #include "SearchOperatorTable.h"
 #include "text/CodeUnit.h"
 
+// kxsearch's own operator: contains, where the text stands as a whole word (no letter or digit on either
+// side). The plug-in has no such operator; kxsearch checks its candidates.
+inline constexpr const char kContainsWord[] = "containsWord";
+
 enum class OperatorCheck
 {
     Valid,          // exactly one of the names the property's kind takes

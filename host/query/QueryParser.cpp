@@ -7,7 +7,6 @@
 #include "QueryComparison.h"
 #include "QueryFailure.h"
 #include "QueryLexer.h"
-#include "QueryNegation.h"
 #include "QueryOperators.h"
 
 namespace {
@@ -190,9 +189,7 @@ private:
     size_t ParseUnary(size_t depth)
     {
         bool negate = false;
-        size_t position = 0;
         while (IsNegation(Current())) {
-            if (!negate) position = Current().position;
             negate = !negate;
             QueryToken& token = m_tokens[m_index];
             if (token.kind == QueryTokenKind::Word && token.text[0] == '-' && token.text.size() > 1) {
@@ -208,8 +205,7 @@ private:
             }
         }
         const size_t operand = ParsePrimary(depth);
-        if (negate) NegateQuery(m_tree, operand, position);
-        return operand;
+        return negate ? AddNotNode(m_tree, operand) : operand;
     }
 
     size_t ParsePrimary(size_t depth)
@@ -227,6 +223,12 @@ private:
             if (const char* meant = JoinMeant(token)) {
                 FailAt(token.position, Quoted(token.text) + FromAscii(" joins nothing here: write \"") +
                                            FromAscii(meant) + FromAscii("\" (and quote a text that holds it)"));
+            }
+            if (token.text[0] == '^' && PropertyColon(token.text.substr(1)) != KXString::npos) {
+                FailAt(token.position, Quoted(token.text) +
+                                           FromAscii(" is no form of this language: to leave out "
+                                                     "what matches, write -") +
+                                           token.text.substr(1) + FromAscii(" or not ") + token.text.substr(1));
             }
             if (StartsPresence()) return ParsePresence();
             if (PropertyColon(token.text) != KXString::npos) return ParsePropertyColon();
@@ -251,18 +253,21 @@ private:
         return inner;
     }
 
-    // "has genre", "has KXDS.MetaData.Genre"; "has" before any other word is a search term.
-    bool StartsPresence() const noexcept
-    {
-        const QueryToken& next = Next();
-        return IsWord(Current(), "has") && IsPlainWord(next) &&
-               (FindProperty(next.text) != nullptr || IsDotted(next.text));
-    }
+    // "has genre", "has KXDS.MetaData.Genre"; "has" before a word that names no property is an error, and
+    // before anything else (the end, a quoted text) a search term.
+    bool StartsPresence() const noexcept { return IsWord(Current(), "has") && IsPlainWord(Next()); }
 
     size_t ParsePresence()
     {
         Take();
-        const PropertyEntry& property = ResolveProperty(Take());
+        const QueryToken& name = Take();
+        if (FindProperty(name.text) == nullptr && !IsDotted(name.text)) {
+            FailAt(name.position,
+                   FromAscii("unknown property ") + Quoted(name.text) + FromAscii(" after \"has\": did you mean \"") +
+                       FromAscii(ClosestPropertyName(name.text)) +
+                       FromAscii("\"? (to search for the words, quote them: \"has ") + name.text + FromAscii("\")"));
+        }
+        const PropertyEntry& property = ResolveProperty(name);
         return AddPresenceComparison(m_tree, property);
     }
 
@@ -280,7 +285,12 @@ private:
     {
         const QueryToken& name = Take();
         const PropertyEntry& property = ResolveProperty(name);
-        const QueryToken& op = Take();
+        QueryToken op = Take();
+        TextMatch match = TextMatch::AsWritten;
+        if (op.text == FromAscii(kContainsWord) && property.kind == PropertyKind::Text) {
+            op.text = FromAscii("contains");
+            match = TextMatch::WholeWord;
+        }
         // "==", "=>", "<>": symbols of other languages, which the lexer reads as two operators.
         const QueryToken& after = Current();
         if (op.kind == QueryTokenKind::Symbol && after.attached &&
@@ -289,34 +299,67 @@ private:
                                     QueryToken{op.kind, op.text + after.text, op.position, op.attached});
         }
         CheckComparisonOperator(property, name, op);
-        if (op.text == FromAscii("exists")) return ParseExistsLiteral(property, name);
+        if (op.text == FromAscii("exists")) return ParseExistsLiteral(property);
         const QueryToken& literal = Current();
         if (literal.kind != QueryTokenKind::Word && literal.kind != QueryTokenKind::Quoted) {
             FailExpected(FromAscii("a literal (a quoted text, a word or a number) after the operator ") +
                          Quoted(op.text));
         }
         Take();
-        CheckLiteralShape(property, op, literal, Current());
+        const QueryToken literalWithTime = WithUnquotedTime(property, literal);
+        CheckLiteralShape(property, op, literalWithTime, Current());
         const bool equality = op.text == FromAscii("=") || op.text == FromAscii("!=");
         // A word that starts with a single quote gets its own warning, which says the same.
         const bool singleQuoted = !literal.text.empty() && literal.text[0] == '\'';
         if (property.kind == PropertyKind::Text && equality && literal.kind == QueryTokenKind::Word && !singleQuoted) {
             m_textEqualityEnd = m_index;
         }
-        return AddTypedComparison(m_tree, property, name, op, literal);
+        return AddTypedComparison(m_tree, property, name, op, literalWithTime, match);
     }
 
-    // "exists" takes "true" or nothing; anything else after it is the next term.
-    size_t ParseExistsLiteral(const PropertyEntry& property, const QueryToken& name)
+    // "date = 1975-11-21 10:20": a time of day right after a day of a date is part of it, not a term.
+    QueryToken WithUnquotedTime(const PropertyEntry& property, const QueryToken& literal)
     {
-        if (IsLiteralWord(Current(), "false")) {
-            FailAt(Current().position,
-                   FromAscii("a missing value cannot be asked for: the plug-in answers every comparison on a "
-                             "missing value false (expected \"") +
-                       name.text + FromAscii(" exists\" or \"has ") + name.text + FromAscii("\")"));
+        const QueryToken& next = Current();
+        if (property.kind != PropertyKind::Date || literal.kind != QueryTokenKind::Word ||
+            next.kind != QueryTokenKind::Word || !IsDay(literal.text) || !IsTimeOfDay(next.text)) {
+            return literal;
         }
-        if (IsLiteralWord(Current(), "true")) Take();
-        return AddPresenceComparison(m_tree, property);
+        QueryToken joined = literal;
+        joined.text += FromAscii(" ") + Take().text;
+        return joined;
+    }
+
+    static bool DigitsAt(const KXString& text, size_t at, size_t count) noexcept
+    {
+        for (size_t index = at; index < at + count; ++index) {
+            if (index >= text.size() || text[index] < '0' || text[index] > '9') return false;
+        }
+        return true;
+    }
+
+    // 1975-11-21
+    static bool IsDay(const KXString& text) noexcept
+    {
+        return text.size() == 10 && DigitsAt(text, 0, 4) && text[4] == '-' && DigitsAt(text, 5, 2) && text[7] == '-' &&
+               DigitsAt(text, 8, 2);
+    }
+
+    // 10:20 or 10:20:30, with an optional offset after it (Z, +09:00)
+    static bool IsTimeOfDay(const KXString& text) noexcept
+    {
+        if (!(DigitsAt(text, 0, 2) && text.size() >= 5 && text[2] == ':' && DigitsAt(text, 3, 2))) return false;
+        return text.size() == 5 || text[5] == ':' || text[5] == 'Z' || text[5] == '+' || text[5] == '-';
+    }
+
+    // "exists" takes "true", "false" (the files without a value) or nothing; anything else after it is the
+    // next term.
+    size_t ParseExistsLiteral(const PropertyEntry& property)
+    {
+        const bool absent = IsLiteralWord(Current(), "false");
+        if (absent || IsLiteralWord(Current(), "true")) Take();
+        const size_t presence = AddPresenceComparison(m_tree, property);
+        return absent ? AddNotNode(m_tree, presence) : presence;
     }
 
     // prop:value is "prop contains value" for a text, "prop = value" for the other kinds;
@@ -328,15 +371,40 @@ private:
         const QueryToken name{QueryTokenKind::Word, word.text.substr(0, colon), word.position, word.attached};
         const PropertyEntry& property = ResolveProperty(name);
         QueryToken value{QueryTokenKind::Word, word.text.substr(colon + 1), word.position + colon + 1, true};
+        RefuseForeignValue(name, value);
         if (value.text.empty()) {
             if (Current().kind != QueryTokenKind::Quoted || !Current().attached) {
                 FailExpected(FromAscii("a value right after ") + Quoted(word.text));
             }
             value = Take();
         }
-        const char* op = property.kind == PropertyKind::Text ? "contains" : "=";
-        const QueryToken opToken{QueryTokenKind::Symbol, FromAscii(op), word.position + colon, true};
+        value = WithUnquotedTime(property, value);
+        // An extension is one short word: ext:flac asks for that one, not for every extension that holds it.
+        const bool contains =
+            property.kind == PropertyKind::Text && FromAscii(property.key) != FromAscii(kExtensionKey);
+        const QueryToken opToken{QueryTokenKind::Symbol, FromAscii(contains ? "contains" : "="), word.position + colon,
+                                 true};
         return AddTypedComparison(m_tree, property, name, opToken, value);
+    }
+
+    // The forms of other tools' queries, which would otherwise be searched as text: "title::android"
+    // (a regular expression elsewhere) and "artist:a,b" (either of two).
+    static void RefuseForeignValue(const QueryToken& name, const QueryToken& value)
+    {
+        if (!value.text.empty() && value.text[0] == ':') {
+            FailAt(value.position, FromAscii("\"") + name.text +
+                                       FromAscii("::\" is no form of this language (there are "
+                                                 "no regular expressions): write ") +
+                                       name.text + FromAscii(":") + value.text.substr(1) + FromAscii(" or ") +
+                                       name.text + FromAscii(" = \"") + value.text.substr(1) + FromAscii("\""));
+        }
+        const size_t comma = value.text.find(static_cast<KXCHAR>(','));
+        if (comma == KXString::npos) return;
+        FailAt(value.position + comma, FromAscii("a comma does not join values here: write ") + name.text +
+                                           FromAscii(":") + value.text.substr(0, comma) + FromAscii(" or ") +
+                                           name.text + FromAscii(":") + value.text.substr(comma + 1) +
+                                           FromAscii(" (to search for the comma, quote the text: ") + name.text +
+                                           FromAscii(":\"") + value.text + FromAscii("\")"));
     }
 
     // After a term only a join, another term, a closing parenthesis (inside one) or the end may follow.

@@ -1,6 +1,7 @@
 #include "QueryTree.h"
 #include <vector>
 #include <wrl/client.h>
+#include "UnicodeForms.h"
 #include "query/QueryParser.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
@@ -64,6 +65,35 @@ HRESULT BuildTree(const QueryTree& tree, IKXSearchSyntaxNode** root)
     return built[tree.root].CopyTo(root);
 }
 
+// The parsed query, and the tree the plug-in is sent for it.
+HRESULT ParseAndWiden(const wchar_t* query, QueryTree* parsed, PluginQuery* widened, std::wstring* error,
+                      std::vector<std::wstring>* warnings)
+{
+    if (error != nullptr) error->clear();
+    RETURN_HR_IF_NULL(E_INVALIDARG, query);
+    QueryError parseError;
+    if (!ParseQuery(query, parsed, &parseError)) {
+        if (error != nullptr) *error = FormatQueryError(parseError);
+        return E_INVALIDARG;
+    }
+    if (warnings != nullptr) {
+        for (const QueryError& warning : parsed->warnings) warnings->push_back(FormatQueryError(warning));
+    }
+    *widened = WidenForPlugin(*parsed, WindowsTextForms());
+    return S_OK;
+}
+
+HRESULT HolderOfTree(IKXSearchSyntaxNode* root, IKXSearchConfigHolder** holder)
+{
+    ComPtr<IKXSearchConfigHolder> made;
+    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXSearchConfigHolder, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&made)));
+    kx::UniqueBstr id(::SysAllocString(kSyntaxTreeId));
+    RETURN_IF_NULL_ALLOC(id.Get());
+    RETURN_IF_FAILED(made->SetObjectById(id.Get(), root));
+    *holder = made.Detach();
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** root, std::wstring* error,
@@ -72,18 +102,10 @@ HRESULT BuildSyntaxTreeFromQuery(const wchar_t* query, IKXSearchSyntaxNode** roo
     RETURN_HR_IF_NULL(E_POINTER, root);
     *root = nullptr;
     return kx::GuardedCall([&]() -> HRESULT {
-        if (error != nullptr) error->clear();
-        RETURN_HR_IF_NULL(E_INVALIDARG, query);
-        QueryTree tree;
-        QueryError parseError;
-        if (!ParseQuery(query, &tree, &parseError)) {
-            if (error != nullptr) *error = FormatQueryError(parseError);
-            return E_INVALIDARG;
-        }
-        if (warnings != nullptr) {
-            for (const QueryError& warning : tree.warnings) warnings->push_back(FormatQueryError(warning));
-        }
-        return BuildTree(tree, root);
+        QueryTree parsed;
+        PluginQuery widened;
+        RETURN_IF_FAILED(ParseAndWiden(query, &parsed, &widened, error, warnings));
+        return BuildTree(widened.tree, root);
     });
 }
 
@@ -94,11 +116,19 @@ HRESULT CreateQueryConfigHolder(const wchar_t* query, IKXSearchConfigHolder** ho
     *holder = nullptr;
     ComPtr<IKXSearchSyntaxNode> root;
     RETURN_IF_FAILED(BuildSyntaxTreeFromQuery(query, &root, error, warnings));
-    ComPtr<IKXSearchConfigHolder> made;
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXSearchConfigHolder, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&made)));
-    kx::UniqueBstr id(::SysAllocString(kSyntaxTreeId));
-    RETURN_IF_NULL_ALLOC(id.Get());
-    RETURN_IF_FAILED(made->SetObjectById(id.Get(), root.Get()));
-    *holder = made.Detach();
-    return S_OK;
+    return HolderOfTree(root.Get(), holder);
+}
+
+HRESULT PrepareSearchQuery(const wchar_t* query, SearchQuery* prepared, std::wstring* error,
+                           std::vector<std::wstring>* warnings) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, prepared);
+    return kx::GuardedCall([&]() -> HRESULT {
+        PluginQuery widened;
+        RETURN_IF_FAILED(ParseAndWiden(query, &prepared->query, &widened, error, warnings));
+        ComPtr<IKXSearchSyntaxNode> root;
+        RETURN_IF_FAILED(BuildTree(widened.tree, &root));
+        prepared->exact = widened.exact;
+        return HolderOfTree(root.Get(), prepared->holder.ReleaseAndGetAddressOf());
+    });
 }

@@ -123,6 +123,23 @@ int64_t LocalOffsetMinutesAt(int64_t utcTicks) noexcept
 }
 #endif
 
+#ifdef _WIN32
+int64_t CurrentUtcTicks() noexcept
+{
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    return static_cast<int64_t>((static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime);
+}
+#else
+int64_t CurrentUtcTicks() noexcept
+{
+    constexpr int64_t UnixEpochSeconds = 11644473600;
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    return (static_cast<int64_t>(now.tv_sec) + UnixEpochSeconds) * kTicksPerSecond + now.tv_nsec / 100;
+}
+#endif
+
 int64_t LocalToUtcTicks(int64_t localTicks) noexcept
 {
     // The offset near the moment, then the offset at the moment it gives.

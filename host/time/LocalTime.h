@@ -37,3 +37,6 @@ int64_t LocalOffsetMinutesAt(int64_t utcTicks) noexcept;
 int64_t LocalToUtcTicks(int64_t localTicks) noexcept;
 // What the local clock showed at the moment utcTicks.
 int64_t UtcToLocalTicks(int64_t utcTicks) noexcept;
+
+// The present moment, for the dates a query names relative to it (today, 2weeks).
+int64_t CurrentUtcTicks() noexcept;

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <vector>
 #include "FuzzText.h"
-#include "SearchOperatorTable.h"
 #include "host/query/AsciiText.h"
 #include "host/query/QueryLexer.h"
-#include "host/query/QueryOperators.h"
 #include "host/query/QueryParser.h"
+#include "host/query/QueryWidening.h"
 
 namespace {
 
@@ -40,7 +39,9 @@ void CheckTokens(const std::vector<QueryToken>& tokens, const KXString& text)
     }
 }
 
-void CheckTree(const QueryTree& tree)
+// Every node but the root is used once, after its children; plugin: no "not" (the plug-in's trees hold only
+// "and" and "or").
+void CheckTree(const QueryTree& tree, bool plugin)
 {
     const size_t count = tree.nodes.size();
     FUZZ_CHECK(tree.root < count);
@@ -52,6 +53,11 @@ void CheckTree(const QueryTree& tree)
             FUZZ_CHECK(!node.property.empty() && !node.text.empty());
             continue;
         }
+        if (node.kind == QueryNodeKind::Not) {
+            FUZZ_CHECK(!plugin && node.left < i && node.right == QueryNode::None);
+            ++uses[node.left];
+            continue;
+        }
         FUZZ_CHECK(node.left < i && node.right < i);
         ++uses[node.left];
         ++uses[node.right];
@@ -59,29 +65,14 @@ void CheckTree(const QueryTree& tree)
     for (size_t i = 0; i < count; ++i) FUZZ_CHECK(uses[i] == (i == tree.root ? 0 : 1));
 }
 
-bool IsAnd(const KXString& word)
-{
-    return EqualsAsciiIgnoringCase(word, "and");
-}
-
+// "not (text)" is the tree of text under one "not".
 void CheckNegation(const QueryTree& tree, const KXString& text)
 {
     QueryTree negated;
     QueryError error;
     if (!ParseQuery(FromAscii("not (") + text + FromAscii(")"), &negated, &error)) return;
-    FUZZ_CHECK(negated.nodes.size() == tree.nodes.size() && negated.root == tree.root);
-    for (size_t i = 0; i < tree.nodes.size() && i < negated.nodes.size(); ++i) {
-        const QueryNode& node = tree.nodes[i];
-        const QueryNode& opposite = negated.nodes[i];
-        if (node.kind == QueryNodeKind::Logical) {
-            FUZZ_CHECK(IsAnd(node.text) != IsAnd(opposite.text));
-            continue;
-        }
-        const SearchOperatorDescriptor* op = FindOperator(node.text);
-        FUZZ_CHECK(op != nullptr && HasOpposite(*op) &&
-                   opposite.text == FromAscii(DescribeOperator(op->opposite).name));
-        FUZZ_CHECK(opposite.property == node.property && opposite.literal == node.literal);
-    }
+    FUZZ_CHECK(negated.nodes.size() == tree.nodes.size() + 1 && negated.root == tree.nodes.size());
+    FUZZ_CHECK(negated.nodes[negated.root].kind == QueryNodeKind::Not && negated.nodes[negated.root].left == tree.root);
 }
 
 } // namespace
@@ -100,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QueryError parserError;
     if (ParseQuery(text, &tree, &parserError)) {
         FUZZ_CHECK(tokenized);
-        CheckTree(tree);
+        CheckTree(tree, false);
+        CheckTree(WidenForPlugin(tree, TextForms{}).tree, true);
         for (const QueryError& warning : tree.warnings) CheckError(warning, text);
         CheckNegation(tree, text);
         return 0;

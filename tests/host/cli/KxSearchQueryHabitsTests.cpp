@@ -121,23 +121,27 @@ struct HabitRow
 TEST_F(KxSearchQueryHabits, EachWayOfTypingGivesTheMeantFilesOrARefusal)
 {
     const HabitRow rows[] = {
-        // Negation turns each comparison into its opposite, which is false where the value is missing:
-        // plain.wav has no genre, so neither "genre = rock" nor its negation finds it.
-        {{L"not genre = rock"}, {L"Track 1.wav", L"even.wav"}, 0, nullptr},
-        {{L"!(genre = rock)"}, {L"Track 1.wav", L"even.wav"}, 0, nullptr},
-        // not (a and b) is not a or not b: plain.wav is found through its title alone.
-        {{L"not (genre = rock and title contains four)"}, {L"Track 1.wav", L"even.wav", L"plain.wav"}, 0, nullptr},
-        // not (a or b) is not a and not b: plain.wav lacks a genre and Track 1.wav an artist.
-        {{L"not (genre = rock or artist contains quinn)"}, {L"even.wav"}, 0, nullptr},
+        // Negation finds every file its operand does not, files without the property included: plain.wav
+        // and the texts have no genre; != stays the comparison, which needs the value.
+        {{L"not genre = rock"}, {L"Track 1.wav", L"even.wav", L"notes.txt", L"plain.wav", L"set.flac.txt"}, 0, nullptr},
+        {{L"genre != rock"}, {L"Track 1.wav", L"even.wav"}, 0, nullptr},
+        {{L"!(genre = rock)"}, {L"Track 1.wav", L"even.wav", L"notes.txt", L"plain.wav", L"set.flac.txt"}, 0, nullptr},
+        {{L"not (genre = rock or artist contains quinn)"},
+         {L"Track 1.wav", L"even.wav", L"notes.txt", L"set.flac.txt"},
+         0,
+         nullptr},
         {{L"four -artist:quinn"}, {L"even.wav"}, 0, nullptr},
-        {{L"not quinn"}, {}, 2, L"\"not\" cannot negate the search term \"quinn\""},
-        {{L"not has genre"}, {}, 2, L"a missing value cannot be asked for"},
+        {{L"not quinn"}, {L"Track 1.wav", L"even.wav", L"notes.txt", L"set.flac.txt"}, 0, nullptr},
+        {{L"not has genre"}, {L"notes.txt", L"plain.wav", L"set.flac.txt"}, 0, nullptr},
         {{L"genre = rock && artist:quinn"}, {}, 2, L"\"&&\" joins nothing here: write \"and\""},
         {{L"genre = rock || genre = jazz"}, {}, 2, L"\"||\" joins nothing here: write \"or\""},
         {{L"title not four"}, {}, 2, L"\"not\" stands before what it negates"},
         // Several arguments are one token each, as the shell hands them over.
         {{L"title", L"=", L"Even Four"}, {L"even.wav"}, 0, nullptr},
-        {{L"not", L"genre", L"=", L"rock"}, {L"Track 1.wav", L"even.wav"}, 0, nullptr},
+        {{L"not", L"genre", L"=", L"rock"},
+         {L"Track 1.wav", L"even.wav", L"notes.txt", L"plain.wav", L"set.flac.txt"},
+         0,
+         nullptr},
         {{L"artist:quinn", L"Four Winds"}, {L"four.wav"}, 0, nullptr},
         // Words left unquoted after = are a comparison with the first and search terms: said, and searched.
         {{L"title", L"=", L"Even", L"Four"},
@@ -163,11 +167,8 @@ TEST_F(KxSearchQueryHabits, EachWayOfTypingGivesTheMeantFilesOrARefusal)
         {{L"title contains four*"}, {L"even.wav", L"four.wav"}, 0, nullptr},
         {{L"name = Track*"}, {L"Track 1.wav"}, 0, nullptr},
         {{L"name = *our*"}, {L"four.wav"}, 0, nullptr},
-        {{L"name = \"*.txt\""},
-         {L"notes.txt", L"set.flac.txt"},
-         0,
-         L"kxsearch: warning: query: position 8: \"*.txt\" is read as contains \".txt\""},
-        {{L"*.flac"}, {L"set.flac.txt"}, 0, L"there is no \"ends with\""},
+        {{L"name = \"*.txt\""}, {L"notes.txt", L"set.flac.txt"}, 0, nullptr},
+        {{L"*.flac"}, {L"set.flac.txt"}, 0, L"for the end only, write name = \"*.flac\""},
         {{L"artist = 'Quinn'"}, {}, 1, L"\"'Quinn'\" starts with a single quote, which quotes nothing"},
         {{L"duration < 3min"}, {L"Track 1.wav", L"even.wav", L"four.wav", L"plain.wav"}, 0, nullptr},
         {{L"title = Four*"},

@@ -364,7 +364,12 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             true},
         Row{"HelpHasExamples", {L"--help"}, 0, L"\nExamples:\n  kxsearch '", OutMatch::Contains, {}},
-        Row{"HelpHasAliases", {L"--help"}, 0, L"\nProperty aliases: name (filename), title", OutMatch::Contains, {}},
+        Row{"HelpHasAliases",
+            {L"--help"},
+            0,
+            L"\nProperty aliases: name (filename), ext (extension), path, title",
+            OutMatch::Contains,
+            {}},
         Row{"HelpSaysDatesAreLocal", {L"--help"}, 0, L"Dates are in the\n  local zone (TZ)", OutMatch::Contains, {}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.typed); });
 

@@ -123,7 +123,7 @@ TEST(QueryLanguageEndToEnd, MistakesAreRefusedWithStatus2AndTheirPosition)
         {L"kxds.metadata.nope = 1", L"position 1: unknown property \"kxds.metadata.nope\": did you mean"},
         {L"year > abc", L"position 8: expected a whole number"},
         {L"duration > 1m30", L"position 12: expected a duration"},
-        {L"genre exists false", L"position 14: a missing value cannot be asked for"},
+        {L"has lenght", L"position 5: unknown property \"lenght\" after \"has\""},
         {L"\U0001F600 title Contains x", L"position 9: unknown operator"},
     };
     for (const auto& row : rows) {

@@ -11,6 +11,7 @@
 #include "host/query/PropertyCatalogue.h"
 #include "host/query/QueryLanguageHelp.h"
 #include "host/query/QueryParser.h"
+#include "host/query/QueryWidening.h"
 #include "SearchOperatorTable.h"
 
 namespace {
@@ -66,8 +67,8 @@ KXString FromUtf8(const std::string& text)
     return result;
 }
 
-// Each row of the table after heading is a query and what the parser answers for it: its tree when
-// parses is true, else its error message.
+// Each row of the table after heading is a query and what the parser answers for it: the tree the plug-in
+// is sent when parses is true, else its error message.
 void ExpectDocumentedAnswers(const char* heading, bool parses)
 {
     const std::vector<Cells> rows = TableAfter(ReadHostReadme(), heading);
@@ -80,7 +81,8 @@ void ExpectDocumentedAnswers(const char* heading, bool parses)
         QueryError error;
         const bool parsed = ParseQuery(FromUtf8(query), &tree, &error);
         EXPECT_EQ(parses, parsed);
-        EXPECT_EQ(CodeSpan(row[1]), parsed ? FormatQueryTree(tree) : ToAscii(FormatQueryError(error)));
+        EXPECT_EQ(CodeSpan(row[1]),
+                  parsed ? FormatQueryTree(WidenForPlugin(tree, TextForms{}).tree) : ToAscii(FormatQueryError(error)));
     }
 }
 

@@ -83,15 +83,12 @@ const AcceptedQuery g_accepted[] = {
      "(and (>= KXDS.MetaData.Genre \"\") (>= KXDS.MetaData.Year \"-2147483648\"))"},
     {KX_TEXT("has duration or size exists TRUE"),
      "(or (>= KXDS.MetaData.Duration \"-9223372036854775808\") (>= KXDS.MetaData.Size \"-9223372036854775808\"))"},
-    {KX_TEXT("has no worries"),
-     "(and (and (or (contains KXSEARCH.Property.FileName \"has\") (contains KXSEARCH.DefaultFields \"has\")) (or "
-     "(contains KXSEARCH.Property.FileName \"no\") (contains KXSEARCH.DefaultFields \"no\"))) "
-     "(or (contains KXSEARCH.Property.FileName \"worries\") (contains KXSEARCH.DefaultFields \"worries\")))"},
+    {KX_TEXT("genre exists false"), "(not (>= KXDS.MetaData.Genre \"\"))"},
     // Numbers are checked and written in decimal; durations in milliseconds, sizes in bytes.
     {KX_TEXT("year = 0042"), "(= KXDS.MetaData.Year \"42\")"},
-    // A duration names a span at the precision written, as a date does: its last unit when whole, the
-    // millisecond it names when it has a fraction.
-    {KX_TEXT("duration > 90"), "(>= KXDS.MetaData.Duration \"91000\")"},
+    // A duration orders as the quantity written ("> 90" is longer than 90 s); "=" and "!=" take the span
+    // at the precision written: its last unit when whole, the millisecond it names with a fraction.
+    {KX_TEXT("duration > 90"), "(>= KXDS.MetaData.Duration \"90001\")"},
     {KX_TEXT("duration = 0:04"), "(and (>= KXDS.MetaData.Duration \"4000\") (< KXDS.MetaData.Duration \"5000\"))"},
     {KX_TEXT("duration = 4.25s"), "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4251\"))"},
     {KX_TEXT("duration = 0:04.250"), "(and (>= KXDS.MetaData.Duration \"4250\") (< KXDS.MetaData.Duration \"4251\"))"},
@@ -99,8 +96,8 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("duration = 1.00051s"), "(and (>= KXDS.MetaData.Duration \"1000\") (< KXDS.MetaData.Duration \"1001\"))"},
     {KX_TEXT("duration >= 1m30s"), "(>= KXDS.MetaData.Duration \"90000\")"},
     {KX_TEXT("duration < 3min or duration > 1hour2minutes"),
-     "(or (< KXDS.MetaData.Duration \"180000\") (>= KXDS.MetaData.Duration \"3780000\"))"},
-    {KX_TEXT("duration <= 2m"), "(< KXDS.MetaData.Duration \"180000\")"},
+     "(or (< KXDS.MetaData.Duration \"180000\") (>= KXDS.MetaData.Duration \"3720001\"))"},
+    {KX_TEXT("duration <= 2m"), "(< KXDS.MetaData.Duration \"120001\")"},
     {KX_TEXT("duration < 2:00.5"), "(< KXDS.MetaData.Duration \"120500\")"},
     {KX_TEXT("duration <= 2:00.5"), "(< KXDS.MetaData.Duration \"120501\")"},
     {KX_TEXT("duration < 1:02:03"), "(< KXDS.MetaData.Duration \"3723000\")"},
@@ -128,22 +125,31 @@ const AcceptedQuery g_accepted[] = {
                                 "KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
     {KX_TEXT("date <= 2000-02-29"), "(< KXDS.MetaData.DateLastTicks \"125963424000000000\")"},
     {KX_TEXT("date < 0001"), "(< KXDS.MetaData.DateLastTicks \"-504911232000000000\")"},
-    // "not" turns what follows into its opposite: "and" and "or" swap (De Morgan) and each comparison takes
-    // its opposite operator, which, like every comparison, is false for a file without the property.
-    {KX_TEXT("not genre = rock"), "(!= KXDS.MetaData.Genre \"rock\")"},
+    // "not" is the whole opposite of what follows, files without the property included; two cancel.
+    {KX_TEXT("not genre = rock"), "(not (= KXDS.MetaData.Genre \"rock\"))"},
     {KX_TEXT("NOT (genre = rock and year > 2000)"),
-     "(or (!= KXDS.MetaData.Genre \"rock\") (<= KXDS.MetaData.Year \"2000\"))"},
-    {KX_TEXT("!(title contains a or track < 3)"),
-     "(and (doesNotContain KXSEARCH.Property.Title \"a\") (>= KXDS.MetaData.TrackNumber \"3\"))"},
+     "(not (and (= KXDS.MetaData.Genre \"rock\") (> KXDS.MetaData.Year \"2000\")))"},
     {KX_TEXT("night -artist:quinn"),
      "(and (or (contains KXSEARCH.Property.FileName \"night\") (contains KXSEARCH.DefaultFields \"night\")) "
-     "(doesNotContain KXSEARCH.Property.Creator \"quinn\"))"},
-    {KX_TEXT("- (year >= 1990 or not album = x)"),
-     "(and (< KXDS.MetaData.Year \"1990\") (= KXDS.MetaData.Album \"x\"))"},
+     "(not (contains KXSEARCH.Property.Creator \"quinn\")))"},
+    {KX_TEXT("- (year >= 1990 or ! has genre or -tags:live)"),
+     "(not (or (or (>= KXDS.MetaData.Year \"1990\") (not (>= KXDS.MetaData.Genre \"\"))) (not (contains "
+     "KXSEARCH.DefaultFields \"live\"))))"},
     {KX_TEXT("not not title = x"), "(= KXSEARCH.Property.Title \"x\")"},
-    {KX_TEXT("not date = 1975"),
-     "(or (< KXDS.MetaData.DateTicks \"118022400000000000\") (>= KXDS.MetaData.DateLastTicks \"118337760000000000\"))"},
-    {KX_TEXT("not duration > 0:04"), "(< KXDS.MetaData.Duration \"5000\")"},
+    // A "!" inside a word is part of it.
+    {KX_TEXT("artist:P!nk Panic!"),
+     "(and (contains KXSEARCH.Property.Creator \"P!nk\") (or (contains KXSEARCH.Property.FileName \"Panic!\") "
+     "(contains KXSEARCH.DefaultFields \"Panic!\")))"},
+    // Ranges take both ends, either open; an unquoted time after a day is part of the date.
+    {KX_TEXT("year:1990..1999"), "(and (>= KXDS.MetaData.Year \"1990\") (<= KXDS.MetaData.Year \"1999\"))"},
+    {KX_TEXT("duration:3m..5m"), "(and (>= KXDS.MetaData.Duration \"180000\") (< KXDS.MetaData.Duration \"300001\"))"},
+    {KX_TEXT("size:1MB.. and date = ..1999"),
+     "(and (>= KXDS.MetaData.Size \"1000000\") (< KXDS.MetaData.DateLastTicks \"125911584000000000\"))"},
+    {KX_TEXT("modified = 1975-11-21 10:20"),
+     "(and (>= KXDS.MetaData.Modified \"118302708000000000\") (< KXDS.MetaData.Modified \"118302708600000000\"))"},
+    // kxsearch's own forms: the extension, whole words, the ends of names.
+    {KX_TEXT("ext:.flac or path containsWord live"),
+     "(or (= KXSEARCH.Property.Extension \"flac\") (contains KXSEARCH.Property.Path \"live\" word))"},
     {KX_TEXT("title contains \"not\" or title contains -x"),
      "(or (contains KXSEARCH.Property.Title \"not\") (contains KXSEARCH.Property.Title \"-x\"))"},
     // A star at an end of a text that contains looks for anywhere changes nothing; on name, = takes three
@@ -151,7 +157,8 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("title contains night* or *night*"),
      "(or (contains KXSEARCH.Property.Title \"night\") (or (contains KXSEARCH.Property.FileName \"night\") "
      "(contains KXSEARCH.DefaultFields \"night\")))"},
-    {KX_TEXT("name = \"*.flac\""), "(contains KXSEARCH.Property.FileName \".flac\")"},
+    {KX_TEXT("name = \"*.flac\" or name != *live"),
+     "(or (= KXSEARCH.Property.FileName \".flac\" end) (not (= KXSEARCH.Property.FileName \"live\" end)))"},
     {KX_TEXT("name = *live*"), "(contains KXSEARCH.Property.FileName \"live\")"},
     {KX_TEXT("name = Track*"),
      "(and (>= KXSEARCH.Property.FileName \"Track\") (< KXSEARCH.Property.FileName \"Track\\uFFFF\"))"},
@@ -208,22 +215,27 @@ const MalformedQuery g_malformed[] = {
      "position 16: unterminated quoted text: expected a closing '\"' before the end of the query"},
     {KX_TEXT("\"ends in a backslash\\\""),
      "position 1: unterminated quoted text: expected a closing '\"' before the end of the query"},
-    {KX_TEXT("title ! x"),
-     "position 7: \"not\" cannot negate the search term \"x\", which looks in the name and in several tags: the "
-     "plug-in cannot find the files that lack a tag: negate one property instead, as in \"not title contains "
-     "live\", \"title doesNotContain live\" or \"genre != rock\""},
-    // A negation whose opposite would have to find files that lack a value is refused.
-    {KX_TEXT("genre = rock and not (year > 1990 or live)"),
-     "position 18: \"not\" cannot negate the search term \"live\", which looks in the name and in several tags: "
-     "the plug-in cannot find the files that lack a tag: negate one property instead, as in \"not title contains "
-     "live\", \"title doesNotContain live\" or \"genre != rock\""},
-    {KX_TEXT("-tags:live"),
-     "position 1: \"not\" cannot negate a search of the default fields: the plug-in cannot find the files that "
-     "lack one of them: negate one property instead, as in \"not title contains live\", \"title doesNotContain "
-     "live\" or \"genre != rock\""},
-    {KX_TEXT("! has genre"),
-     "position 1: \"not\" cannot negate a test for a value of KXDS.MetaData.Genre: a missing value cannot be asked "
-     "for, since the plug-in answers every comparison on a missing value false"},
+    // "has" before a word that names no property, and the forms of other tools, are refused.
+    {KX_TEXT("has no worries"),
+     "position 5: unknown property \"no\" after \"has\": did you mean \"any\"? (to search for the words, quote "
+     "them: \"has no\")"},
+    {KX_TEXT("has length"),
+     "position 5: unknown property \"length\" after \"has\": did you mean \"duration\"? (to search for the "
+     "words, quote them: \"has length\")"},
+    {KX_TEXT("title::android"),
+     "position 7: \"title::\" is no form of this language (there are no regular expressions): write "
+     "title:android or title = \"android\""},
+    {KX_TEXT("^artist:radiohead"),
+     "position 1: \"^artist:radiohead\" is no form of this language: to leave out what matches, write "
+     "-artist:radiohead or not artist:radiohead"},
+    {KX_TEXT("artist:radiohead,bjork"),
+     "position 17: a comma does not join values here: write artist:radiohead or artist:bjork (to search for the "
+     "comma, quote the text: artist:\"radiohead,bjork\")"},
+    {KX_TEXT("year > 1990..1999"),
+     "position 8: a range such as \"1990..1999\" is written year:1990..1999 or year = 1990..1999, not after \">\""},
+    {KX_TEXT("modified = 2weeks"),
+     "position 12: \"2weeks\" names one moment, which \"=\" would almost never find: write modified > 2weeks "
+     "(since then) or modified < 2weeks (before it), or modified = today"},
     {KX_TEXT("any doesNotContain live"),
      "position 5: \"doesNotContain\" on the default fields would be true as soon as one tag lacks the text: name "
      "the property, as in \"title doesNotContain live\" or \"genre != rock\""},
@@ -231,9 +243,6 @@ const MalformedQuery g_malformed[] = {
      "position 7: \"not\" stands before what it negates, as in \"not title contains x\"; or use doesNotContain or "
      "!= (title takes contains, doesNotContain, =, !=, <, <=, >, >= or exists)"},
     {KX_TEXT("a not"),
-     "position 6: expected a search term, a comparison or \"(\" after the negation (quote a text that holds \"!\" "
-     "or starts with \"-\"), found the end of the query"},
-    {KX_TEXT("Help!"),
      "position 6: expected a search term, a comparison or \"(\" after the negation (quote a text that holds \"!\" "
      "or starts with \"-\"), found the end of the query"},
     {KX_TEXT("genre = rock && year > 1990"),
@@ -262,9 +271,6 @@ const MalformedQuery g_malformed[] = {
     {KX_TEXT("title love"),
      "position 7: unknown operator \"love\"; to search for the word \"title\", quote it (title takes contains, "
      "doesNotContain, =, !=, <, <=, >, >= or exists)"},
-    {KX_TEXT("genre exists false"),
-     "position 14: a missing value cannot be asked for: the plug-in answers every comparison on a missing value "
-     "false (expected \"genre exists\" or \"has genre\")"},
     {KX_TEXT("foo.bar contains x"),
      "position 1: unknown property \"foo.bar\": did you mean \"KXDS.MetaData.Year\"? (expected a property alias or "
      "key of kxsearch --list-properties)"},
@@ -306,24 +312,28 @@ const MalformedQuery g_malformed[] = {
      "\"-1s\""},
     {KX_TEXT("size > 10XB"), "position 8: expected a size (500, 10MB, 500k, 1.5GiB) for size, found \"10XB\""},
     {KX_TEXT("size > 1e3"), "position 8: expected a size (500, 10MB, 500k, 1.5GiB) for size, found \"1e3\""},
-    {KX_TEXT("date = 75"),
-     "position 8: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30) for date, "
-     "found \"75\""},
+    {KX_TEXT("date = 75"), "position 8: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or "
+                           "1975-11-21T10:20:30; today, yesterday, or an age such as 2weeks, 3days, 12h) for date, "
+                           "found \"75\""},
     {KX_TEXT("date = 1975-13"),
-     "position 8: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30) for date, "
+     "position 8: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30; today, "
+     "yesterday, or an age such as 2weeks, 3days, 12h) for date, "
      "found \"1975-13\""},
     {KX_TEXT("date >= 1975-02-29"),
-     "position 9: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30) for date, "
+     "position 9: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30; today, "
+     "yesterday, or an age such as 2weeks, 3days, 12h) for date, "
      "found \"1975-02-29\""},
     {KX_TEXT("date = 1900-02-29"),
-     "position 8: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30) for date, "
+     "position 8: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30; today, "
+     "yesterday, or an age such as 2weeks, 3days, 12h) for date, "
      "found \"1900-02-29\""},
     {KX_TEXT("date < 1975-11-21T24:00"),
-     "position 8: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30) for date, "
+     "position 8: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30; today, "
+     "yesterday, or an age such as 2weeks, 3days, 12h) for date, "
      "found \"1975-11-21T24:00\""},
-    {KX_TEXT("date:1975-1"),
-     "position 6: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or 1975-11-21T10:20:30) for date, "
-     "found \"1975-1\""},
+    {KX_TEXT("date:1975-1"), "position 6: expected a date (1975, 1975-11, 1975-11-21, 1975-11-21T10:20 or "
+                             "1975-11-21T10:20:30; today, yesterday, or an age such as 2weeks, 3days, 12h) for date, "
+                             "found \"1975-1\""},
     {KX_TEXT("artist:"), "position 8: expected a value right after \"artist:\", found the end of the query"},
     {KX_TEXT("artist: queen"), "position 9: expected a value right after \"artist:\", found the word \"queen\""},
     {KX_TEXT("title contains \"\""),
@@ -341,10 +351,13 @@ const MalformedQuery g_malformed[] = {
     {KX_TEXT("year =! 1999"),
      "position 6: unknown operator \"=!\": did you mean \"!=\"? (year takes =, !=, <, <=, >, >= or exists)"},
     {KX_TEXT("title doesNotContain *"),
-     "position 7: \"title doesNotContain *\" would ask for the files without a value: a missing value cannot be "
-     "asked for, since the plug-in answers every comparison on a missing value false (has title asks for the files "
-     "with one)"},
+     "position 7: \"title doesNotContain *\" would find no file, since a value holds every text: for the files "
+     "without a value, write \"not has title\""},
     {KX_TEXT("night or \"\""), "position 10: expected a text to look for, found the empty text"},
+    {KX_TEXT("ext = ."), "position 7: expected an extension, as in ext = flac, found \".\""},
+    {KX_TEXT("genre != \"\""),
+     "position 10: expected a text to compare with, found the empty text: an empty tag counts as missing (ask "
+     "\"not has genre\" or \"has genre\")"},
     {KX_TEXT("size > 10 MB"),
      "position 11: expected the unit right after the number, as in \"10MB\", found \"MB\" apart"},
     {KX_TEXT("duration > 2 minutes"),
@@ -409,8 +422,7 @@ TEST(QueryParser, LongFlatChainFoldsLeftWithoutRecursion)
 
     // Negating the whole chain walks it without recursion too.
     ASSERT_TRUE(ParseQuery(KX_TEXT("not (") + query + KX_TEXT(")"), &tree, &error)) << ToAscii(FormatQueryError(error));
-    EXPECT_EQ(KX_TEXT("or"), tree.nodes[tree.root].text);
-    EXPECT_EQ(KX_TEXT("doesNotContain"), tree.nodes[tree.nodes[tree.root].right].text);
+    EXPECT_EQ(QueryNodeKind::Not, tree.nodes[tree.root].kind);
 }
 
 // The arguments as the shell hands them over: several are one token each, one is a whole query.
@@ -426,7 +438,7 @@ TEST(QueryParser, SeveralArgumentsAreOneTokenEach)
         {{KX_TEXT("title"), KX_TEXT("contains"), KX_TEXT("say \"hi\" \\o/")},
          "(contains KXSEARCH.Property.Title \"say \"hi\" \\o/\")"},
         {{KX_TEXT("not"), KX_TEXT("genre"), KX_TEXT("="), KX_TEXT("rock"), KX_TEXT("year>1990")},
-         "(and (!= KXDS.MetaData.Genre \"rock\") (> KXDS.MetaData.Year \"1990\"))"},
+         "(and (not (= KXDS.MetaData.Genre \"rock\")) (> KXDS.MetaData.Year \"1990\"))"},
         {{KX_TEXT("artist:queen"), KX_TEXT("or"), KX_TEXT("\"x\"")},
          "(or (contains KXSEARCH.Property.Creator \"queen\") (or (contains KXSEARCH.Property.FileName \"\"x\"\") "
          "(contains KXSEARCH.DefaultFields \"\"x\"\")))"},
@@ -471,13 +483,11 @@ TEST(QueryParser, WildcardsThatStayInTheLiteralAreWarnedAbout)
           "words in double quotes"}},
         {KX_TEXT("title contains don't"), {}},
         {KX_TEXT("name = \"*.flac\" or *.ogg"),
-         {"position 8: \"*.flac\" is read as contains \".flac\", which also finds it before the end: there is no "
-          "\"ends with\"",
-          "position 20: \"*.ogg\" is read as contains \".ogg\", which also finds it before the end: there is no "
-          "\"ends with\""}},
+         {"position 20: \"*.ogg\" is read as contains \".ogg\", which also finds it before the end: for the end "
+          "only, write name = \"*.ogg\""}},
         {KX_TEXT("name doesNotContain *.flac"),
          {"position 21: \"*.flac\" is read as doesNotContain \".flac\", which also leaves out a value that holds it "
-          "before the end: there is no \"ends with\""}},
+          "before the end: for the end only, write not name = \"*.flac\""}},
         {KX_TEXT("title = Silent Night or artist != The Lanterns and genre = rock quinn"),
          {"position 16: \"Night\" is a search term of its own, joined with \"and\": to compare with the words "
           "together, quote them, as in title = \"Silent Night\"",

@@ -21,10 +21,12 @@ namespace {
 std::string FormatNode(const QueryTree& tree, size_t index)
 {
     const QueryNode& node = tree.nodes[index];
+    if (node.kind == QueryNodeKind::Not) return "(not " + FormatNode(tree, node.left) + ")";
     if (node.kind == QueryNodeKind::Logical) {
         return "(" + ToAscii(node.text) + " " + FormatNode(tree, node.left) + " " + FormatNode(tree, node.right) + ")";
     }
-    return "(" + ToAscii(node.text) + " " + ToAscii(node.property) + " \"" + ToAscii(node.literal) + "\")";
+    const char* match = node.match == TextMatch::WholeWord ? " word" : node.match == TextMatch::EndsWith ? " end" : "";
+    return "(" + ToAscii(node.text) + " " + ToAscii(node.property) + " \"" + ToAscii(node.literal) + "\"" + match + ")";
 }
 
 } // namespace

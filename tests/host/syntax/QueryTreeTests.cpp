@@ -38,9 +38,9 @@ TEST(QueryTree, QueryTextBecomesTheHostsSyntaxTree)
         {L"title contains \"night\"", L"(1:contains (5:KXSEARCH.Property.Title) (4:night))"},
         {L"Bach", L"(2:or (1:contains (5:KXSEARCH.Property.FileName) (4:Bach)) (1:contains (5:KXSEARCH.DefaultFields) "
                   L"(4:Bach)))"},
-        {L"artist contains bach AND (album = \"\" Or year >= 1999)",
+        {L"artist contains bach AND (album < \"\" Or year >= 1999)",
          L"(2:AND (1:contains (5:KXSEARCH.Property.Creator) (4:bach)) "
-         L"(2:Or (1:= (5:KXDS.MetaData.Album) (4:)) (1:>= (5:KXDS.MetaData.Year) (4:1999))))"},
+         L"(2:Or (1:< (5:KXDS.MetaData.Album) (4:)) (1:>= (5:KXDS.MetaData.Year) (4:1999))))"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.query);
@@ -57,7 +57,8 @@ TEST(QueryTree, WarningsComeWithTheTree)
     ComPtr<IKXSearchSyntaxNode> root;
     std::vector<std::wstring> warnings;
     ASSERT_EQ(S_OK, BuildSyntaxTreeFromQuery(L"title = a*b", &root, nullptr, &warnings));
-    EXPECT_EQ(L"(1:= (5:KXSEARCH.Property.Title) (4:a*b))", Describe(root.Get()));
+    // One of several titles may be the text: the plug-in looks for it anywhere, and kxsearch checks.
+    EXPECT_EQ(L"(1:contains (5:KXSEARCH.Property.Title) (4:a*b))", Describe(root.Get()));
     EXPECT_EQ((std::vector<std::wstring>{L"position 9: \"a*b\" is looked for as written: * and ? are no wildcards "
                                          L"(contains finds a text anywhere, as in title contains \"a\")"}),
               warnings);
