@@ -48,13 +48,17 @@ running() { local s; s="$(state_of "$1")"; [ -n "$s" ] && [ "$s" != T ]; }
 no_prefix_process() { [ -z "$(kx_prefix_processes)" ]; }
 
 # The launcher killed: its kxsearch.exe follows (it was left running with
-# parent 1, writing to the caller's output).
-"$kxsearch" "${folders[@]}" 'name contains "item-00"' >/dev/null 2>&1 &
+# parent 1, writing to the caller's output). Here it would wait for ever for
+# its query on a pipe that is held open and never written.
+mkfifo "$work/never"
+exec {never}<>"$work/never"
+"$kxsearch" -f "$tree" -Q - <"$work/never" >/dev/null 2>&1 &
 launcher=$!
 await find_program || fail "killed launcher: kxsearch.exe never ran"
 kill -KILL "$launcher"
 wait "$launcher" 2>/dev/null
 await no_program || fail "killed launcher: kxsearch.exe $program still runs"
+exec {never}>&-
 
 # Stopped and continued: kxsearch.exe stops with the launcher (it ran on and
 # drew its count over the prompt) and continues with it, to the search's end.
