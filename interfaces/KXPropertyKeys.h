@@ -26,6 +26,9 @@ KX_PROPERTY_KEY(kSearchPropertyDefaultFields, "KXSEARCH.DefaultFields")
 KX_PROPERTY_KEY(kSearchPropertyTitle, "KXSEARCH.Property.Title")
 KX_PROPERTY_KEY(kSearchPropertyCreator, "KXSEARCH.Property.Creator")
 KX_PROPERTY_KEY(kSearchPropertyFileName, "KXSEARCH.Property.FileName")
+// The words inside the file, which the plug-in passes on unchanged: the data
+// services answer it with a String made when it is asked for, never stored.
+KX_PROPERTY_KEY(kSearchPropertyFullText, "KXSEARCH.FullText")
 
 // kxsearch's own properties, answered from each result's path after the plug-in's wider query (the plug-in
 // knows neither: a tree that names them finds nothing).
@@ -55,6 +58,18 @@ KX_PROPERTY_KEY(kMetaDataDuration, "KXDS.MetaData.Duration")           // Int64:
 KX_PROPERTY_KEY(kMetaDataBitrate, "KXDS.MetaData.Bitrate")             // Long: kbit/s
 KX_PROPERTY_KEY(kMetaDataSampleRate, "KXDS.MetaData.SampleRate")       // Long: Hz
 KX_PROPERTY_KEY(kMetaDataChannels, "KXDS.MetaData.Channels")           // Long
+// Of documents and photos.
+KX_PROPERTY_KEY(kMetaDataPageCount, "KXDS.MetaData.PageCount")     // Long: pages (a presentation's slides)
+KX_PROPERTY_KEY(kMetaDataWordCount, "KXDS.MetaData.WordCount")     // Long
+KX_PROPERTY_KEY(kMetaDataWidth, "KXDS.MetaData.Width")             // Long: pixels
+KX_PROPERTY_KEY(kMetaDataHeight, "KXDS.MetaData.Height")           // Long: pixels
+KX_PROPERTY_KEY(kMetaDataCameraMake, "KXDS.MetaData.CameraMake")   // the camera's maker
+KX_PROPERTY_KEY(kMetaDataCameraModel, "KXDS.MetaData.CameraModel") // the camera's model
+KX_PROPERTY_KEY(kMetaDataLensModel, "KXDS.MetaData.LensModel")
+KX_PROPERTY_KEY(kMetaDataOrientation, "KXDS.MetaData.Orientation") // Long: Exif's 1 (upright) to 8
+KX_PROPERTY_KEY(kMetaDataRating, "KXDS.MetaData.Rating")           // Long: 1 to 5 stars
+KX_PROPERTY_KEY(kMetaDataLatitude, "KXDS.MetaData.Latitude")       // Double: degrees, north positive
+KX_PROPERTY_KEY(kMetaDataLongitude, "KXDS.MetaData.Longitude")     // Double: degrees, east positive
 // Of every file, media or not.
 KX_PROPERTY_KEY(kMetaDataSize, "KXDS.MetaData.Size")         // Int64: bytes
 KX_PROPERTY_KEY(kMetaDataModified, "KXDS.MetaData.Modified") // Int64: 100 ns ticks since 1601 UTC

@@ -84,6 +84,13 @@ bool FoldCaseToBuffer(const KXCHAR* source, int32_t sourceLength, KXCHAR* destin
     int32_t written = 0;
     for (int32_t i = 0; i < sourceLength;) {
         const KXCHAR unit = source[i];
+        // ASCII folds only A-Z, one unit to one: most text takes this path, without the table.
+        if (unit < 0x80) {
+            if (capacity - written < 2) return false;
+            destination[written++] = unit >= 'A' && unit <= 'Z' ? static_cast<KXCHAR>(unit + ('a' - 'A')) : unit;
+            ++i;
+            continue;
+        }
         const KXCHAR next = i + 1 < sourceLength ? source[i + 1] : KXCHAR(0);
         const bool isPair = IsHighSurrogate(unit) && IsLowSurrogate(next);
         const int32_t consumed = isPair ? 2 : 1;
@@ -122,16 +129,17 @@ bool FoldCase(const KXString& source, KXString& folded)
     KXCHAR stackBuffer[kStackBufferBytes / sizeof(KXCHAR)];
     std::unique_ptr<KXCHAR[]> heapBuffer;
     KXCHAR* buffer = stackBuffer;
-    if (capacity * sizeof(KXCHAR) <= kStackBufferBytes) {
-        std::fill_n(stackBuffer, capacity, KXCHAR(0));
-    } else {
-        heapBuffer.reset(new (std::nothrow) KXCHAR[capacity]());
+    // The fold fills the buffer itself: it needs no filling first.
+    if (capacity * sizeof(KXCHAR) > kStackBufferBytes) {
+        heapBuffer.reset(new (std::nothrow) KXCHAR[capacity]);
         if (!heapBuffer) {
             folded.clear();
             return false;
         }
         buffer = heapBuffer.get();
     }
+    // A fold that writes nothing (no mapping) leaves the empty text.
+    buffer[0] = 0;
 
     const bool complete = FoldCaseToBuffer(source.data(), static_cast<int32_t>(length), buffer,
                                            static_cast<int32_t>(capacity), &g_moduleCaseFoldingMapping);

@@ -1,5 +1,6 @@
 // The options of kxsearch, parsed from its arguments.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,9 @@ struct CommandLineOptions
     bool countOnly = false;           // --count: the number of results instead of them
     std::optional<unsigned long> maxResults;
     std::optional<TraceLevel> traceLevel;
-    bool unixPaths = false; // set by scripts/kxsearch: paths are Linux paths both ways
-    bool stats = false;     // diagnostic: file opens, results and peak memory on standard error
+    std::optional<size_t> contentCap; // --content-cap: characters of text searched per file
+    bool unixPaths = false;           // set by scripts/kxsearch: paths are Linux paths both ways
+    bool stats = false;               // diagnostic: file opens, results and peak memory on standard error
     bool showVersion = false;
     bool listProperties = false;
     bool showHelp = false;

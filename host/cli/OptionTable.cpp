@@ -4,8 +4,13 @@
 #include <cwctype>
 #include <iterator>
 #include <vector>
+#include "host/query/QueryLiterals.h"
 
 namespace {
+
+// Each searched file's text is copied a few times while it is compared: a
+// 32-bit process keeps room for that.
+constexpr int64_t kMostContentCap = int64_t{64} << 20;
 
 // In the order of OutputFormat and of TraceLevel, which the handlers index.
 const wchar_t* const kFormatWords[] = {L"paths", L"long", L"json", nullptr};
@@ -149,6 +154,20 @@ const OptionRow kOptions[] = {
              return false;
          }
          options->maxResults = count;
+         return true;
+     }},
+    {0, L"content-cap", L"SIZE", ValueCompletion::None, nullptr,
+     L"the most text 'content' searches in each file, in characters, e.g. 16MiB (default 1MiB, at most "
+     L"64MiB); a file with more is searched up to it and counted on standard error",
+     nullptr,
+     [](const OptionValue& value, Options* options, Error* error) {
+         int64_t characters = 0;
+         if (!ReadSize(value.text, &characters) || characters < 1 || characters > kMostContentCap) {
+             *error = L"--content-cap expects a size from 1 to 64MiB (characters of text), such as 4MiB, not '" +
+                      value.text + L"'";
+             return false;
+         }
+         options->contentCap = static_cast<size_t>(characters);
          return true;
      }},
     {0, L"trace", L"LEVEL", ValueCompletion::Words, kTraceWords,

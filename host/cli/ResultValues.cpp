@@ -20,7 +20,8 @@ namespace {
 ValueKind KindOfProperty(PropertyKind kind)
 {
     switch (kind) {
-    case PropertyKind::WholeNumber: return ValueKind::Number;
+    case PropertyKind::WholeNumber:
+    case PropertyKind::Decimal: return ValueKind::Number;
     case PropertyKind::Duration: return ValueKind::DurationMilliseconds;
     case PropertyKind::Size: return ValueKind::Bytes;
     case PropertyKind::Date:

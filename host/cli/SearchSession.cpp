@@ -5,6 +5,7 @@
 #include <wrl/client.h>
 #include <psapi.h>
 #include "CliQuerySink.h"
+#include "ContentCuts.h"
 #include "CountingUriAccessFactory.h"
 #include "FileErrorText.h"
 #include "FileSystemPlugin.h"
@@ -20,6 +21,7 @@
 #include "UnreadableEntries.h"
 #include "support/LongPathForm.h"
 #include "KXSearchPluginFileSystemSettings.h"
+#include "dataservices/FileContentText.h"
 #include "host/syntax/QueryTree.h"
 #include "host/syntax/UnicodeForms.h"
 #include "support/UniqueResource.h"
@@ -295,6 +297,7 @@ ExitStatus SearchSession::Run()
     HRESULT hr = CreateFileSystemSource(&source, &error);
     if (FAILED(hr)) return Error(error, hr);
     WatchUnreadableEntries(m_options.unixPaths);
+    WatchContentCuts(m_options.contentCap.value_or(kDefaultContentTextCap));
     if (!AddFolders(source.Get())) return ExitError;
 
     ComPtr<IKXSearchQueryHandle> handle;
@@ -333,5 +336,8 @@ ExitStatus SearchSession::Run()
 ExitStatus RunSearch(const CommandLineOptions& options)
 {
     SearchSession session(options);
-    return session.Run();
+    const ExitStatus status = session.Run();
+    // Whatever ended the search, what it searched only in part is said.
+    ReportContentCuts();
+    return status;
 }

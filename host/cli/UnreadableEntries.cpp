@@ -1,13 +1,12 @@
 #include "UnreadableEntries.h"
 #include <windows.h>
 #include <cwchar>
-#include <set>
 #include "FileErrorText.h"
+#include "PathSet.h"
 #include "StatusLine.h"
 #include "TraceDisplay.h"
 #include "dataservices/FileOpenFailures.h"
 #include "host/logger/TraceLoggerState.h"
-#include "support/CriticalSection.h"
 #include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/TraceMessages.h"
 
 namespace {
@@ -16,26 +15,9 @@ volatile LONG g_unreadable = 0;
 bool g_unixPaths = false;
 
 // A query of several tag fields opens a file once for each: its path is named once.
-class ReportedPaths
+PathSet& Reported()
 {
-public:
-    ReportedPaths() noexcept { (void)m_lock.Init(); }
-    // Whether path is new, remembering it.
-    bool Add(const std::wstring& path)
-    {
-        if (!m_lock.IsInitialized()) return true;
-        kx::CriticalSectionGuard guard(m_lock);
-        return m_paths.insert(path).second;
-    }
-
-private:
-    kx::CriticalSection m_lock;
-    std::set<std::wstring> m_paths;
-};
-
-ReportedPaths& Reported()
-{
-    static ReportedPaths reported;
+    static PathSet reported;
     return reported;
 }
 

@@ -19,3 +19,34 @@ void TraceLengthNotRead(const wchar_t* path, LengthLoss loss)
     const kx::UniqueBstr text(FormatBstr(format, path == nullptr ? L"" : path));
     log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
 }
+
+void TraceContentCut(const wchar_t* path, size_t cap)
+{
+    CTraceLog log(kDataServicesModuleName);
+    if (!log.IsEnabled(TraceLevel::Warning)) return;
+    const kx::UniqueBstr text(FormatBstr(L"The text of '%s' is searched only up to its first %d characters: its "
+                                         L"text goes on past the cap of text per file.",
+                                         path == nullptr ? L"" : path, static_cast<int>(cap)));
+    log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
+}
+
+void TracePagesWithoutText(const wchar_t* path, uint32_t unread, uint32_t pages)
+{
+    CTraceLog log(kDataServicesModuleName);
+    if (!log.IsEnabled(TraceLevel::Warning)) return;
+    const kx::UniqueBstr text(FormatBstr(L"%d of the %d pages of '%s' have no text to search: a scanned page is an "
+                                         L"image, and a font without a Unicode map shows no characters.",
+                                         static_cast<int>(unread), static_cast<int>(pages),
+                                         path == nullptr ? L"" : path));
+    log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
+}
+
+void TraceDocumentLocked(const wchar_t* path)
+{
+    CTraceLog log(kDataServicesModuleName);
+    if (!log.IsEnabled(TraceLevel::Warning)) return;
+    const kx::UniqueBstr text(FormatBstr(L"The properties of '%s' are not read: it is encrypted with a password; its "
+                                         L"size and time are kept.",
+                                         path == nullptr ? L"" : path));
+    log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
+}

@@ -1,9 +1,20 @@
 // The warnings of the data services, written through the host's trace logger
 // under the module name "KXDataServices" (nothing happens without a logger).
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include "MediaFormatReaders.h"
 
 // The file at path (as its stream's Stat names it) keeps its tags and size,
 // but its length was not read, for the reason loss gives (not None). May
 // throw kx::ComException(E_OUTOFMEMORY).
 void TraceLengthNotRead(const wchar_t* path, LengthLoss loss);
+
+// The text of the file at path went past the cap (characters of text per
+// file): it is searched only up to there. May throw kx::ComException(E_OUTOFMEMORY).
+void TraceContentCut(const wchar_t* path, size_t cap);
+// Of the pages read of the PDF at path, unread have no text to search.
+void TracePagesWithoutText(const wchar_t* path, uint32_t unread, uint32_t pages);
+
+// A Warning that the file at path is encrypted with a password, so that only its size and time are kept.
+void TraceDocumentLocked(const wchar_t* path);

@@ -1,4 +1,9 @@
 #include "KXCFMediaObjectMetaData.h"
+#include <cwchar>
+#include <string>
+#include "FileContentText.h"
+#include "KXPropertyKeys.h"
+#include "host/values/HostValues.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 
@@ -55,8 +60,24 @@ STDMETHODIMP CKXCFMediaObjectMetaData::GetProperty(BSTR key, IKXValue** value) n
 {
     RETURN_HR_IF_NULL(E_POINTER, value);
     *value = nullptr;
+    if (key != nullptr && std::wcscmp(key, kSearchPropertyFullText) == 0) return GetContentText(value);
     kx::SlimLockGuard guard(m_lock);
     return m_store.GetValue(key, BstrLength(key), value);
+}
+
+// The file is read without the lock: reading takes long, and the path does not change once set.
+HRESULT CKXCFMediaObjectMetaData::GetContentText(IKXValue** value) noexcept
+{
+    const wchar_t* path = nullptr;
+    {
+        kx::SlimLockGuard guard(m_lock);
+        path = m_contentPath.Get();
+    }
+    if (path == nullptr) return S_FALSE;
+    std::wstring text;
+    const HRESULT hr = ReadFileContentText(path, &text);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_FALSE;
+    return MakeHostStringValue(text.c_str(), value);
 }
 
 STDMETHODIMP CKXCFMediaObjectMetaData::SetProperty(BSTR key, IKXValue* value) noexcept
@@ -106,4 +127,15 @@ HRESULT STDMETHODCALLTYPE CKXCFMediaObjectMetaData::StoreRecords(MetaDataPropert
         m_store.StoreRecords(records);
         return S_OK;
     });
+}
+
+HRESULT STDMETHODCALLTYPE CKXCFMediaObjectMetaData::SetContentPath(const wchar_t* path) noexcept
+{
+    RETURN_HR_IF_NULL(E_INVALIDARG, path);
+    kx::SlimLockGuard guard(m_lock);
+    // Set once: a reading of the text outside the lock holds the path.
+    if (m_contentPath.Get() != nullptr) return S_OK;
+    m_contentPath.Reset(::SysAllocString(path));
+    RETURN_IF_NULL_ALLOC(m_contentPath.Get());
+    return S_OK;
 }

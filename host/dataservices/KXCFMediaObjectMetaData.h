@@ -16,6 +16,8 @@ struct IKXMetaDataRecordSink : public IUnknown
 {
     // Takes the records over; a key stored before is replaced.
     virtual HRESULT STDMETHODCALLTYPE StoreRecords(MetaDataPropertyRecords& records) noexcept = 0;
+    // The file whose text answers the full-text property, read again each time it is asked for.
+    virtual HRESULT STDMETHODCALLTYPE SetContentPath(const wchar_t* path) noexcept = 0;
 };
 __CRT_UUID_DECL(IKXMetaDataRecordSink, 0x5033c73e, 0x83ea, 0x40ed, 0xa9, 0xbf, 0xd8, 0x99, 0x11, 0xba, 0xbe, 0x68)
 
@@ -52,6 +54,7 @@ public:
     STDMETHOD(SetFormatName)(BSTR format) noexcept override;
 
     // Keys compare exactly. S_FALSE and no value for a key that is not stored.
+    // The full-text property is a new String of the file's text each time.
     STDMETHOD(GetProperty)(BSTR key, IKXValue** value) noexcept override;
     // A null value removes the key; an empty key is E_INVALIDARG.
     STDMETHOD(SetProperty)(BSTR key, IKXValue* value) noexcept override;
@@ -63,10 +66,15 @@ public:
     STDMETHOD(GetKey)(long index, BSTR* key) noexcept override;
 
     HRESULT STDMETHODCALLTYPE StoreRecords(MetaDataPropertyRecords& records) noexcept override;
+    HRESULT STDMETHODCALLTYPE SetContentPath(const wchar_t* path) noexcept override;
 
 private:
-    // Every result of a query keeps its file's object: a slim lock and the
-    // compact store (the format name included) are all it holds.
+    HRESULT GetContentText(IKXValue** value) noexcept;
+
+    // Every result of a query keeps its file's object: a slim lock, the
+    // compact store (the format name included) and, for a file that may hold
+    // text, its path (never the text) are all it holds.
     kx::SlimLock m_lock;
     MetaDataPropertyStore m_store;
+    kx::UniqueBstr m_contentPath;
 };

@@ -5,11 +5,14 @@
 #include <wrl/client.h>
 #include "BlockReadStream.h"
 #include "DataServicesTrace.h"
+#include "DocumentFormatReaders.h"
 #include "KXDataServicesErrors.h"
 #include "KXPropertyTable.h"
 #include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
+#include "PathName.h"
+#include "StreamByteSource.h"
 #include "TagLibStreamAdapter.h"
 #include "ThreadBlockCache.h"
 #include "support/ComException.h"
@@ -46,12 +49,6 @@ StreamFacts StatStream(IStream* stream)
     return facts;
 }
 
-std::wstring LastPathComponent(const std::wstring& path)
-{
-    const size_t separator = path.find_last_of(L"\\/:");
-    return separator == std::wstring::npos ? path : path.substr(separator + 1);
-}
-
 // A metadata object of this module takes the records as they are; any other
 // gets a host value for each through its property collection.
 HRESULT StoreRecords(IKXCFMediaObjectMetaData* metaData, MetaDataPropertyRecords& records)
@@ -72,12 +69,66 @@ HRESULT StoreRecords(IKXCFMediaObjectMetaData* metaData, MetaDataPropertyRecords
     return S_OK;
 }
 
+// Only a metadata object of this module answers the full-text property.
+HRESULT KeepContentPath(IKXCFMediaObjectMetaData* metaData, const std::wstring& path)
+{
+    ComPtr<IKXMetaDataRecordSink> sink;
+    if (FAILED(metaData->QueryInterface(IID_PPV_ARGS(&sink)))) return S_OK;
+    return sink->SetContentPath(path.c_str());
+}
+
+// The media formats' names, then the documents'.
+const wchar_t* FormatNameAt(size_t index) noexcept
+{
+    if (index < MediaFormatCount()) return GetMediaFormat(index).name;
+    return GetDocumentFormat(index - MediaFormatCount()).name;
+}
+
+// What one reader made of the stream: the records of its properties and the
+// format's name, null when no reader took it.
+struct ReadOutcome
+{
+    const wchar_t* formatName = nullptr;
+    HRESULT readFailure = S_OK;
+};
+
+ReadOutcome ReadDocument(const DocumentFormat& format, IStream* stream, const StreamFacts& facts,
+                         const wchar_t* fileName, MetaDataPropertyRecords& records)
+{
+    StreamByteSource source(stream, facts.size);
+    BudgetedByteSource budgeted(source, kDocumentReadBudget);
+    DocumentFields fields;
+    const DocumentRead read = format.read(budgeted, fields);
+    if (FAILED(source.ReadFailure())) return ReadOutcome{nullptr, source.ReadFailure()};
+    if (read == DocumentRead::PasswordRequired) TraceDocumentLocked(facts.name.c_str());
+    if (read != DocumentRead::Read) return ReadOutcome{};
+    ReadDocumentProperties(fields, fileName, records);
+    return ReadOutcome{format.name};
+}
+
+ReadOutcome ReadMedia(IStream* stream, const StreamFacts& facts, const std::wstring& fileName,
+                      MetaDataPropertyRecords& records)
+{
+    const std::optional<ULONGLONG> size = facts.known ? std::optional<ULONGLONG>(facts.size) : std::nullopt;
+    TagLibStreamAdapter adapter(stream, fileName, size);
+    const OpenedMediaFile opened = OpenMediaFile(adapter, fileName.c_str());
+    // A stopped search, or a file that fails mid-way: what was read is not trusted.
+    if (FAILED(adapter.ReadFailure())) return ReadOutcome{nullptr, adapter.ReadFailure()};
+    // A length that cannot be read costs the length, not the file.
+    const LengthLoss lengthLoss = LengthLossOf(opened, adapter);
+    if (lengthLoss != LengthLoss::None) TraceLengthNotRead(facts.name.c_str(), lengthLoss);
+    if (!opened.file) return ReadOutcome{};
+    ReadMediaProperties(MediaTags(opened), opened.file->audioProperties(), lengthLoss == LengthLoss::None,
+                        fileName.empty() ? nullptr : fileName.c_str(), records);
+    return ReadOutcome{opened.format->name};
+}
+
 } // namespace
 
 STDMETHODIMP CKXDSMetaDataFactoryRegistry::GetFormatCount(long* count) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, count);
-    *count = static_cast<long>(MediaFormatCount());
+    *count = static_cast<long>(MediaFormatCount() + DocumentFormatCount());
     return S_OK;
 }
 
@@ -85,8 +136,8 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::GetFormatName(long index, BSTR* name)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     *name = nullptr;
-    RETURN_HR_IF(E_INVALIDARG, index < 0 || static_cast<size_t>(index) >= MediaFormatCount());
-    *name = ::SysAllocString(GetMediaFormat(static_cast<size_t>(index)).name);
+    RETURN_HR_IF(E_INVALIDARG, index < 0 || static_cast<size_t>(index) >= MediaFormatCount() + DocumentFormatCount());
+    *name = ::SysAllocString(FormatNameAt(static_cast<size_t>(index)));
     RETURN_IF_NULL_ALLOC(*name);
     return S_OK;
 }
@@ -94,7 +145,9 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::GetFormatName(long index, BSTR* name)
 STDMETHODIMP CKXDSMetaDataFactoryRegistry::CanRead(BSTR fileName, VARIANT_BOOL* canRead) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, canRead);
-    *canRead = FindMediaFormatByFileName(fileName) != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
+    const bool known =
+        FindMediaFormatByFileName(fileName) != nullptr || FindDocumentFormatByFileName(fileName) != nullptr;
+    *canRead = known ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
@@ -115,29 +168,27 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream,
     return kx::GuardedCall([&]() -> HRESULT {
         const StreamFacts facts = StatStream(stream);
         const std::wstring fileName = LastPathComponent(facts.name);
-        const std::optional<ULONGLONG> size = facts.known ? std::optional<ULONGLONG>(facts.size) : std::nullopt;
         ComPtr<IStream> blocks;
         RETURN_IF_FAILED(OpenBlockReadStream(stream, &blocks));
-        TagLibStreamAdapter adapter(blocks.Get(), fileName, size);
-        const OpenedMediaFile opened = OpenMediaFile(adapter, fileName.c_str());
-        // A stopped search, or a file that fails mid-way: what was read is not trusted.
-        RETURN_IF_FAILED(adapter.ReadFailure());
 
         MetaDataPropertyRecords records;
         records.reserve(kMostRecordsPerFile);
-        // A length that cannot be read costs the length, not the file.
-        const LengthLoss lengthLoss = LengthLossOf(opened, adapter);
-        if (lengthLoss != LengthLoss::None) TraceLengthNotRead(facts.name.c_str(), lengthLoss);
-        if (opened.file) {
-            ReadMediaProperties(MediaTags(opened), opened.file->audioProperties(), lengthLoss == LengthLoss::None,
-                                fileName.empty() ? nullptr : fileName.c_str(), records);
-        }
+        // A document is known by its name alone: the readers of audio need not look at it.
+        const DocumentFormat* document = facts.known ? FindDocumentFormatByFileName(fileName.c_str()) : nullptr;
+        const ReadOutcome outcome =
+            document != nullptr
+                ? ReadDocument(*document, blocks.Get(), facts, fileName.empty() ? nullptr : fileName.c_str(), records)
+                : ReadMedia(blocks.Get(), facts, fileName, records);
+        RETURN_IF_FAILED(outcome.readFailure);
         if (facts.known) ReadFileProperties(facts.size, facts.modified, records);
-        RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, records.empty() && !opened.file);
+        RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, records.empty() && outcome.formatName == nullptr);
         RETURN_IF_FAILED(StoreRecords(metaData, records));
-        if (!opened.file) return KXDS_S_NOTMEDIA;
+        // A file that is no media may hold text: its path, not its text, is kept for a content query.
+        const bool media = document == nullptr && outcome.formatName != nullptr;
+        if (!media && facts.size > 0 && !facts.name.empty()) RETURN_IF_FAILED(KeepContentPath(metaData, facts.name));
+        if (outcome.formatName == nullptr) return KXDS_S_NOTMEDIA;
 
-        kx::UniqueBstr formatName(::SysAllocString(opened.format->name));
+        kx::UniqueBstr formatName(::SysAllocString(outcome.formatName));
         RETURN_IF_NULL_ALLOC(formatName.Get());
         RETURN_IF_FAILED(metaData->SetFormatName(formatName.Get()));
         ::InterlockedIncrement(&m_readCount);

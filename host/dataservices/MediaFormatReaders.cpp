@@ -1,4 +1,5 @@
 #include "MediaFormatReaders.h"
+#include "FileNameExtension.h"
 #include "OverlookedTags.h"
 #include <cwchar>
 #include <taglib/aifffile.h>
@@ -97,22 +98,6 @@ const MediaFormat kFormats[] = {
     {L"ID3v2", kId3v2Extensions, nullptr, &OpenBareId3v2Tag, &AddBareId3v2Tag},
 };
 
-const wchar_t* ExtensionOf(const wchar_t* fileName) noexcept
-{
-    if (fileName == nullptr) return nullptr;
-    const wchar_t* dot = std::wcsrchr(fileName, L'.');
-    if (dot == nullptr || std::wcspbrk(dot, L"\\/") != nullptr) return nullptr;
-    return dot + 1;
-}
-
-bool HasExtension(const MediaFormat& format, const wchar_t* extension) noexcept
-{
-    for (const wchar_t* const* known = format.extensions; *known != nullptr; ++known) {
-        if (_wcsicmp(*known, extension) == 0) return true;
-    }
-    return false;
-}
-
 bool Confirms(const MediaFormat& format, TagLibStreamAdapter& stream)
 {
     stream.seek(0, TagLib::IOStream::Beginning);
@@ -155,7 +140,7 @@ const MediaFormat* FindMediaFormatByFileName(const wchar_t* fileName) noexcept
     const wchar_t* extension = ExtensionOf(fileName);
     if (extension == nullptr || *extension == L'\0') return nullptr;
     for (const MediaFormat& format : kFormats) {
-        if (HasExtension(format, extension)) return &format;
+        if (ListsExtension(format.extensions, extension)) return &format;
     }
     return nullptr;
 }

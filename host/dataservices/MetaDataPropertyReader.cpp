@@ -35,6 +35,10 @@ public:
         m_records.push_back({kMetaDataKey<kMetaDataDateTicks>, Kind::Int64, std::wstring(), period.first});
         m_records.push_back({kMetaDataKey<kMetaDataDateLastTicks>, Kind::Int64, std::wstring(), period.last});
     }
+    void Decimal(const wchar_t* key, double number)
+    {
+        m_records.push_back({key, Kind::Double, std::wstring(), 0, number});
+    }
     // Zero is a size like any other.
     void Size(ULONGLONG size)
     {
@@ -138,7 +142,8 @@ void ReadPlainTags(const TagLib::PropertyMap& tags, RecordWriter& writer)
             break;
         case KXValueType::None:
         case KXValueType::Int64:
-        case KXValueType::DateTime: break;
+        case KXValueType::DateTime:
+        case KXValueType::Double: break;
         }
     }
 }
@@ -166,6 +171,26 @@ void ReadTags(const TagLib::PropertyMap& tags, const wchar_t* fileName, MetaData
     writer.Date(FirstOf(tags, Names().date));
 }
 
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide;
+    if (text.empty()) return wide;
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    wide.resize(static_cast<size_t>(length));
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+std::wstring Joined(const FieldValues& values)
+{
+    std::wstring joined;
+    for (const std::string& value : values) {
+        if (!joined.empty()) joined += kValueSeparator;
+        joined += Wide(value);
+    }
+    return joined;
+}
+
 void ReadAudioProperties(const TagLib::AudioProperties* audio, bool lengthKnown, RecordWriter& writer)
 {
     if (audio == nullptr) return;
@@ -185,6 +210,36 @@ void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioPro
     RecordWriter writer(records);
     ReadTags(tags, fileName, records, writer);
     ReadAudioProperties(audio, lengthKnown, writer);
+}
+
+void ReadDocumentProperties(const DocumentFields& fields, const wchar_t* fileName, MetaDataPropertyRecords& records)
+{
+    RecordWriter writer(records);
+    std::wstring title = Joined(fields.title);
+    writer.String(kMetaDataKey<kMetaDataTitleOrFileName>,
+                  title.empty() && fileName != nullptr ? std::wstring(fileName) : title);
+    writer.String(kMetaDataKey<kMetaDataTitle>, std::move(title));
+    writer.String(kMetaDataKey<kMetaDataCreator>, Joined(fields.creator));
+    writer.String(kMetaDataKey<kMetaDataSummary>, Joined(fields.summary));
+    writer.String(kMetaDataKey<kMetaDataKeywords>, Joined(fields.keywords));
+    writer.String(kMetaDataKey<kMetaDataComment>, Joined(fields.comment));
+    writer.String(kMetaDataKey<kMetaDataCopyright>, Joined(fields.copyright));
+    const std::wstring date = Wide(fields.date);
+    writer.Date(date);
+    writer.Number(kMetaDataKey<kMetaDataYear>, Kind::Long, LeadingNumber(date));
+    writer.Number(kMetaDataKey<kMetaDataPageCount>, Kind::Long, fields.pageCount);
+    writer.Number(kMetaDataKey<kMetaDataWordCount>, Kind::Long, fields.wordCount);
+    writer.Number(kMetaDataKey<kMetaDataWidth>, Kind::Long, fields.width);
+    writer.Number(kMetaDataKey<kMetaDataHeight>, Kind::Long, fields.height);
+    writer.String(kMetaDataKey<kMetaDataCameraMake>, Wide(fields.cameraMake));
+    writer.String(kMetaDataKey<kMetaDataCameraModel>, Wide(fields.cameraModel));
+    writer.String(kMetaDataKey<kMetaDataLensModel>, Wide(fields.lensModel));
+    writer.Number(kMetaDataKey<kMetaDataOrientation>, Kind::Long, fields.orientation);
+    writer.Number(kMetaDataKey<kMetaDataRating>, Kind::Long, fields.rating);
+    if (fields.hasLocation) {
+        writer.Decimal(kMetaDataKey<kMetaDataLatitude>, fields.latitude);
+        writer.Decimal(kMetaDataKey<kMetaDataLongitude>, fields.longitude);
+    }
 }
 
 void ReadFileProperties(ULONGLONG size, const FILETIME& modified, MetaDataPropertyRecords& records)

@@ -8,6 +8,7 @@ HRESULT MakeMetaDataPropertyValue(const MetaDataPropertyRecord& record, IKXValue
     case MetaDataPropertyRecord::Kind::Long: return MakeHostLongValue(static_cast<long>(record.number), value);
     case MetaDataPropertyRecord::Kind::Int64: return MakeHostInt64Value(record.number, value);
     case MetaDataPropertyRecord::Kind::DateTime: return MakeHostDateTimeValue(record.number, value);
+    case MetaDataPropertyRecord::Kind::Double: return MakeHostDoubleValue(record.decimal, value);
     }
     return E_UNEXPECTED;
 }

@@ -14,13 +14,15 @@ struct MetaDataPropertyRecord
         String,
         Long,
         Int64,
-        DateTime
+        DateTime,
+        Double
     };
 
     const wchar_t* key; // one of the kMetaData keys of KXPropertyKeys.h
     Kind kind;
-    std::wstring text; // String
-    LONGLONG number;   // Long, Int64, DateTime ticks
+    std::wstring text;  // String
+    LONGLONG number;    // Long, Int64, DateTime ticks
+    double decimal = 0; // Double
 };
 
 using MetaDataPropertyRecords = std::vector<MetaDataPropertyRecord>;

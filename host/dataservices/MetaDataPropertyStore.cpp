@@ -27,6 +27,13 @@ uint8_t RecordKeyIndex(const wchar_t* key)
     throw std::invalid_argument("a record's key is not a metadata key");
 }
 
+double DoubleOfBits(LONGLONG bits) noexcept
+{
+    double number = 0;
+    std::memcpy(&number, &bits, sizeof(number));
+    return number;
+}
+
 } // namespace
 
 MetaDataPropertyStore::Unpacked MetaDataPropertyStore::Unpack() const
@@ -136,12 +143,16 @@ void MetaDataPropertyStore::StoreRecords(MetaDataPropertyRecords& records)
             entry->kind = Kind::String;
             continue;
         }
+        auto number = static_cast<ULONGLONG>(record.number);
         switch (record.kind) {
         case MetaDataPropertyRecord::Kind::Long: entry->kind = Kind::Long; break;
         case MetaDataPropertyRecord::Kind::Int64: entry->kind = Kind::Int64; break;
+        case MetaDataPropertyRecord::Kind::Double:
+            entry->kind = Kind::Double;
+            std::memcpy(&number, &record.decimal, sizeof(number));
+            break;
         default: entry->kind = Kind::DateTime; break;
         }
-        const auto number = static_cast<ULONGLONG>(record.number);
         entry->low = static_cast<uint32_t>(number);
         entry->high = static_cast<uint32_t>(number >> 32);
     }
@@ -193,6 +204,7 @@ HRESULT MetaDataPropertyStore::GetValue(const wchar_t* key, size_t length, IKXVa
     case Kind::Long: return MakeHostLongValue(static_cast<long>(number), value);
     case Kind::Int64: return MakeHostInt64Value(number, value);
     case Kind::DateTime: return MakeHostDateTimeValue(number, value);
+    case Kind::Double: return MakeHostDoubleValue(DoubleOfBits(number), value);
     case Kind::Value: break;
     }
     const Microsoft::WRL::ComPtr<IKXValue>& stored = m_setValues[entry->low].value;

@@ -43,6 +43,7 @@ private:
         Long,
         Int64,
         DateTime,
+        Double,
         Value
     };
     struct Entry
@@ -51,7 +52,8 @@ private:
         Kind kind;
         uint16_t unused;
         // String: offset and length of the NUL-terminated text; Value: the
-        // slot in m_setValues and 0; Long, Int64, DateTime: the low and high halves.
+        // slot in m_setValues and 0; Long, Int64, DateTime: the low and high halves
+        // (of the bits, for a Double).
         uint32_t low;
         uint32_t high;
     };

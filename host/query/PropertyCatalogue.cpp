@@ -71,6 +71,7 @@ const char* PropertyKindName(PropertyKind kind) noexcept
     switch (kind) {
     case PropertyKind::Text: return "text";
     case PropertyKind::WholeNumber: return "number";
+    case PropertyKind::Decimal: return "decimal";
     case PropertyKind::Duration: return "duration";
     case PropertyKind::Size: return "size";
     case PropertyKind::Date: return "date";

@@ -36,7 +36,7 @@ const PropertyEntry* FindProperty(const KXString& name) noexcept;
 // For "did you mean".
 const char* ClosestPropertyName(const KXString& name) noexcept;
 
-// "text", "number", "duration", "size", "date", "date-time".
+// "text", "number", "decimal", "duration", "size", "date", "date-time".
 const char* PropertyKindName(PropertyKind kind) noexcept;
 
 // The aliases joined with ", ", or "-" when there are none.

@@ -95,6 +95,9 @@ KXString ConvertedLiteral(const PropertyEntry& property, const QueryToken& name,
     case PropertyKind::Size:
         if (!ReadSize(literal.text, &value)) FailLiteral(name, literal, "a size (500, 10MB, 500k, 1.5GiB)");
         return Decimal(value);
+    case PropertyKind::Decimal:
+        if (!ReadSignedDecimal(literal.text)) FailLiteral(name, literal, "a decimal number (48.85, -2.29)");
+        return literal.text;
     default: return literal.text;
     }
 }
@@ -409,6 +412,7 @@ size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const 
         break;
     }
     case PropertyKind::WholeNumber:
+    case PropertyKind::Decimal:
     case PropertyKind::Size:
     case PropertyKind::DateTime:
     case PropertyKind::Text:

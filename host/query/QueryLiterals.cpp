@@ -184,6 +184,14 @@ bool ReadWholeNumber(const KXString& text, int64_t max, int64_t* value) noexcept
     return cursor.Digits(0, value) && cursor.AtEnd() && *value <= max;
 }
 
+bool ReadSignedDecimal(const KXString& text) noexcept
+{
+    LiteralCursor cursor(text);
+    if (!cursor.Take('-')) cursor.Take('+');
+    long double value = 0;
+    return cursor.Decimal(&value) && cursor.AtEnd();
+}
+
 bool ReadDuration(const KXString& text, MillisecondSpan* span) noexcept
 {
     if (text.find(static_cast<KXCHAR>(':')) != KXString::npos) return ReadClock(text, span);

@@ -7,6 +7,10 @@
 // Decimal digits only (no sign), at most max.
 bool ReadWholeNumber(const KXString& text, int64_t max, int64_t* value) noexcept;
 
+// A decimal number with an optional sign and fraction: 48.8584, -122.4, +7; no exponent. The text is then
+// the literal as it stands, which the plug-in reads with a full stop in any locale.
+bool ReadSignedDecimal(const KXString& text) noexcept;
+
 // The milliseconds a duration names, at the precision it is written in: from first up to, not including,
 // end. 90 (seconds), 90s, 1m30s, 2:00 (m:ss) and 1:02:03 (h:mm:ss) name a second, 1.5 and 2:00.5 a tenth of
 // one, 500ms a millisecond, 2m a minute, 1h an hour, 1.5m six seconds; nothing is finer than a millisecond.

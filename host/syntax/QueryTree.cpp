@@ -3,6 +3,7 @@
 #include <wrl/client.h>
 #include "UnicodeForms.h"
 #include "query/QueryParser.h"
+#include "query/QueryTestOrder.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/UniqueResource.h"
@@ -80,6 +81,7 @@ HRESULT ParseAndWiden(const wchar_t* query, QueryTree* parsed, PluginQuery* wide
         for (const QueryError& warning : parsed->warnings) warnings->push_back(FormatQueryError(warning));
     }
     *widened = WidenForPlugin(*parsed, WindowsTextForms());
+    TestContentLast(&widened->tree);
     return S_OK;
 }
 

@@ -212,6 +212,11 @@ std::optional<LONGLONG> Int64Property(IKXCFMediaObjectMetaData* metaData, const 
     return TypedProperty<IKXInt64Value, LONGLONG>(metaData, key);
 }
 
+std::optional<double> DoubleProperty(IKXCFMediaObjectMetaData* metaData, const wchar_t* key)
+{
+    return TypedProperty<IKXDoubleValue, double>(metaData, key);
+}
+
 std::optional<LONGLONG> DateTimeTicks(IKXCFMediaObjectMetaData* metaData, const wchar_t* key)
 {
     ComPtr<IKXCFPropertyCollection> properties;

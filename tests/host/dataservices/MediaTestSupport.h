@@ -54,6 +54,7 @@ ReadOutcome ReadMetaDataOfFile(const std::wstring& path);
 std::optional<std::wstring> StringProperty(IKXCFMediaObjectMetaData* metaData, const wchar_t* key);
 std::optional<long> LongProperty(IKXCFMediaObjectMetaData* metaData, const wchar_t* key);
 std::optional<LONGLONG> Int64Property(IKXCFMediaObjectMetaData* metaData, const wchar_t* key);
+std::optional<double> DoubleProperty(IKXCFMediaObjectMetaData* metaData, const wchar_t* key);
 std::optional<LONGLONG> DateTimeTicks(IKXCFMediaObjectMetaData* metaData, const wchar_t* key);
 long PropertyCount(IKXCFMediaObjectMetaData* metaData);
 std::wstring FormatName(IKXCFMediaObjectMetaData* metaData);

@@ -39,6 +39,7 @@ const char* TypeName(KXValueType type)
     case KXValueType::Long: return "Long";
     case KXValueType::Int64: return "Int64";
     case KXValueType::DateTime: return "DateTime";
+    case KXValueType::Double: return "Double";
     case KXValueType::None: break;
     }
     return "";
@@ -51,6 +52,7 @@ bool HasValueOfType(IKXCFMediaObjectMetaData* metaData, const PropertyEntry& ent
     case KXValueType::Long: return LongProperty(metaData, entry.wideKey).has_value();
     case KXValueType::Int64: return Int64Property(metaData, entry.wideKey).has_value();
     case KXValueType::DateTime: return DateTimeTicks(metaData, entry.wideKey).has_value();
+    case KXValueType::Double: return DoubleProperty(metaData, entry.wideKey).has_value();
     case KXValueType::None: break;
     }
     return false;
@@ -87,6 +89,15 @@ TEST(PropertyTable, EveryStoredKeyIsReadWithItsType)
         }
         const ReadOutcome outcome = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, outcome.hr) << Narrow(source);
+        for (const PropertyEntry& entry : kPropertyTable) {
+            if (IsStoredKey(entry) && HasValueOfType(outcome.metaData.Get(), entry)) read.insert(entry.key);
+        }
+    }
+    // The keys of documents and photos, from what real tools wrote.
+    for (const char* fixture : {"documents/report.docx", "photos/camera.jpg"}) {
+        const ReadOutcome outcome =
+            ReadMetaDataOfFile(WindowsPath(std::string(KX_SOURCE_DIR "/tests/fixtures/") + fixture));
+        ASSERT_EQ(S_OK, outcome.hr) << fixture;
         for (const PropertyEntry& entry : kPropertyTable) {
             if (IsStoredKey(entry) && HasValueOfType(outcome.metaData.Get(), entry)) read.insert(entry.key);
         }

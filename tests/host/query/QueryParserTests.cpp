@@ -86,6 +86,11 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("genre exists false"), "(not (>= KXDS.MetaData.Genre \"\"))"},
     // Numbers are checked and written in decimal; durations in milliseconds, sizes in bytes.
     {KX_TEXT("year = 0042"), "(= KXDS.MetaData.Year \"42\")"},
+    // Degrees are signed decimals, passed on as written; a photo's date taken is the date.
+    {KX_TEXT("latitude > -33.86 and long <= +151.2"),
+     "(and (> KXDS.MetaData.Latitude \"-33.86\") (<= KXDS.MetaData.Longitude \"+151.2\"))"},
+    {KX_TEXT("model contains EOS and pages > 2"),
+     "(and (contains KXDS.MetaData.CameraModel \"EOS\") (> KXDS.MetaData.PageCount \"2\"))"},
     // A duration orders as the quantity written ("> 90" is longer than 90 s); "=" and "!=" take the span
     // at the precision written: its last unit when whole, the millisecond it names with a fraction.
     {KX_TEXT("duration > 90"), "(>= KXDS.MetaData.Duration \"90001\")"},
@@ -291,6 +296,8 @@ const MalformedQuery g_malformed[] = {
      "property alias or key of kxsearch --list-properties)"},
     {KX_TEXT("year > abc"), "position 8: expected a whole number from 0 to 2147483647 for year, found \"abc\""},
     {KX_TEXT("year > -5"), "position 8: expected a whole number from 0 to 2147483647 for year, found \"-5\""},
+    {KX_TEXT("lat > 1e3"), "position 7: expected a decimal number (48.85, -2.29) for lat, found \"1e3\""},
+    {KX_TEXT("longitude = -"), "position 13: expected a decimal number (48.85, -2.29) for longitude, found \"-\""},
     {KX_TEXT("year<=1.5e3"), "position 7: expected a whole number from 0 to 2147483647 for year, found \"1.5e3\""},
     {KX_TEXT("year = 2147483648"),
      "position 8: expected a whole number from 0 to 2147483647 for year, found \"2147483648\""},

@@ -1,0 +1,203 @@
+#include "PackageText.h"
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+#include "MarkupText.h"
+#include "TextDecoding.h"
+#include "host/documents/XmlDocument.h"
+#include "host/documents/ZipArchive.h"
+
+namespace {
+
+// Which elements of a part hold text, and which separate words. An empty
+// list of text elements takes every text of the part.
+struct XmlTextRules
+{
+    std::vector<std::string_view> text;
+    std::vector<std::string_view> breaks;
+};
+
+const XmlTextRules kWordRules{{"t"}, {"p", "tab", "br", "cr", "tc"}};
+const XmlTextRules kSharedStringRules{{"t"}, {"si"}};
+const XmlTextRules kSlideRules{{"t"}, {"p", "br"}};
+const XmlTextRules kOpenDocumentRules{{}, {"p", "h", "tab", "s", "line-break", "table-cell", "list-item"}};
+
+bool IsIn(std::string_view name, const std::vector<std::string_view>& names) noexcept
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void AddUtf8(const char* text, ContentTextSink& sink)
+{
+    TextDecoder decoder(TextEncoding::Utf8);
+    std::vector<char32_t> decoded;
+    decoder.Decode(reinterpret_cast<const uint8_t*>(text), std::strlen(text), decoded);
+    decoder.Finish(decoded);
+    for (const char32_t c : decoded) sink.Add(c);
+}
+
+// Depth first without recursion: a part's nesting is the writer's to choose.
+void AddXmlText(pugi::xml_node root, const XmlTextRules& rules, ContentTextSink& sink)
+{
+    int insideText = 0;
+    const auto leave = [&](pugi::xml_node element) {
+        const std::string_view name = LocalName(element.name());
+        if (IsIn(name, rules.text)) --insideText;
+        if (IsIn(name, rules.breaks)) sink.Break();
+    };
+    pugi::xml_node node = root.first_child();
+    while (node && !sink.Cut()) {
+        const pugi::xml_node_type type = node.type();
+        if ((type == pugi::node_pcdata || type == pugi::node_cdata) && (rules.text.empty() || insideText > 0))
+            AddUtf8(node.value(), sink);
+        if (type == pugi::node_element) {
+            if (IsIn(LocalName(node.name()), rules.text)) ++insideText;
+            if (node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            leave(node);
+        }
+        while (node) {
+            if (node.next_sibling()) {
+                node = node.next_sibling();
+                break;
+            }
+            node = node.parent();
+            if (!node || node == root) {
+                node = pugi::xml_node();
+                break;
+            }
+            leave(node);
+        }
+    }
+}
+
+class PackageReader
+{
+public:
+    PackageReader(ZipArchive& archive, size_t partCap, ContentTextSink& sink)
+        : m_archive(archive), m_partCap(partCap), m_sink(sink)
+    {}
+
+    // The part's bytes; false (the text cut when the part is past the cap) when it cannot be had.
+    bool ReadPart(const ZipMember& member, std::string& bytes)
+    {
+        const ZipMemberRead read = m_archive.Read(member, m_partCap, &bytes);
+        if (read == ZipMemberRead::TooLarge) m_sink.MarkCut();
+        return read == ZipMemberRead::Read;
+    }
+
+    void AddXmlPart(const ZipMember& member, const XmlTextRules& rules, const char* rootName = nullptr)
+    {
+        std::string bytes;
+        pugi::xml_document doc;
+        if (!ReadPart(member, bytes)) return;
+        // A malformed part keeps what parsed before its fault.
+        (void)LoadXml(doc, bytes);
+        pugi::xml_node root = doc;
+        if (rootName != nullptr) root = DescendantByLocalName(doc, rootName);
+        if (root) AddXmlText(root, rules, m_sink);
+        m_sink.Break();
+    }
+
+    void AddHtmlPart(const ZipMember& member)
+    {
+        std::string bytes;
+        if (!ReadPart(member, bytes)) return;
+        MarkupText markup(MarkupText::Flavour::Html, m_sink);
+        TextDecoder decoder(TextEncoding::Utf8);
+        std::vector<char32_t> decoded;
+        decoder.Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), decoded);
+        decoder.Finish(decoded);
+        for (const char32_t c : decoded) {
+            if (m_sink.Cut()) break;
+            markup.Add(c);
+        }
+        markup.Finish();
+        m_sink.Break();
+    }
+
+    // Slides in their number's order (slide2 before slide10).
+    void AddSlides()
+    {
+        std::vector<std::pair<unsigned long, const ZipMember*>> slides;
+        for (const ZipMember& member : m_archive.Members()) {
+            const std::string& name = member.name;
+            constexpr std::string_view prefix = "ppt/slides/slide";
+            if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 5 ||
+                name.compare(name.size() - 4, 4, ".xml") != 0 || name.find('/', prefix.size()) != std::string::npos)
+                continue;
+            slides.emplace_back(std::strtoul(name.c_str() + prefix.size(), nullptr, 10), &member);
+        }
+        std::sort(slides.begin(), slides.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& slide : slides) {
+            if (m_sink.Cut()) return;
+            AddXmlPart(*slide.second, kSlideRules);
+        }
+    }
+
+    bool AddEpubSpine()
+    {
+        const ZipMember* container = m_archive.Find("META-INF/container.xml");
+        std::string containerBytes;
+        pugi::xml_document containerDoc;
+        if (container == nullptr || !ReadPart(*container, containerBytes) || !LoadXml(containerDoc, containerBytes))
+            return false;
+        const std::string opfPath =
+            AttributeByLocalName(DescendantByLocalName(containerDoc, "rootfile"), "full-path").value();
+        const ZipMember* opf = m_archive.Find(opfPath);
+        std::string opfBytes;
+        pugi::xml_document opfDoc;
+        if (opf == nullptr || !ReadPart(*opf, opfBytes) || !LoadXml(opfDoc, opfBytes)) return false;
+        const std::string folder = opfPath.substr(0, opfPath.rfind('/') + 1);
+        const pugi::xml_node manifest = DescendantByLocalName(opfDoc, "manifest");
+        const pugi::xml_node spine = DescendantByLocalName(opfDoc, "spine");
+        for (pugi::xml_node item = spine.first_child(); item && !m_sink.Cut(); item = item.next_sibling()) {
+            if (LocalName(item.name()) != "itemref") continue;
+            const std::string_view id = AttributeByLocalName(item, "idref").value();
+            for (pugi::xml_node entry = manifest.first_child(); entry; entry = entry.next_sibling()) {
+                if (LocalName(entry.name()) != "item" || AttributeByLocalName(entry, "id").value() != id) continue;
+                if (const ZipMember* page = m_archive.Find(folder + AttributeByLocalName(entry, "href").value()))
+                    AddHtmlPart(*page);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    ZipArchive& m_archive;
+    size_t m_partCap;
+    ContentTextSink& m_sink;
+};
+
+} // namespace
+
+bool ReadPackageText(ByteSource& source, size_t partCap, ContentTextSink& sink)
+{
+    const std::unique_ptr<ZipArchive> archive = ZipArchive::Open(source);
+    if (!archive) return false;
+    PackageReader reader(*archive, partCap, sink);
+    if (const ZipMember* body = archive->Find("word/document.xml")) {
+        reader.AddXmlPart(*body, kWordRules);
+        return true;
+    }
+    if (const ZipMember* strings = archive->Find("xl/sharedStrings.xml")) {
+        reader.AddXmlPart(*strings, kSharedStringRules);
+        return true;
+    }
+    if (archive->Find("ppt/presentation.xml") != nullptr) {
+        reader.AddSlides();
+        return true;
+    }
+    if (const ZipMember* content = archive->Find("content.xml")) {
+        reader.AddXmlPart(*content, kOpenDocumentRules, "body");
+        return true;
+    }
+    return reader.AddEpubSpine();
+}

@@ -1,0 +1,13 @@
+// The text of documents that are ZIP packages of XML parts: Word's body
+// (word/document.xml), Excel's shared strings, PowerPoint's slides in order,
+// OpenDocument's content.xml, and EPUB's spine of XHTML pages in reading
+// order (read as HTML). Each part is inflated under a cap: a part past it
+// (a zip bomb among them) is not read, and the text counts as cut.
+// Platform-free.
+#pragma once
+#include <cstddef>
+#include "ContentTextSink.h"
+#include "host/documents/ByteSource.h"
+
+// False when source holds none of these packages.
+bool ReadPackageText(ByteSource& source, size_t partCap, ContentTextSink& sink);

@@ -1,0 +1,82 @@
+#include "PhotoText.h"
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The length of the valid UTF-8 sequence at bytes (at most size), or 0.
+size_t Utf8SequenceLength(const uint8_t* bytes, size_t size) noexcept
+{
+    const uint8_t lead = bytes[0];
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    uint32_t code = 0;
+    if ((lead & 0xE0) == 0xC0) length = 2, code = lead & 0x1F;
+    else if ((lead & 0xF0) == 0xE0) length = 3, code = lead & 0x0F;
+    else if ((lead & 0xF8) == 0xF0) length = 4, code = lead & 0x07;
+    else return 0;
+    if (length > size) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (bytes[i] & 0x3F);
+    }
+    static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+} // namespace
+
+std::string TextOf8Bit(const uint8_t* bytes, size_t size)
+{
+    size_t end = 0;
+    while (end < size && bytes[end] != 0) ++end;
+    bool utf8 = true;
+    for (size_t i = 0; i < end && utf8;) {
+        const size_t length = Utf8SequenceLength(bytes + i, end - i);
+        utf8 = length != 0;
+        i += length;
+    }
+    if (utf8) return std::string(reinterpret_cast<const char*>(bytes), end);
+    std::string text;
+    for (size_t i = 0; i < end; ++i) AppendUtf8(text, bytes[i]);
+    return text;
+}
+
+std::string TextOfUtf16(const uint8_t* bytes, size_t size, bool bigEndian)
+{
+    std::string text;
+    const auto unit = [&](size_t i) -> uint32_t {
+        return bigEndian ? (bytes[2 * i] << 8) | bytes[2 * i + 1] : bytes[2 * i] | (bytes[2 * i + 1] << 8);
+    };
+    const size_t units = size / 2;
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t code = unit(i);
+        if (code == 0) break;
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        AppendUtf8(text, code);
+    }
+    return text;
+}
