@@ -1,9 +1,11 @@
 #include "CommandLine.h"
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
 #include "KXSearchPluginFileSystemSettings.h"
 #include "OptionTable.h"
+#include "SearchFolders.h"
 #include "host/query/QueryArguments.h"
 
 namespace {
@@ -65,6 +67,19 @@ bool CheckConflicts(const std::vector<GivenOption>& given, std::wstring* error)
 // Options whose meaning depends on another's value.
 bool CheckCombinations(const CommandLineOptions& options, bool queryWords, std::wstring* error)
 {
+    if (options.header && options.format != OutputFormat::Long) {
+        *error = L"--header names the columns of --format long: add it";
+        return false;
+    }
+    if (options.fullPath && options.globs.empty()) {
+        *error = L"-p matches the glob of -g against the whole path: add one (kxsearch -p -g '*/Rock/*'); a "
+                 L"query searches the path with path contains TEXT";
+        return false;
+    }
+    if (options.type == EntryType::Folder && options.exactFlags) {
+        *error = L"-t d reports folders, which --flags sets itself: add 0x2 to --flags instead";
+        return false;
+    }
     if (options.queryFile && queryWords) {
         *error = L"give the query either as QUERY or with --query-file, not both";
         return false;
@@ -87,6 +102,7 @@ long CommandLineOptions::WalkFlags() const noexcept
     if (exactFlags) return static_cast<long>(*exactFlags);
     long flags = 0;
     if (recurse) flags |= FolderFlagRecurse;
+    if (type == EntryType::Folder) flags |= FolderFlagIncludeFolders;
     if (!followLinks) flags |= FolderFlagSkipDirectoryLinks;
     if (includeHidden) flags |= FolderFlagIncludeHidden;
     if (includeSystem) flags |= FolderFlagIncludeSystem;
@@ -114,7 +130,9 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions*
             const std::wstring name = arg.substr(2, equals == std::wstring::npos ? std::wstring::npos : equals - 2);
             const OptionRow* row = FindLong(name);
             if (row == nullptr) {
-                *error = L"unknown option '--" + name + L"' (see --help)";
+                const ForeignOption* foreign = FindForeignOption(L"--" + name);
+                *error = foreign != nullptr ? L"--" + name + L" is not taken: " + foreign->instead
+                                            : L"unknown option '--" + name + L"' (see --help)";
                 return false;
             }
             std::wstring value;
@@ -136,6 +154,14 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions*
         // Short options may be bundled (-RH); one that takes a value ends the bundle.
         for (size_t k = 1; k < arg.size(); ++k) {
             const OptionRow* row = FindShort(arg[k]);
+            const ForeignOption* foreign = FindForeignOption(std::wstring(L"-") + arg[k]);
+            if (row == nullptr && foreign != nullptr && arg.size() == 2) {
+                *error = arg + L" is not taken: " + foreign->instead;
+                return false;
+            }
+            // -genre=rock and -artist:quinn read as -g enre=rock and -a -r tist:quinn: likelier a negated query term.
+            const bool querySyntax = arg.find_first_of(L"=:<>!\" ") != std::wstring::npos;
+            if (row != nullptr && row->valueName != nullptr && k + 1 < arg.size() && querySyntax) row = nullptr;
             if (row == nullptr) {
                 // -genre=rock or -live is likelier a negated query term than a typo of an option.
                 *error = std::wstring(L"unknown option '-") + arg[k] + L"' in '" + arg +
@@ -158,5 +184,9 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions*
     }
     // Several words form one query, each one token, so that simple queries need no quoting.
     options->query = words.empty() ? std::wstring() : JoinQueryArguments(words);
-    return CheckConflicts(given, error) && CheckCombinations(*options, !words.empty(), error);
+    options->queryWords = words;
+    // Words written as folders may be folders after the query (-Q FILE ~/Music); the search tells.
+    const bool queryWords =
+        std::any_of(words.begin(), words.end(), [](const std::wstring& word) { return !IsWrittenAsFolder(word); });
+    return CheckConflicts(given, error) && CheckCombinations(*options, queryWords, error);
 }

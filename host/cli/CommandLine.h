@@ -13,6 +13,29 @@ enum class OutputFormat
     Json
 };
 
+// --color: by default only where a person reads (a terminal) and NO_COLOR is unset.
+enum class ColorMode
+{
+    Auto,
+    Always,
+    Never
+};
+
+// -t: what kind of entry a result is.
+enum class EntryType
+{
+    Any,
+    File,
+    Folder
+};
+
+// --sort KEY, -KEY for descending.
+struct SortOrder
+{
+    std::wstring key;
+    bool descending = false;
+};
+
 struct CommandLineOptions
 {
     std::vector<std::wstring> folders;
@@ -22,8 +45,20 @@ struct CommandLineOptions
     bool includeFolders = false;
     bool followLinks = false; // descend into directory links too
     std::optional<unsigned long> exactFlags;
-    std::wstring query;
+    std::wstring query;                   // the words after the options as one query
+    std::vector<std::wstring> queryWords; // those words, folder words after the query included
     std::optional<std::wstring> queryFile;
+    // Conditions the options add to the query (--size, --changed-within, -e): query text.
+    std::vector<std::wstring> conditions;
+    std::vector<std::wstring> extensions; // -e: the name ends in one of them
+    std::vector<std::wstring> globs;      // -g: the name (with -p the path) matches one of them
+    std::vector<std::wstring> excludes;   // -E: no name from the folder given down matches one
+    bool fullPath = false;                // -p: -g matches the whole path
+    EntryType type = EntryType::Any;
+    bool absolutePaths = false; // -a: results as absolute paths, however the folder was given
+    ColorMode color = ColorMode::Auto;
+    std::optional<SortOrder> sort;
+    bool header = false; // --header: --format long starts with the names of its columns
     std::vector<std::wstring> refinements;
     OutputFormat format = OutputFormat::Paths;
     std::vector<std::wstring> fields; // --fields: the values long and json show

@@ -4,6 +4,7 @@
 #include <vector>
 #include "OptionTable.h"
 #include "OutputStream.h"
+#include "ResultValues.h"
 #include "UnixPaths.h"
 #include "host/query/AsciiText.h"
 #include "host/query/PropertyCatalogue.h"
@@ -53,7 +54,7 @@ std::wstring HelpOf(const OptionRow& row, const std::wstring& defaultFolder)
     return help;
 }
 
-const wchar_t kUsageHead[] = L"usage: kxsearch [options] QUERY\n"
+const wchar_t kUsageHead[] = L"usage: kxsearch [options] QUERY [FOLDER...]\n"
                              L"Searches folders for files whose name or media tags match QUERY.\n"
                              L"\n";
 
@@ -153,10 +154,17 @@ std::wstring OptionTableDump()
                 HelpOf(row, DefaultFolderText()) + L"\n";
     }
     std::wstring aliases;
+    std::wstring fields; // what --fields takes: the aliases and dotted keys of stored values
+    std::wstring keys;
     for (const PropertyEntry& entry : PropertyCatalogue()) {
+        DisplayField field;
+        const bool stored = FindDisplayField(FromAscii(entry.key), &field);
         for (const char* alias : entry.aliases) {
-            if (alias != nullptr) aliases += (aliases.empty() ? L"" : L" ") + FromAscii(alias);
+            if (alias == nullptr) continue;
+            aliases += (aliases.empty() ? L"" : L" ") + FromAscii(alias);
+            if (stored) fields += (fields.empty() ? L"" : L" ") + FromAscii(alias);
         }
+        if (stored) keys += L" " + FromAscii(entry.key);
     }
-    return text + L"properties\t" + aliases + L"\n";
+    return text + L"properties\t" + aliases + L"\nfields\t" + fields + keys + L"\n";
 }

@@ -42,6 +42,16 @@ struct OptionRow
     bool (*apply)(const OptionValue& value, CommandLineOptions* options, std::wstring* error);
 };
 
+// An option of fd or rg that kxsearch does not take, and the form to write instead.
+struct ForeignOption
+{
+    const wchar_t* name; // as typed: -x, --exec
+    const wchar_t* instead;
+};
+
+// The foreign option typed exactly so, or null.
+const ForeignOption* FindForeignOption(const std::wstring& typed) noexcept;
+
 // Every option, in the order --help lists them.
 const OptionRow* OptionRowsBegin() noexcept;
 const OptionRow* OptionRowsEnd() noexcept;

@@ -1,4 +1,6 @@
 #include "OutputStream.h"
+#include <algorithm>
+#include <cwchar>
 
 namespace {
 constexpr size_t kFlushThreshold = 64 * 1024;
@@ -8,6 +10,28 @@ bool IsReaderGone(DWORD error) noexcept
     // Wine reports a pipe whose reader has gone as not connected.
     return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
 }
+// A control character a terminal would act on, but for line ends.
+bool IsEscapedControl(wchar_t c) noexcept
+{
+    return (c < 0x20 && c != L'\n' && c != L'\r') || (c >= 0x7F && c <= 0x9F);
+}
+
+std::wstring EscapedControls(const std::wstring& text)
+{
+    std::wstring shown;
+    for (const wchar_t c : text) {
+        if (!IsEscapedControl(c)) {
+            shown.push_back(c);
+            continue;
+        }
+        wchar_t escape[8] = {};
+        if (c < 0x80) std::swprintf(escape, 8, L"\\x%02x", static_cast<unsigned>(c));
+        else std::swprintf(escape, 8, L"\\u%04x", static_cast<unsigned>(c));
+        shown += c == L'\t' ? L"\\t" : escape;
+    }
+    return shown;
+}
+
 } // namespace
 
 std::string ToUtf8(const std::wstring& text)
@@ -30,8 +54,8 @@ std::wstring FromUtf8ForDisplay(const std::string& bytes)
     return text;
 }
 
-OutputStream::OutputStream(DWORD standardHandle, bool buffered) noexcept
-    : m_handle(::GetStdHandle(standardHandle)), m_buffered(buffered)
+OutputStream::OutputStream(DWORD standardHandle, bool buffered, bool escapeControls) noexcept
+    : m_handle(::GetStdHandle(standardHandle)), m_buffered(buffered), m_escapeControls(escapeControls)
 {
     const bool valid = m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE;
     DWORD mode = 0;
@@ -39,12 +63,17 @@ OutputStream::OutputStream(DWORD standardHandle, bool buffered) noexcept
     const DWORD type = valid ? ::GetFileType(m_handle) : FILE_TYPE_UNKNOWN;
     m_terminal = m_console || type == FILE_TYPE_CHAR;
     m_diskFile = type == FILE_TYPE_DISK;
+    m_escapeControls = m_escapeControls && m_terminal;
     // Without its lock the stream writes nothing rather than race.
     if (FAILED(m_lock.Init())) m_handle = nullptr;
 }
 
 void OutputStream::Write(const std::wstring& text)
 {
+    if (m_escapeControls && std::any_of(text.begin(), text.end(), IsEscapedControl)) {
+        Write(EscapedControls(text));
+        return;
+    }
     if (m_console) {
         if (m_status != Status::Open || text.empty()) return;
         kx::CriticalSectionGuard guard(m_lock);
@@ -98,6 +127,6 @@ OutputStream& StandardOutput() noexcept
 
 OutputStream& StandardError() noexcept
 {
-    static OutputStream stream(STD_ERROR_HANDLE, false);
+    static OutputStream stream(STD_ERROR_HANDLE, false, true);
     return stream;
 }

@@ -20,7 +20,10 @@ public:
         Failed
     };
 
-    OutputStream(DWORD standardHandle, bool buffered) noexcept;
+    // escapeControls: on a terminal, control characters in written text
+    // (names in messages) are shown escaped; line ends and the status line's
+    // carriage returns stay.
+    OutputStream(DWORD standardHandle, bool buffered, bool escapeControls = false) noexcept;
     OutputStream(const OutputStream&) = delete;
     OutputStream& operator=(const OutputStream&) = delete;
     ~OutputStream() { Flush(); }
@@ -45,6 +48,7 @@ private:
     bool m_terminal;
     bool m_diskFile;
     bool m_buffered;
+    bool m_escapeControls;
     volatile Status m_status = Status::Open;
     DWORD m_failureCode = ERROR_SUCCESS;
     kx::CriticalSection m_lock;

@@ -99,7 +99,7 @@ std::string FormatResultLine(OutputFormat format, const ResultFields& fields, bo
             AppendJsonString(&line, value.field);
             line += ':';
             if (!value.text) line += "null";
-            else if (value.isNumber) line += *value.text;
+            else if (value.number) line += *value.number;
             else AppendJsonString(&line, *value.text);
         }
         line += '}';

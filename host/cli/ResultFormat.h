@@ -10,7 +10,11 @@ struct ResultValue
 {
     std::string field;               // the name the user knows it by (--fields)
     std::optional<std::string> text; // UTF-8, as displayed; none when the file lacks it
-    bool isNumber = false;           // a JSON number rather than a string
+    // The value as a JSON number (a duration in seconds, 383.184), for a value
+    // that is a number; json writes it instead of the text.
+    std::optional<std::string> number;
+    // Where the value sorts (--sort): the number, a duration's milliseconds, a date's ticks.
+    std::optional<double> order;
 };
 
 struct ResultFields

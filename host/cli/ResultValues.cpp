@@ -1,4 +1,5 @@
 #include "ResultValues.h"
+#include <cstdlib>
 #include <cwchar>
 #include <wrl/client.h>
 #include "KXDataServices.h"
@@ -75,6 +76,20 @@ ValueKind KindOfType(const std::wstring& typeName)
     return ValueKind::Text;
 }
 
+// Digits with an optional sign and fraction, as JSON writes a number.
+bool IsJsonNumber(const std::string& text, double* value)
+{
+    size_t at = text.size() > 1 && text[0] == '-' ? 1 : 0;
+    const size_t digits = text.find_first_not_of("0123456789", at);
+    if (digits == at) return false;
+    if (digits != std::string::npos) {
+        if (text[digits] != '.' || digits + 1 == text.size()) return false;
+        if (text.find_first_not_of("0123456789", digits + 1) != std::string::npos) return false;
+    }
+    *value = std::strtod(text.c_str(), nullptr);
+    return true;
+}
+
 // The one place that turns a value into what the user sees; lastValue is the
 // last tick of a date's period, when the field has one.
 ResultValue DisplayValue(const DisplayField& field, IKXValue* value, IKXValue* lastValue)
@@ -86,23 +101,33 @@ ResultValue DisplayValue(const DisplayField& field, IKXValue* value, IKXValue* l
     LONGLONG number = 0;
     switch (kind) {
     case ValueKind::DurationMilliseconds:
-        if (ReadNumberValue(value, &number)) shown.text = ToUtf8(FormatDuration(number));
+        if (!ReadNumberValue(value, &number)) return shown;
+        shown.text = ToUtf8(FormatDuration(number));
+        shown.number = ToUtf8(FormatSeconds(number));
+        shown.order = static_cast<double>(number);
         return shown;
     case ValueKind::DateTime: {
         LONGLONG last = 0;
         if (!ReadTicks(value, &number)) return shown;
         const bool period = lastValue != nullptr && ReadNumberValue(lastValue, &last);
         shown.text = ToUtf8(period ? FormatTickPeriod(number, last) : FormatTicks(number));
+        shown.order = static_cast<double>(number);
         return shown;
     }
     case ValueKind::Number:
-    case ValueKind::Bytes: shown.isNumber = true; break;
+    case ValueKind::Bytes:
     case ValueKind::ByType:
     case ValueKind::Text: break;
     }
     kx::UniqueBstr text;
     if (SUCCEEDED(value->ToText(text.Receive())) && text) {
         shown.text = ToUtf8(std::wstring(text.Get(), ::SysStringLen(text.Get())));
+    }
+    // A number kind whose value reads as a number is one; any other text stays a text.
+    double parsed = 0;
+    if ((kind == ValueKind::Number || kind == ValueKind::Bytes) && shown.text && IsJsonNumber(*shown.text, &parsed)) {
+        shown.number = shown.text;
+        shown.order = parsed;
     }
     return shown;
 }
@@ -280,6 +305,18 @@ std::wstring FormatDuration(LONGLONG milliseconds)
     // A query compares a duration at the precision it is written in, so the display shows what to write.
     if (clamped % 1000 != 0 && length > 0) std::swprintf(text + length, 40 - length, L".%03lld", clamped % 1000);
     return text;
+}
+
+std::wstring FormatSeconds(LONGLONG milliseconds)
+{
+    const LONGLONG clamped = milliseconds < 0 ? 0 : milliseconds;
+    std::wstring text = std::to_wstring(clamped / 1000);
+    if (clamped % 1000 == 0) return text;
+    wchar_t fraction[8] = {};
+    std::swprintf(fraction, 8, L".%03lld", clamped % 1000);
+    std::wstring digits = fraction;
+    digits.erase(digits.find_last_not_of(L'0') + 1);
+    return text + digits;
 }
 
 std::wstring FormatTicks(LONGLONG ticks)

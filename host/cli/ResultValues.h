@@ -57,6 +57,8 @@ bool ReadNumberValue(IKXValue* value, LONGLONG* number);
 
 // A length in milliseconds as m:ss, or h:mm:ss from an hour on.
 std::wstring FormatDuration(LONGLONG milliseconds);
+// A length in milliseconds as seconds with the milliseconds that are not zero: 383.184, 4.25, 90.
+std::wstring FormatSeconds(LONGLONG milliseconds);
 // A moment (FILETIME ticks, 100 ns since 1601-01-01 UTC) in ISO 8601 in the
 // local zone, with the zone's offset: 2024-06-01T02:00:00+09:00.
 std::wstring FormatTicks(LONGLONG ticks);

@@ -118,10 +118,10 @@ TEST(PluginInstall, EntersThePluginWithItsVersionWhateverTheCommandLineAndWrites
     EXPECT_EQ(S_OK, Plugin().install(FALSE, L"")) << "nothing left to remove is no failure";
 }
 
-// Installing needs the registry. Uninstalling after the host's unregistration
-// (no class registered) has nothing left to remove; any other failure to
-// reach the registry may leave the entry behind and is reported.
-TEST(PluginInstall, WithoutTheRegistryComponentInstallFailsAndUninstallFailsUnlessItIsUnregistered)
+// Installing and uninstalling both need the registry: without it each
+// returns the creation's failure, the class not registered included (the
+// host uninstalled first), which is why the plug-in is uninstalled first.
+TEST(PluginInstall, WithoutTheRegistryComponentInstallAndUninstallReturnTheCreationFailure)
 {
     const struct
     {
@@ -130,7 +130,7 @@ TEST(PluginInstall, WithoutTheRegistryComponentInstallFailsAndUninstallFailsUnle
         HRESULT expected;
     } cases[] = {
         {REGDB_E_CLASSNOTREG, TRUE, REGDB_E_CLASSNOTREG},
-        {REGDB_E_CLASSNOTREG, FALSE, S_OK},
+        {REGDB_E_CLASSNOTREG, FALSE, REGDB_E_CLASSNOTREG},
         {HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), FALSE, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
     };
     for (const auto& c : cases) {

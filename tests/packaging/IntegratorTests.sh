@@ -172,9 +172,14 @@ run_block <<<"$unregister"
 left="$(left_of_ours)"
 [ -z "$left" ] || fail "after the README's uninstall the registry still holds:"$'\n'"$left"
 
+# Out of order, the plug-in's uninstall fails (the plug-in registry is gone) and the host's took the entry.
 step "uninstalling the host first"
 run_block <<<"$register"
-run_block < <(grep KXSearchHost.dll <<<"$unregister"; grep -v KXSearchHost.dll <<<"$unregister")
+run_block < <(grep KXSearchHost.dll <<<"$unregister")
+status=0
+wine_in_top regsvr32 /u /n /i KXSearchPluginFileSystem.dll >"$work/command.log" 2>&1 || status=$?
+[ "$status" != 0 ] || fail "the plug-in's uninstall after the host's reported success"
+run_block < <(grep -v KXSearchHost.dll <<<"$unregister" | grep -v '/u /n /i')
 left="$(left_of_ours)"
 [ -z "$left" ] || fail "after uninstalling the host first the registry still holds:"$'\n'"$left"
 

@@ -88,9 +88,11 @@ scripts_test_start="$("$root/scripts/wine" --start-server 2>&1)" ||
 # Wine ends a program on SIGTERM or SIGHUP without a word; through the wrapper
 # the search stops as on Ctrl-C and what it found is written. The signal goes
 # to the wrapper's whole process group, as `timeout` sends it.
+# The title is read from every file that the name does not match, so the search lasts many seconds.
 kx_make_long_search
 for signal in TERM HUP; do
-  setsid bash -c 'exec "$@"' - "$kxsearch" "${folders[@]}" 'name contains "item-00"' >"$work/found.txt" 2>/dev/null &
+  setsid bash -c 'exec "$@"' - "$kxsearch" "${folders[@]}" 'name contains "item-00" or title contains "zz"' \
+    >"$work/found.txt" 2>/dev/null &
   group=$!
   sleep 2
   kill -"$signal" -- -"$group"
@@ -99,7 +101,7 @@ for signal in TERM HUP; do
   [ "$status" = 130 ] || fail "SIG$signal: exit status $status, not 130 (interrupted)"
   lines="$(wc -l <"$work/found.txt")"
   ((lines > 0)) || fail "SIG$signal: nothing written"
-  ! grep -qv "^$tree/d[0-9]/item-00[0-9].dat\$" "$work/found.txt" || fail "SIG$signal: a line is not a found path"
+  ! grep -qv "^$tree/d[0-9]*/item-00[0-9].dat\$" "$work/found.txt" || fail "SIG$signal: a line is not a found path"
 done
 
 # The process named NAME among the prefix's, once it runs.

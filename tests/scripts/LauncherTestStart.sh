@@ -26,15 +26,16 @@ kx_use_own_prefix() {
   export KX_WINEPREFIX="$prefix" KX_BUILD="$build" WINEPREFIX="$prefix"
 }
 
-# A search that runs for seconds: ten thousand empty files under $work/tree,
-# given a hundred times in "${folders[@]}".
+# A search that runs for seconds: a hundred thousand empty files in the
+# hundred folders $work/tree/d0 to d99, each given in "${folders[@]}" (a folder
+# given twice is walked once).
 kx_make_long_search() {
   tree="$work/tree"
-  local d i
-  for d in 0 1 2 3 4 5 6 7 8 9; do
+  local d
+  folders=()
+  for ((d = 0; d < 100; d++)); do
     mkdir -p "$tree/d$d"
     (cd "$tree/d$d" && touch item-{000..999}.dat)
+    folders+=(-f "$tree/d$d")
   done
-  folders=()
-  for ((i = 0; i < 100; i++)); do folders+=(-f "$tree"); done
 }

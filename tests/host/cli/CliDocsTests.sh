@@ -21,7 +21,8 @@ warnings="$(groff -man -ww -z "$man_page" 2>&1)" || fail "groff failed on the ma
 [ -z "$warnings" ] || fail "the man page: $warnings"
 rendered="$(MANWIDTH=100 man -l "$man_page" 2>/dev/null || groff -man -Tutf8 "$man_page" 2>/dev/null)"
 for part in "QUERY LANGUAGE" "Query language" "Property aliases" "KXSEARCH.Property.FileName" "name, filename" "EXAMPLES" "EXIT STATUS" \
-  "without it, the current folder" "--fields LIST" "--format F"; do
+  "without it, the current folder" "--fields LIST" "--format F" "ENVIRONMENT" "TZ" "KXSEARCH_DEFAULT_FOLDER" \
+  "KXSEARCH_PIN" "NO_COLOR" "LS_COLORS" "KXSEARCH_TRACE_FILE"; do
   [[ "$rendered" == *"$part"* ]] || fail "the man page lacks '$part'"
 done
 # The installed page describes the installed kxsearch, which brings no sample library.
@@ -50,6 +51,7 @@ rows=(
   "tit|title"
   "--fields;title,ar|title,artist"
   "--fields=title, al|--fields=title, album;--fields=title, albumartist"
+  "--fields;title,KXDS.MetaData.Chan|title,KXDS.MetaData.Channels"
   "-f;$work/wi|$work/with space"
   "--folder=$work/pl|--folder=$work/plain"
   "-Q;$work/with space/so|$work/with space/song one.ogg"
@@ -73,6 +75,7 @@ if command -v fish >/dev/null; then
     "kxsearch --trace w|warning"
     "kxsearch --fields title,ar|title,artist"
     "kxsearch --fields=title,alb|--fields=title,album|--fields=title,albumartist"
+    "kxsearch --fields title,KXDS.MetaData.Chan|title,KXDS.MetaData.Channels"
   )
   for row in "${fish_rows[@]}"; do
     expected="$(printf '%s\n' "${row#*|}" | tr '|' '\n' | sort)"
@@ -93,6 +96,7 @@ if command -v zsh >/dev/null; then
     "kxsearch tit|title"
     "kxsearch --fields title,ar|artist"
     "kxsearch --fields=title,alb|album;albumartist"
+    "kxsearch --fields title,KXDS.MetaData.Chan|KXDS.MetaData.Channels"
     "kxsearch -f $work/wi|with space"
     "kxsearch --folder=$work/pl|plain"
   )

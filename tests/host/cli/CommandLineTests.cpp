@@ -4,8 +4,12 @@
 #include <sstream>
 #include "CommandLine.h"
 #include "HelpText.h"
+#include "OptionConditions.h"
 #include "OptionTable.h"
 #include "OutputStream.h"
+#include "ResultFilter.h"
+#include "TerminalText.h"
+#include "host/time/LocalTime.h"
 #include "UnixPaths.h"
 
 namespace {
@@ -83,7 +87,7 @@ TEST(CommandLineTest, ReadmeListsTheOptionsOfHelp)
     ASSERT_TRUE(readme.good());
     std::stringstream text;
     text << readme.rdbuf();
-    const std::string marker = "```\nscripts/kxsearch [options] QUERY\n";
+    const std::string marker = "```\nscripts/kxsearch [options] QUERY [FOLDER...]\n";
     const size_t start = text.str().find(marker);
     ASSERT_NE(std::string::npos, start);
     const size_t end = text.str().find("```\n", start + marker.size());
@@ -173,6 +177,78 @@ TEST(CommandLineTest, MalformedArgumentsAreNamed)
         EXPECT_FALSE(ParseCommandLine(c.args, &options, &error)) << c.named;
         EXPECT_NE(std::wstring::npos, error.find(c.named)) << error;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FdOptionsTest, GlobsMatchNamesInAnyLetterCase)
+{
+    const struct
+    {
+        const wchar_t* glob;
+        const wchar_t* name;
+        bool matches;
+    } cases[] = {
+        {L"*.flac", L"Song.FLAC", true},
+        {L"*.flac", L"a.flac.txt", false},
+        {L"d*s.ogg", L"Duet of Rivals.ogg", true},
+        {L"?.mp3", L"ab.mp3", false},
+        {L"[a-c]*", L"Bach", true},
+        {L"[!a-c]*", L"Bach", false},
+        {L"*a*a*a", L"banana", true},
+        {L"*a*a*a*b", L"banana", false},
+        {L"[x", L"[x", true},
+        {L"node_*", L"node_modules", true},
+        {L"", L"", true},
+        {L"*", L"", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.matches, GlobMatches(c.glob, c.name)) << c.glob << " " << c.name;
+}
+
+TEST(FdOptionsTest, SizesAndSpansBecomeConditions)
+{
+    const struct
+    {
+        const wchar_t* size;
+        const wchar_t* condition; // null: refused
+    } sizes[] = {{L"+10M", L"size >= 10000000"},
+                 {L"-1.5KiB", L"size <= 1536"},
+                 {L"500", L"size = 500"},
+                 {L"2gb", L"size = 2000000000"},
+                 {L"+", nullptr},
+                 {L"10 M", nullptr},
+                 {L"-x", nullptr}};
+    for (const auto& c : sizes) {
+        std::wstring condition;
+        std::wstring error;
+        EXPECT_EQ(c.condition != nullptr, SizeCondition(c.size, &condition, &error)) << c.size;
+        if (c.condition != nullptr) EXPECT_EQ(c.condition, condition) << c.size;
+    }
+    // Two weeks before 2024-06-15T00:00Z is 2024-06-01T00:00Z, shown in the tests' zone (JST-9).
+    const int64_t now = TicksOfCivil(CivilTime{2024, 6, 15});
+    std::wstring condition;
+    std::wstring error;
+    ASSERT_TRUE(ChangedCondition(L"2weeks", L">=", now, &condition, &error)) << error;
+    EXPECT_EQ(L"modified >= \"2024-06-01T09:00:00+09:00\"", condition);
+    ASSERT_TRUE(ChangedCondition(L"2024-06", L"<", now, &condition, &error)) << error;
+    EXPECT_EQ(L"modified < 2024-06", condition);
+    EXPECT_FALSE(ChangedCondition(L"soon", L">=", now, &condition, &error));
+}
+
+TEST(FdOptionsTest, TerminalTextEscapesControlsAndColoursByLsColors)
+{
+    EXPECT_EQ("a\\x1b]0;x\\x07b\\nc\\td\\u009be\xC3\xA9", EscapeControls("a\x1b]0;x\x07"
+                                                                         "b\nc\td\xC2\x9B"
+                                                                         "e\xC3\xA9"));
+    EXPECT_EQ("a\tb\\x7f", EscapeControls("a\tb\x7F", true));
+    // A colour holds digits and semicolons only: anything else in LS_COLORS is no colour.
+    const LsColors colours("di=01;32:*.ogg=35:*.tar.ogg=36:*.mp3=\x1b]0;x:fi=0");
+    EXPECT_EQ("\x1b[01;32m/m/\x1b[0m\x1b[35mA.OGG\x1b[0m", colours.Paint("/m/A.OGG", false));
+    EXPECT_EQ("\x1b[01;32m/m/\x1b[0m\x1b[36mb.tar.ogg\x1b[0m", colours.Paint("/m/b.tar.ogg", false));
+    EXPECT_EQ("\x1b[01;32m/m/\x1b[0m\x1b[0mc.mp3\x1b[0m", colours.Paint("/m/c.mp3", false));
+    EXPECT_EQ("\x1b[01;32m/m/\x1b[0m\x1b[01;32mRock\x1b[0m", colours.Paint("/m/Rock", true));
 }
 
 } // namespace

@@ -71,7 +71,7 @@ void MakeOddNames(const fs::path& source, const fs::path& folder)
 {
     const std::wstring script =
         L"cd \"$1\" && for n in 'back\\slash' \"$(printf 'caf\\351')\" \"$(printf 'new\\nline')\" "
-        L"\"$(printf 'tab\\tbed')\"; do cp \"$2\" \"$n.ogg\" || exit 1; done && "
+        L"\"$(printf 'tab\\tbed')\" \"$(printf 'osc\\033]0;x\\007')\"; do cp \"$2\" \"$n.ogg\" || exit 1; done && "
         L"cp \"$2\" 'trail.ogg.' && cp \"$2\" 'trail.ogg '";
     const KxSearchRun run = RunLinux(script, {LinuxPathOf(folder), LinuxPathOf(source)});
     ASSERT_EQ(0, run.exitCode) << ToUtf8(run.err);
@@ -249,12 +249,13 @@ KxSearchRun RunKxSearchAsUser(const std::vector<std::wstring>& args)
     return RunLinux(L"\"$@\"", line);
 }
 
-KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const wchar_t* stdoutTo)
+KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const wchar_t* stdoutTo,
+                                  const std::vector<std::wstring>& environment)
 {
-    std::vector<std::wstring> line = {
-        L"python3",   std::wstring(KXSEARCH_SOURCE_DIR) + L"/tests/host/cli/OnTerminal.py",
-        stdoutTo,     std::wstring(KXSEARCH_SOURCE_DIR) + L"/scripts/wine",
-        KXSEARCH_EXE, L"--unix-paths"};
+    std::vector<std::wstring> line = {L"/usr/bin/env"};
+    line.insert(line.end(), environment.begin(), environment.end());
+    line.insert(line.end(), {L"python3", std::wstring(KXSEARCH_SOURCE_DIR) + L"/tests/host/cli/OnTerminal.py", stdoutTo,
+                             std::wstring(KXSEARCH_SOURCE_DIR) + L"/scripts/wine", KXSEARCH_EXE, L"--unix-paths"});
     line.insert(line.end(), args.begin(), args.end());
     return RunLinux(L"\"$@\"", line);
 }

@@ -11,7 +11,7 @@
 // system file.
 const std::filesystem::path& LibraryCopy();
 // Copies of one tagged file named with a backslash, a byte that is no UTF-8
-// (0xE9), a newline and a tab, made by the Linux shell.
+// (0xE9), a newline, a tab and an escape sequence, made by the Linux shell.
 const std::filesystem::path& OddNamesFolder();
 // Query files, one per way of getting the encoding wrong (see the .cpp).
 const std::filesystem::path& QueryFilesFolder();
@@ -34,7 +34,9 @@ KxSearchRun RunKxSearchAsUser(const std::vector<std::wstring>& args);
 // Runs kxsearch.exe with --unix-paths and args, its standard error on a
 // terminal and its standard output to a file, a pipe or the same terminal
 // (stdoutTo "file", "pipe", "terminal"); outBytes holds what the terminal showed.
-KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const wchar_t* stdoutTo);
+// environment: NAME=VALUE words set for it (LS_COLORS, NO_COLOR).
+KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const wchar_t* stdoutTo,
+                                  const std::vector<std::wstring>& environment = {});
 
 // The quoted plug-in DLL for regsvr32.
 std::wstring PluginArgument();

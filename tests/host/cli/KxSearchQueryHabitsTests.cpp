@@ -189,15 +189,23 @@ TEST_F(KxSearchQueryHabits, EachWayOfTypingGivesTheMeantFilesOrARefusal)
     }
 }
 
-// long and json show the milliseconds that decide a duration's comparison.
+// long shows the milliseconds that decide a duration's comparison; json the
+// seconds as a number, with those milliseconds, for jq to sum and sort.
 TEST_F(KxSearchQueryHabits, LongAndJsonShowTheMilliseconds)
 {
     const KxSearchRun longRun = Search({L"--format", L"long", L"--fields", L"duration", L"name:four.wav"});
     EXPECT_EQ(0, longRun.exitCode) << longRun.err;
     EXPECT_NE(std::wstring::npos, longRun.out.find(L"four.wav\t0:04.250\n")) << longRun.out;
-    const KxSearchRun jsonRun = Search({L"--format", L"json", L"--fields", L"duration", L"name:even.wav"});
-    EXPECT_EQ(0, jsonRun.exitCode) << jsonRun.err;
-    EXPECT_NE(std::wstring::npos, jsonRun.out.find(L"\"duration\":\"0:04\"}")) << jsonRun.out;
+    const struct
+    {
+        const wchar_t* name;
+        const wchar_t* json;
+    } cases[] = {{L"name:even.wav", L"\"duration\":4,\"size\":"}, {L"name:four.wav", L"\"duration\":4.25,\"size\":"}};
+    for (const auto& c : cases) {
+        const KxSearchRun jsonRun = Search({L"--format", L"json", L"--fields", L"duration,size,title", c.name});
+        EXPECT_EQ(0, jsonRun.exitCode) << jsonRun.err;
+        EXPECT_NE(std::wstring::npos, jsonRun.out.find(c.json)) << jsonRun.out;
+    }
 }
 
 } // namespace

@@ -402,7 +402,7 @@ bool ErasesLine(const std::string& text, size_t from, size_t to)
 TEST(KxSearchLiveCountTest, NeverMixesWithResults)
 {
     const std::string path = ToUtf8(LinuxPathOf(LibraryCopy()) + L"/Rock/Copper Sky.ogg");
-    const std::vector<std::wstring> args = {L"-f", LinuxPathOf(LibraryCopy()), kCopper};
+    const std::vector<std::wstring> args = {L"--color", L"never", L"-f", LinuxPathOf(LibraryCopy()), kCopper};
     const struct
     {
         const wchar_t* stdoutTo;
@@ -428,8 +428,9 @@ TEST(KxSearchLiveCountTest, NeverMixesWithResults)
 TEST(KxSearchOddNamesTest, EveryPrintedPathIsTheRealOne)
 {
     const std::string odd = ToUtf8(LinuxPathOf(OddNamesFolder()));
-    const std::vector<std::string> expected = {odd + "/back\\slash.ogg", odd + "/caf\xE9.ogg", odd + "/new\nline.ogg",
-                                               odd + "/tab\tbed.ogg",    odd + "/trail.ogg ",  odd + "/trail.ogg."};
+    const std::vector<std::string> expected = {
+        odd + "/back\\slash.ogg", odd + "/caf\xE9.ogg", odd + "/new\nline.ogg", odd + "/osc\x1b]0;x\x07.ogg",
+        odd + "/tab\tbed.ogg",    odd + "/trail.ogg ",  odd + "/trail.ogg."};
     const KxSearchRun run =
         RunKxSearch({L"--unix-paths", L"-0", L"-f", LinuxPathOf(OddNamesFolder()), L"name contains \".ogg\""});
     EXPECT_EQ(0, run.exitCode) << run.err;

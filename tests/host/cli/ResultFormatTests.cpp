@@ -11,9 +11,9 @@ ResultFields Sample()
     ResultFields fields;
     fields.name = "a\"b.mp3";
     fields.path = "/m/a\"b.mp3";
-    fields.values = {{"title", std::string("Night \xC3\xA9t\xC3\xA9"), false},
-                     {"year", std::string("1975"), true},
-                     {"genre", std::nullopt, false}};
+    fields.values = {{"title", std::string("Night \xC3\xA9t\xC3\xA9"), std::nullopt, std::nullopt},
+                     {"year", std::string("1975"), std::string("1975"), 1975},
+                     {"genre", std::nullopt, std::nullopt, std::nullopt}};
     return fields;
 }
 
@@ -69,6 +69,10 @@ TEST(ResultFormatTest, DurationsAndDates)
     EXPECT_EQ(L"1:00:00.500", FormatDuration(3600500));
     EXPECT_EQ(L"1:00:00", FormatDuration(3600000));
     EXPECT_EQ(L"0:00", FormatDuration(-5));
+    // JSON's number of seconds keeps every millisecond and no trailing zero.
+    const std::pair<LONGLONG, const wchar_t*> seconds[] = {{383184, L"383.184"}, {4250, L"4.25"}, {90000, L"90"},
+                                                           {1, L"0.001"},        {0, L"0"},       {-5, L"0"}};
+    for (const auto& [milliseconds, text] : seconds) EXPECT_EQ(text, FormatSeconds(milliseconds)) << milliseconds;
 }
 
 // The tests run with TZ=JST-9 (CMakeLists.txt).

@@ -55,11 +55,9 @@ HRESULT UpdatePluginRegistryEntries(const CLSID& clsid, const GUID* categories, 
                                     BOOL install) noexcept
 {
     ComPtr<IKXPluginRegistry> registry;
-    const HRESULT created = ::CoCreateInstance(CLSID_KXPluginRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry));
-    // Without a registered registry there is no entry left to remove: the
-    // host's unregistration takes the entries with it.
-    if (!install && created == REGDB_E_CLASSNOTREG) return S_OK;
-    RETURN_IF_FAILED(created);
+    // Uninstalling without the registry fails as installing does: an installer
+    // may rely on the failure, so the plug-in is uninstalled before the host.
+    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXPluginRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
     return kx::GuardedCall([&]() -> HRESULT {
         for (const GUID* category = categories; !::IsEqualGUID(*category, GUID_NULL); ++category) {
             if (!install) {

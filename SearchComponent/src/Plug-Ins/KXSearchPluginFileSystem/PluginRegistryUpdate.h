@@ -19,9 +19,9 @@ struct PluginAttributeLists
 // For every category up to GUID_NULL: installing creates and commits an entry
 // (a category whose entry cannot be created is skipped, the setters' results
 // are ignored); uninstalling removes it. Fails only when the registry
-// component cannot be created (but for uninstalling when it is not
-// registered at all: then no entry can remain), or with E_OUTOFMEMORY when a
-// text of the entry cannot be allocated (that entry is then not committed).
+// component cannot be created, installing or uninstalling alike (its class
+// not registered included), or with E_OUTOFMEMORY when a text of the entry
+// cannot be allocated (that entry is then not committed).
 HRESULT UpdatePluginRegistryEntries(const CLSID& clsid, const GUID* categories, const PluginAttributeLists& attributes,
                                     BOOL install) noexcept;
 
