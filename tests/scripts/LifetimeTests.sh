@@ -52,7 +52,7 @@ no_prefix_process() { [ -z "$(kx_prefix_processes)" ]; }
 # its query on a pipe that is held open and never written.
 mkfifo "$work/never"
 exec {never}<>"$work/never"
-"$kxsearch" -f "$tree" -Q - <"$work/never" >/dev/null 2>&1 &
+"$kxsearch" -f "$tree/d0" -Q - <"$work/never" >/dev/null 2>&1 {never}>&- &
 launcher=$!
 await find_program || fail "killed launcher: kxsearch.exe never ran"
 kill -KILL "$launcher"
@@ -62,8 +62,11 @@ exec {never}>&-
 
 # Stopped and continued: kxsearch.exe stops with the launcher (it ran on and
 # drew its count over the prompt) and continues with it, to the search's end.
-some=("${folders[@]:0:40}")
-"$kxsearch" "${some[@]}" 'name contains "item-00"' >"$work/found.txt" 2>/dev/null &
+# It waits for its query on a held pipe meanwhile, given once it has continued.
+mkfifo "$work/query"
+exec {query}<>"$work/query"
+# The launcher holds no writer of the pipe, so that it ends once the query is given.
+"$kxsearch" -f "$tree/d0" -Q - <"$work/query" >"$work/found.txt" 2>/dev/null {query}>&- &
 launcher=$!
 await find_program || fail "stopped launcher: kxsearch.exe never ran"
 kill -TSTP "$launcher"
@@ -71,13 +74,12 @@ await in_state "$launcher" T || fail "SIGTSTP: the launcher did not stop"
 await in_state "$program" T || fail "SIGTSTP: kxsearch.exe did not stop with the launcher"
 kill -CONT "$launcher"
 await running "$program" || fail "SIGCONT: kxsearch.exe did not continue with the launcher"
+printf '%s' 'name contains "item-00"' >&"$query"
+exec {query}>&-
 status=0
 wait "$launcher" || status=$?
 [ "$status" = 0 ] || fail "stopped and continued: exit status $status"
-# Each "-f TREE" pair finds a hundred.
-found_expected=$((${#some[@]} * 50))
-[ "$(wc -l <"$work/found.txt")" = "$found_expected" ] ||
-  fail "stopped and continued: $(wc -l <"$work/found.txt") results, not $found_expected"
+[ "$(wc -l <"$work/found.txt")" = 10 ] || fail "stopped and continued: $(wc -l <"$work/found.txt") results, not 10"
 
 # A link named like a media file to a terminal, searched: the server is no
 # session leader, so a terminal it opens never becomes its controlling one.
