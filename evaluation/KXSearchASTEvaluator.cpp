@@ -63,8 +63,8 @@ HRESULT ReadLogicalNode(IKXSearchSyntaxNode* node, ComPtr<IKXSearchSyntaxNode>* 
 class TreeEvaluation
 {
 public:
-    TreeEvaluation(IKXValueFactory* factory, const PropertyCallback& callback, void* context) noexcept
-        : m_factory(factory), m_callback(callback), m_context(context)
+    TreeEvaluation(IKXValueFactory* factory, EntryProperties& properties) noexcept
+        : m_factory(factory), m_properties(properties)
     {}
 
     // Throws std::bad_alloc when the stack cannot grow.
@@ -149,7 +149,7 @@ private:
         {
             kx::UniqueBstr name;
             RETURN_IF_FAILED(property->GetText(name.Receive()));
-            RETURN_IF_FAILED(m_callback.resolve(m_callback.object, name.Get(), m_context, value.Receive()));
+            RETURN_IF_FAILED(m_properties.ResolvePropertyValue(name.Get(), value.Receive()));
         }
         KXValueReference converted;
         if (value) {
@@ -169,8 +169,7 @@ private:
     }
 
     IKXValueFactory* m_factory;
-    PropertyCallback m_callback;
-    void* m_context;
+    EntryProperties& m_properties;
     std::vector<PendingLogical> m_pending;
 };
 
@@ -188,14 +187,14 @@ CKXSearchASTEvaluator::CKXSearchASTEvaluator() noexcept
 
 CKXSearchASTEvaluator::~CKXSearchASTEvaluator() = default;
 
-HRESULT CKXSearchASTEvaluator::Evaluate(IKXSearchSyntaxNode* node, const PropertyCallback& callback, void* context,
+HRESULT CKXSearchASTEvaluator::Evaluate(IKXSearchSyntaxNode* node, EntryProperties* properties,
                                         VARIANT_BOOL* result) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, result);
     *result = VARIANT_FALSE;
-    RETURN_HR_IF(E_POINTER, node == nullptr || callback.resolve == nullptr);
+    RETURN_HR_IF(E_POINTER, node == nullptr || properties == nullptr);
     return kx::GuardedCall([&] {
-        TreeEvaluation evaluation(m_valueFactory.Get(), callback, context);
+        TreeEvaluation evaluation(m_valueFactory.Get(), *properties);
         const NodeOutcome outcome = evaluation.Run(node);
         if (SUCCEEDED(outcome.hr)) *result = outcome.value;
         return outcome.hr;

@@ -42,7 +42,7 @@ VARIANT_BOOL ToVariantBool(bool value) noexcept
     return value ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
-// One CompareValues; true when its outcome is one of wanted, E_FAIL when incomparable.
+// One CompareValues; true when its outcome is one of wanted, kNotComparable when incomparable.
 template <CompareOutcome... Wanted>
 HRESULT CompareFor(const KXValueReference& p, const KXValueReference& l, VARIANT_BOOL* result) noexcept
 {
@@ -50,7 +50,7 @@ HRESULT CompareFor(const KXValueReference& p, const KXValueReference& l, VARIANT
     *result = VARIANT_FALSE;
     return kx::GuardedCall([&] {
         const CompareOutcome outcome = CompareValues(p, l);
-        RETURN_HR_IF(E_FAIL, outcome == Incomparable);
+        if (outcome == Incomparable) return kNotComparable;
         *result = ToVariantBool(((outcome == Wanted) || ...));
         return S_OK;
     });
@@ -81,7 +81,7 @@ HRESULT ContainsOperator(const KXValueReference& p, const KXValueReference& l, V
     return kx::GuardedCall([&] {
         const kx::UniqueBstr property = p.ReadStringBstr();
         const kx::UniqueBstr literal = l.ReadStringBstr();
-        RETURN_HR_IF(E_FAIL, !literal || literal.Get()[0] == L'\0');
+        if (!literal || literal.Get()[0] == L'\0') return kNotComparable;
         const CFoldedText foldedProperty(property.Get());
         const CFoldedText foldedLiteral(literal.Get());
         *result = ToVariantBool(::wcsstr(foldedProperty.Text(), foldedLiteral.Text()) != nullptr);

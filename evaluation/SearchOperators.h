@@ -4,6 +4,11 @@
 #include <windows.h>
 #include "ValueReference.h"
 
+// An operator's answer for values it cannot compare (a number with a text,
+// an empty text to look for): it decides the tree as a failure does (no
+// match), but it is no fault, so it is returned without the failure hook.
+inline constexpr HRESULT kNotComparable = E_FAIL;
+
 using SearchOperator = HRESULT (*)(const KXValueReference& p, const KXValueReference& l, VARIANT_BOOL* result) noexcept;
 
 // The operator of that exact name (case-sensitive), or null for a name this

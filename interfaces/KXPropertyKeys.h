@@ -48,6 +48,17 @@ KX_PROPERTY_KEY(kMetaDataGenre, "KXDS.MetaData.Genre")
 KX_PROPERTY_KEY(kMetaDataAlbumArtist, "KXDS.MetaData.AlbumArtist")
 KX_PROPERTY_KEY(kMetaDataComposer, "KXDS.MetaData.Composer")
 KX_PROPERTY_KEY(kMetaDataCopyright, "KXDS.MetaData.Copyright")
+KX_PROPERTY_KEY(kMetaDataLyrics, "KXDS.MetaData.Lyrics")
+// Numbers (Long) that tags hold beside the common ones; the compilation flag is 1 when set.
+KX_PROPERTY_KEY(kMetaDataDiscNumber, "KXDS.MetaData.DiscNumber")
+KX_PROPERTY_KEY(kMetaDataBeatsPerMinute, "KXDS.MetaData.BeatsPerMinute")
+KX_PROPERTY_KEY(kMetaDataCompilation, "KXDS.MetaData.Compilation")
+// The format the content was read as (the reader's name: "FLAC", "MPEG", "Ogg Vorbis").
+KX_PROPERTY_KEY(kMetaDataFormat, "KXDS.MetaData.Format")
+// A tag field by its own name, which no row names: this prefix and TagLib's
+// upper-case property name (KXDS.MetaData.Tag.MOOD: an ID3v2 TXXX:MOOD, a
+// Vorbis or APE MOOD, an MP4 freeform atom named MOOD). String.
+KX_PROPERTY_KEY(kMetaDataTagPrefix, "KXDS.MetaData.Tag.")
 KX_PROPERTY_KEY(kMetaDataYear, "KXDS.MetaData.Year")               // Long
 KX_PROPERTY_KEY(kMetaDataTrackNumber, "KXDS.MetaData.TrackNumber") // Long
 KX_PROPERTY_KEY(kMetaDataDate, "KXDS.MetaData.Date")               // DateTime (member "Ticks")

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <new>
+#include "HResult.h"
 
 namespace kx {
 
@@ -16,18 +17,20 @@ struct ComException
     throw ComException{hr};
 }
 
-// Runs body (which returns an HRESULT) so that no exception leaves it.
+// Runs body (which returns an HRESULT) so that no exception leaves it; an
+// exception becomes an HRESULT and goes to the module's failure hook with
+// its kind and the place of the call.
 template <class Body>
-HRESULT GuardedCall(Body&& body) noexcept
+HRESULT GuardedCall(Body&& body, const char* file = __builtin_FILE(), int line = __builtin_LINE()) noexcept
 {
     try {
         return body();
     } catch (const ComException& e) {
-        return e.hr;
+        return detail::ReportFailure(file, line, "GuardedCall", e.hr, "kx::ComException");
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        return detail::ReportFailure(file, line, "GuardedCall", E_OUTOFMEMORY, "std::bad_alloc");
     } catch (...) {
-        return E_FAIL;
+        return detail::ReportFailure(file, line, "GuardedCall", E_FAIL, "an unknown exception");
     }
 }
 

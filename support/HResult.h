@@ -13,6 +13,9 @@ struct FailureInfo
     int line;
     const char* expression;
     HRESULT hr;
+    // What GuardedCall caught ("kx::ComException", "std::bad_alloc", "an
+    // unknown exception"); null for a failure returned as an HRESULT.
+    const char* exception = nullptr;
 };
 
 using FailureHook = void (*)(const FailureInfo&) noexcept;
@@ -21,9 +24,10 @@ namespace detail {
 // One hook per module; none by default, so the macros cost a load and a branch.
 inline FailureHook g_failureHook = nullptr;
 
-inline HRESULT ReportFailure(const char* file, int line, const char* expression, HRESULT hr) noexcept
+inline HRESULT ReportFailure(const char* file, int line, const char* expression, HRESULT hr,
+                             const char* exception = nullptr) noexcept
 {
-    if (const FailureHook hook = g_failureHook) hook(FailureInfo{file, line, expression, hr});
+    if (const FailureHook hook = g_failureHook) hook(FailureInfo{file, line, expression, hr, exception});
     return hr;
 }
 } // namespace detail

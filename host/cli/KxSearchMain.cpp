@@ -14,12 +14,25 @@
 #include "host/query/PropertyCatalogueText.h"
 #include "KXVersion.h"
 #include "host/server/HostRegistration.h"
+#include "support/FailureTrace.h"
 #include "support/ScopedComApartment.h"
 #include "support/com/AtlModule.h"
 
 namespace {
 
+void KxSearchFailureHook(const kx::FailureInfo& failure) noexcept
+{
+    TraceFailure(L"kxsearch", failure);
+}
+
+// The module's failure hook, installed as it loads.
+struct FailureHookInstalled
+{
+    FailureHookInstalled() noexcept { kx::SetFailureHook(KxSearchFailureHook); }
+};
+
 CAtlModule g_module;
+const FailureHookInstalled g_failureHookInstalled;
 
 const wchar_t kVersionText[] = L"kxsearch " KX_VERSION_WIDE_TEXT L"\n";
 

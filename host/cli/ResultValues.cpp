@@ -1,5 +1,6 @@
 #include "ResultValues.h"
 #include <cstdlib>
+#include "support/MetaDataReader.h"
 #include <cwchar>
 #include <wrl/client.h>
 #include "KXDataServices.h"
@@ -10,6 +11,7 @@
 #include "host/query/AsciiText.h"
 #include "host/time/LocalTime.h"
 #include "host/query/PropertyCatalogue.h"
+#include "host/query/TagFields.h"
 #include "support/ComException.h"
 #include "support/HResult.h"
 #include "support/UniqueResource.h"
@@ -144,32 +146,13 @@ HRESULT MetaDataOfResult(IKXSearchQueryResult* result, ComPtr<IKXCFMediaObjectMe
     return static_cast<CKXSearchPluginFileSystemResult*>(result)->GetMetaData(metaData->ReleaseAndGetAddressOf());
 }
 
+// A folder, a file that cannot be read, or one that is no file at all (a
+// device, a named pipe: never opened) simply has no values.
 HRESULT ReadMetaDataOfFile(BSTR path, ComPtr<IKXCFMediaObjectMetaData>* metaData)
 {
-    ComPtr<IKXDSUriAccessFactory> files;
-    ComPtr<IKXCFMediaObjectMetaDataFactory> maker;
-    ComPtr<IKXDSMetaDataFactoryRegistry> readers;
-    RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&files)));
-    RETURN_IF_FAILED(
-        ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&maker)));
-    RETURN_IF_FAILED(
-        ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&readers)));
-    kx::UniqueBstr kind(::SysAllocString(kStreamAccessorKind));
-    RETURN_IF_NULL_ALLOC(kind.Get());
-    kx::UniqueVariant accessor;
-    const HRESULT opened = files->GetAccessor(path, kind.Get(), &accessor);
-    ComPtr<IStream> stream;
-    if (SUCCEEDED(opened) && accessor.vt == VT_UNKNOWN && accessor.punkVal != nullptr) {
-        accessor.punkVal->QueryInterface(IID_PPV_ARGS(&stream));
-    }
-    accessor.Clear();
-    // A folder or an unreadable file simply has no values.
-    if (stream == nullptr) return S_FALSE;
-    ComPtr<IKXCFMediaObjectMetaData> fresh;
-    RETURN_IF_FAILED(maker->CreateMetaData(&fresh));
-    if (FAILED(readers->ReadMetaData(0, stream.Get(), fresh.Get()))) return S_FALSE;
-    *metaData = fresh;
-    return S_OK;
+    MetaDataReader reader;
+    RETURN_IF_FAILED(reader.Create());
+    return reader.ReadFile(path, *metaData);
 }
 
 // The local time of a moment, with the offset it was shown with: +09:00, -05:30.
@@ -237,6 +220,7 @@ HRESULT GetPropertyValue(IKXCFPropertyCollection* properties, const std::wstring
 bool FindDisplayField(const std::wstring& name, DisplayField* field)
 {
     const PropertyEntry* entry = FindProperty(name);
+    if (entry == nullptr) entry = FindTagFieldProperty(name);
     if (entry == nullptr) {
         // Any other dotted key of the data services, shown as its value's type says.
         if (name.find(L'.') == std::wstring::npos || name.front() == L'.' || name.back() == L'.') return false;

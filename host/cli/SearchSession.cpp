@@ -372,7 +372,7 @@ bool SearchSession::AddFolders(IKXSearchQuerySource* source)
         // A folder that cannot be listed would give no results and no word.
         DWORD listingError = ERROR_SUCCESS;
         if (!CanList(folder, &listingError)) {
-            ReportUnreadable(folder, listingError);
+            ReportUnreadable(folder, DescribeWin32Error(listingError));
             continue;
         }
         searchable.push_back(folder);

@@ -114,6 +114,15 @@ std::string UnixPathOfEntry(const std::wstring& folder, const std::wstring& name
     // holds one; they are ASCII, so they stand for themselves between the
     // pieces Wine converts.
     const auto plain = [](wchar_t c) { return c < 0x20 || std::wcschr(L"\\/:*?\"<>|", c) != nullptr; };
+    // A name Wine converts is converted whole, in the long form that keeps a
+    // trailing dot: by pieces, "song.mp3." would become "song.mp3", which
+    // Wine finds as SONG.MP3 when that lies beside it.
+    if (std::none_of(name.begin(), name.end(), plain)) {
+        const std::string converted = UnixPathFromWindows(folder + name);
+        const size_t slash = converted.rfind('/');
+        if (slash == std::string::npos) return std::string();
+        return path + converted.substr(slash + 1);
+    }
     size_t start = 0;
     while (start < name.size()) {
         if (plain(name[start])) {

@@ -1,11 +1,19 @@
 #include "DataServicesTrace.h"
 #include "support/TraceLog.h"
 
-namespace {
-
-constexpr wchar_t kDataServicesModuleName[] = L"KXDataServices";
-
-} // namespace
+void TraceFileNotOpened(const wchar_t* path, unsigned long error) noexcept
+{
+    try {
+        CTraceLog log(kDataServicesModuleName);
+        if (log.IsEnabled(kx::messages::FileNotOpened.level)) {
+            const kx::UniqueBstr text(
+                FormatBstr(kx::messages::FileNotOpened.format, path == nullptr ? L"" : path, error));
+            log.Write(kx::messages::FileNotOpened.level, text.Get(), kx::messages::FileNotOpened.sourcePath,
+                      kx::messages::FileNotOpened.line);
+        }
+    } catch (...) {}
+    ::SetLastError(error);
+}
 
 void TraceLengthNotRead(const wchar_t* path, LengthLoss loss)
 {

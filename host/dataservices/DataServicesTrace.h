@@ -4,6 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 #include "MediaFormatReaders.h"
+#include "support/TraceLog.h"
+
+inline constexpr wchar_t kDataServicesModuleName[] = L"KXDataServices";
+
+namespace kx::messages {
+
+// A file the data services could not open as a stream: the path as asked,
+// then the Win32 error. An engine in the process watches for it (the
+// logger's record watch) to name the file to its user.
+inline constexpr TraceMessage FileNotOpened{TraceLevel::Warning, L"Could not open the file '%s': error %lu.",
+                                            L"host\\dataservices\\FileStream.cpp", 1};
+
+} // namespace kx::messages
+
+// Writes FileNotOpened; keeps the thread's last error.
+void TraceFileNotOpened(const wchar_t* path, unsigned long error) noexcept;
 
 // The file at path (as its stream's Stat names it) keeps its tags and size,
 // but its length was not read, for the reason loss gives (not None). May

@@ -20,9 +20,9 @@ DocumentRead ReadWith(ByteSource& source, DocumentFields& fields)
 DocumentRead ReadPdf(ByteSource& source, DocumentFields& fields)
 {
     switch (ReadPdfProperties(source, fields)) {
-    case PdfRead::Read: return DocumentRead::Read;
-    case PdfRead::PasswordRequired: return DocumentRead::PasswordRequired;
-    case PdfRead::NotPdf: break;
+    case PdfOpen::Opened: return DocumentRead::Read;
+    case PdfOpen::PasswordRequired: return DocumentRead::PasswordRequired;
+    case PdfOpen::NotPdf: break;
     }
     return DocumentRead::NotRead;
 }

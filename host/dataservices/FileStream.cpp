@@ -1,5 +1,7 @@
 #include "FileStream.h"
-#include "FileOpenFailures.h"
+#include "DataServicesTrace.h"
+#include <winternl.h>
+#include <cwchar>
 #include <wrl/client.h>
 #include "FileStreamReadStop.h"
 #include "support/HResult.h"
@@ -18,12 +20,6 @@ STDMETHODIMP CFileStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
     return done < size ? S_FALSE : S_OK;
 }
 
-STDMETHODIMP CFileStream::Write(const void*, ULONG, ULONG* written) noexcept
-{
-    if (written != nullptr) *written = 0;
-    return STG_E_ACCESSDENIED;
-}
-
 STDMETHODIMP CFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept
 {
     RETURN_HR_IF(STG_E_INVALIDFUNCTION, origin > STREAM_SEEK_END);
@@ -32,11 +28,6 @@ STDMETHODIMP CFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER*
     RETURN_LAST_ERROR_IF(!::SetFilePointerEx(m_file.Get(), move, &reached, origin));
     if (position != nullptr) position->QuadPart = static_cast<ULONGLONG>(reached.QuadPart);
     return S_OK;
-}
-
-STDMETHODIMP CFileStream::SetSize(ULARGE_INTEGER) noexcept
-{
-    return STG_E_ACCESSDENIED;
 }
 
 STDMETHODIMP CFileStream::CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
@@ -61,26 +52,6 @@ STDMETHODIMP CFileStream::CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_IN
     return S_OK;
 }
 
-STDMETHODIMP CFileStream::Commit(DWORD) noexcept
-{
-    return S_OK; // nothing is ever written
-}
-
-STDMETHODIMP CFileStream::Revert() noexcept
-{
-    return S_OK;
-}
-
-STDMETHODIMP CFileStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
-{
-    return STG_E_INVALIDFUNCTION;
-}
-
-STDMETHODIMP CFileStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) noexcept
-{
-    return STG_E_INVALIDFUNCTION;
-}
-
 STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
 {
     RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, stat);
@@ -91,12 +62,7 @@ STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
     LARGE_INTEGER size{};
     RETURN_LAST_ERROR_IF(!::GetFileSizeEx(m_file.Get(), &size));
     RETURN_LAST_ERROR_IF(!::GetFileTime(m_file.Get(), &stat->ctime, &stat->atime, &stat->mtime));
-    if ((flags & STATFLAG_NONAME) == 0) {
-        const size_t bytes = (::SysStringLen(m_path.Get()) + 1) * sizeof(wchar_t);
-        stat->pwcsName = static_cast<LPOLESTR>(::CoTaskMemAlloc(bytes));
-        RETURN_HR_IF_NULL(STG_E_INSUFFICIENTMEMORY, stat->pwcsName);
-        ::CopyMemory(stat->pwcsName, m_path.Get(), bytes);
-    }
+    RETURN_IF_FAILED(CopyStatName(m_path.Get(), flags, stat));
     stat->type = STGTY_STREAM;
     stat->cbSize.QuadPart = static_cast<ULONGLONG>(size.QuadPart);
     stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;
@@ -118,19 +84,40 @@ STDMETHODIMP CFileStream::Clone(IStream** clone) noexcept
     return S_OK;
 }
 
-HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
+STDMETHODIMP CFileStream::GetFileId(LONGLONG* fileId) noexcept
 {
-    RETURN_HR_IF_NULL(E_POINTER, stream);
-    *stream = nullptr;
-    RETURN_HR_IF_NULL(E_INVALIDARG, path);
-    kx::UniqueFileHandle file(::CreateFileW(kx::LongPathForm(path).c_str(), GENERIC_READ,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        const DWORD error = ::GetLastError();
-        ReportFileOpenFailure(path, error);
-        return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+    RETURN_HR_IF_NULL(E_POINTER, fileId);
+    *fileId = 0;
+    // The id alone: asking for the volume's serial too costs a round trip to the mount manager under Wine.
+    IO_STATUS_BLOCK io{};
+    FILE_INTERNAL_INFORMATION id{};
+    const NTSTATUS status = ::NtQueryInformationFile(m_file.Get(), &io, &id, sizeof id, FileInternalInformation);
+    RETURN_HR_IF(HRESULT_FROM_WIN32(::RtlNtStatusToDosError(status)), status < 0);
+    *fileId = id.IndexNumber.QuadPart;
+    return S_OK;
+}
+
+namespace {
+
+// Wine's stat, made without its server, refuses what is no file or folder (a
+// device, a named pipe, a socket): an open of one, whatever access it asks,
+// would reach the device (a terminal becomes the server's own) or wait for a
+// writer. Such a file is refused, and told as one not opened.
+bool RefusedAsNoFile(const std::wstring& longPath, const wchar_t* path) noexcept
+{
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (::GetFileAttributesExW(longPath.c_str(), GetFileExInfoStandard, &attributes) ||
+        ::GetLastError() != ERROR_INVALID_PARAMETER) {
+        return false;
     }
+    TraceFileNotOpened(path, ERROR_INVALID_PARAMETER);
+    return true;
+}
+
+} // namespace
+
+HRESULT MakeFileStream(kx::UniqueFileHandle file, const wchar_t* path, IStream** stream) noexcept
+{
     ComPtr<CFileStream> object;
     RETURN_IF_FAILED(MakeObject(object));
     object->m_path.Reset(::SysAllocString(path));
@@ -138,4 +125,49 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
     object->m_file = std::move(file);
     *stream = object.Detach();
     return S_OK;
+}
+
+HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, stream);
+    *stream = nullptr;
+    RETURN_HR_IF_NULL(E_INVALIDARG, path);
+    const std::wstring longPath = kx::LongPathForm(path);
+    if (RefusedAsNoFile(longPath, path)) return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
+    kx::UniqueFileHandle file(::CreateFileW(longPath.c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        TraceFileNotOpened(path, error);
+        return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+    }
+    return MakeFileStream(std::move(file), path, stream);
+}
+
+HRESULT OpenFileStreamInFolder(HANDLE folder, const wchar_t* name, const wchar_t* path, IStream** stream) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, stream);
+    *stream = nullptr;
+    RETURN_HR_IF(E_INVALIDARG, folder == nullptr || name == nullptr || path == nullptr);
+    const size_t bytes = std::wcslen(name) * sizeof(wchar_t);
+    RETURN_HR_IF(E_INVALIDARG, bytes == 0 || bytes > 0xFFFE);
+    UNICODE_STRING relative{static_cast<USHORT>(bytes), static_cast<USHORT>(bytes), const_cast<wchar_t*>(name)};
+    OBJECT_ATTRIBUTES attributes{sizeof attributes, folder, &relative, 0, nullptr, nullptr};
+    // The stat first, for the same reason as by path. By the path: Wine's
+    // stat takes no folder to be relative to (every relative name is "not
+    // found"); a path that leads nowhere now leaves the listing's word.
+    if (RefusedAsNoFile(kx::LongPathForm(path), path)) return HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER);
+    HANDLE opened = nullptr;
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status =
+        ::NtCreateFile(&opened, GENERIC_READ | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                       FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, nullptr, 0);
+    if (status < 0) {
+        const DWORD error = ::RtlNtStatusToDosError(status);
+        TraceFileNotOpened(path, error);
+        return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+    }
+    return MakeFileStream(kx::UniqueFileHandle(opened), path, stream);
 }

@@ -5,35 +5,35 @@
 #pragma once
 #include <windows.h>
 #include <objidl.h>
+#include "KXDataServices.h"
+#include "support/ReadOnlyStream.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
 
-class CFileStream : public CComObjectRootEx<CComMultiThreadModel>, public IStream
+class CFileStream : public CComObjectRootEx<CComMultiThreadModel>, public kx::ReadOnlyStream, public IKXDSOpenedFile
 {
 public:
     BEGIN_COM_MAP(CFileStream)
         COM_INTERFACE_ENTRY(IStream)
         COM_INTERFACE_ENTRY(ISequentialStream)
+        COM_INTERFACE_ENTRY(IKXDSOpenedFile)
     END_COM_MAP()
 
     CFileStream() noexcept = default;
     virtual ~CFileStream() = default;
 
     STDMETHOD(Read)(void* buffer, ULONG size, ULONG* read) noexcept override;
-    STDMETHOD(Write)(const void* buffer, ULONG size, ULONG* written) noexcept override;
     STDMETHOD(Seek)(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept override;
-    STDMETHOD(SetSize)(ULARGE_INTEGER size) noexcept override;
     STDMETHOD(CopyTo)(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
                       ULARGE_INTEGER* written) noexcept override;
-    STDMETHOD(Commit)(DWORD flags) noexcept override;
-    STDMETHOD(Revert)() noexcept override;
-    STDMETHOD(LockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
-    STDMETHOD(UnlockRegion)(ULARGE_INTEGER offset, ULARGE_INTEGER size, DWORD type) noexcept override;
     STDMETHOD(Stat)(STATSTG* stat, DWORD flags) noexcept override;
     STDMETHOD(Clone)(IStream** clone) noexcept override;
 
+    // IKXDSOpenedFile
+    STDMETHOD(GetFileId)(LONGLONG* fileId) noexcept override;
+
 private:
-    friend HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;
+    friend HRESULT MakeFileStream(kx::UniqueFileHandle file, const wchar_t* path, IStream** stream) noexcept;
 
     kx::UniqueFileHandle m_file;
     kx::UniqueBstr m_path; // as the caller named the file
@@ -43,3 +43,6 @@ private:
 // (so that aux.flac is the file, not a device); the failure of the open as an
 // HRESULT.
 HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;
+// Opens the file name in the open folder (a name no Windows path need hold
+// but for a backslash); path names it for Stat and in what a failure says.
+HRESULT OpenFileStreamInFolder(HANDLE folder, const wchar_t* name, const wchar_t* path, IStream** stream) noexcept;

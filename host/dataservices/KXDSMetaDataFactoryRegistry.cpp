@@ -180,6 +180,11 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream,
                 ? ReadDocument(*document, blocks.Get(), facts, fileName.empty() ? nullptr : fileName.c_str(), records)
                 : ReadMedia(blocks.Get(), facts, fileName, records);
         RETURN_IF_FAILED(outcome.readFailure);
+        // The format the content was read as, whichever reader took it.
+        if (outcome.formatName != nullptr) {
+            records.push_back({kMetaDataKey<kMetaDataFormat>, MetaDataPropertyRecord::Kind::String,
+                               std::wstring(outcome.formatName), 0});
+        }
         if (facts.known) ReadFileProperties(facts.size, facts.modified, records);
         RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, records.empty() && outcome.formatName == nullptr);
         RETURN_IF_FAILED(StoreRecords(metaData, records));

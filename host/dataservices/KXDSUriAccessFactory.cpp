@@ -19,6 +19,14 @@ STDMETHODIMP CKXDSUriAccessFactory::GetAccessor(BSTR path, BSTR kind, VARIANT* a
     return S_OK;
 }
 
+STDMETHODIMP CKXDSUriAccessFactory::OpenStreamInFolder(HANDLE folder, BSTR name, BSTR path, IStream** stream) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, stream);
+    *stream = nullptr;
+    RETURN_HR_IF(E_INVALIDARG, folder == nullptr || name == nullptr || path == nullptr);
+    return OpenFileStreamInFolder(folder, name, path, stream);
+}
+
 HRESULT WINAPI CreateUriAccessFactory(IUnknown* outer, REFIID iid, void** ppv) noexcept
 {
     if (ppv == nullptr) return E_POINTER;

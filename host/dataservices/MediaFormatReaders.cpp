@@ -84,8 +84,8 @@ const MediaFormat kFormats[] = {
      true},
     {L"TrueAudio", kTrueAudioExtensions, &TagLib::TrueAudio::File::isSupported,
      &OpenWithFrameFactory<TagLib::TrueAudio::File>, nullptr},
-    {L"MP4", kMp4Extensions, &TagLib::MP4::File::isSupported, &Open<TagLib::MP4::File>, nullptr},
-    {L"ASF", kAsfExtensions, &TagLib::ASF::File::isSupported, &Open<TagLib::ASF::File>, &AddAsfDateAttributes},
+    {L"MP4", kMp4Extensions, &TagLib::MP4::File::isSupported, &Open<TagLib::MP4::File>, &AddMp4FreeformAtoms},
+    {L"ASF", kAsfExtensions, &TagLib::ASF::File::isSupported, &Open<TagLib::ASF::File>, &AddAsfAttributes},
     {L"AIFF", kAiffExtensions, &TagLib::RIFF::AIFF::File::isSupported, &OpenAiffWithTextChunks, &AddAiffTextChunks},
     {L"WAV", kWavExtensions, &TagLib::RIFF::WAV::File::isSupported, &Open<TagLib::RIFF::WAV::File>, &AddRiffInfoTag},
     {L"APE", kApeExtensions, &TagLib::APE::File::isSupported, &Open<TagLib::APE::File>, &AddLeadingId3v2Tag},
@@ -178,6 +178,7 @@ TagLib::PropertyMap MediaTags(const OpenedMediaFile& opened)
     // tag. (File::tag() is no substitute: for WAV and AIFF it is the ID3v2 tag alone.)
     TagLib::PropertyMap tags = opened.file->properties();
     if (opened.format->addOverlookedTags != nullptr) opened.format->addOverlookedTags(*opened.file, tags);
+    AddDescribedLyrics(tags);
     return tags;
 }
 

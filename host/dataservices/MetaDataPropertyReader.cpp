@@ -5,6 +5,7 @@
 #include <string>
 #include "KXPropertyTable.h"
 #include "TagDate.h"
+#include "host/query/TagFields.h"
 
 using Kind = MetaDataPropertyRecord::Kind;
 
@@ -148,6 +149,15 @@ void ReadPlainTags(const TagLib::PropertyMap& tags, RecordWriter& writer)
     }
 }
 
+// The fields asked for by their own names: KXDS.MetaData.Tag.MOOD is TagLib's MOOD.
+void ReadNamedTagFields(const TagLib::PropertyMap& tags, RecordWriter& writer)
+{
+    constexpr size_t kPrefixLength = std::size(kMetaDataTagPrefixA) - 1;
+    for (const PropertyEntry* field : RequestedTagFields()) {
+        writer.String(field->wideKey, Joined(tags, TagLib::String(field->key + kPrefixLength)));
+    }
+}
+
 // The title record's text, or null.
 const std::wstring* TitleOf(const MetaDataPropertyRecords& records)
 {
@@ -209,6 +219,7 @@ void ReadMediaProperties(const TagLib::PropertyMap& tags, const TagLib::AudioPro
 {
     RecordWriter writer(records);
     ReadTags(tags, fileName, records, writer);
+    ReadNamedTagFields(tags, writer);
     ReadAudioProperties(audio, lengthKnown, writer);
 }
 

@@ -7,7 +7,8 @@
 #include "MetaDataPropertyRecord.h"
 #include "host/documents/DocumentFields.h"
 
-// tags as MediaTags gives them; audio may be null. fileName is the bare name
+// tags as MediaTags gives them, with the tag fields a query asked for by their
+// own names (host/query/TagFields.h), whose keys no table row has; audio may be null. fileName is the bare name
 // that stands in for a missing title (may be null). Without lengthKnown the
 // length and the bit rate (which may be reckoned from it) are left out. Gives
 // no record for a tag or property the file lacks. May throw std::bad_alloc.

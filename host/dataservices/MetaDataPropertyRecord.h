@@ -18,7 +18,9 @@ struct MetaDataPropertyRecord
         Double
     };
 
-    const wchar_t* key; // one of the kMetaData keys of KXPropertyKeys.h
+    // One of the kMetaData keys of KXPropertyKeys.h, or a key that lives as long
+    // as the process (a tag field by its own name, host/query/TagFields.h).
+    const wchar_t* key;
     Kind kind;
     std::wstring text;  // String
     LONGLONG number;    // Long, Int64, DateTime ticks

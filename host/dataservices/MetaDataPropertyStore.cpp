@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <iterator>
 #include <new>
-#include <stdexcept>
+#include <optional>
 #include "KXPropertyTable.h"
 #include "host/values/HostValues.h"
 #include "support/HResult.h"
@@ -14,7 +14,8 @@ namespace {
 // An entry keeps its key as its row in the property table.
 static_assert(std::size(kPropertyTable) <= UINT8_MAX + 1, "a key's row is kept in 8 bits");
 
-uint8_t RecordKeyIndex(const wchar_t* key)
+// The key's row, or no row for a key of no row (a tag field by its own name, host/query/TagFields.h).
+std::optional<uint8_t> RecordKeyIndex(const wchar_t* key) noexcept
 {
     for (size_t i = 0; i < std::size(kPropertyTable); ++i) {
         if (IsStoredKey(kPropertyTable[i]) && kPropertyTable[i].wideKey == key) return static_cast<uint8_t>(i);
@@ -24,7 +25,7 @@ uint8_t RecordKeyIndex(const wchar_t* key)
             return static_cast<uint8_t>(i);
         }
     }
-    throw std::invalid_argument("a record's key is not a metadata key");
+    return std::nullopt;
 }
 
 double DoubleOfBits(LONGLONG bits) noexcept
@@ -124,8 +125,14 @@ void MetaDataPropertyStore::StoreRecords(MetaDataPropertyRecords& records)
     }
     unpacked.texts.reserve(unpacked.texts.size() + textUnits);
     unpacked.entries.reserve(unpacked.entries.size() + records.size());
+    std::vector<const MetaDataPropertyRecord*> keyedOwn;
     for (const MetaDataPropertyRecord& record : records) {
-        const uint8_t keyIndex = RecordKeyIndex(record.key);
+        const std::optional<uint8_t> row = RecordKeyIndex(record.key);
+        if (!row) {
+            keyedOwn.push_back(&record);
+            continue;
+        }
+        const uint8_t keyIndex = *row;
         const wchar_t* const key = kPropertyTable[keyIndex].wideKey;
         Entry* entry = Find(unpacked.entries.data(), unpacked.entries.size(), key, std::wcslen(key));
         if (entry == nullptr) {
@@ -158,6 +165,14 @@ void MetaDataPropertyStore::StoreRecords(MetaDataPropertyRecords& records)
     }
     Pack(unpacked);
     for (const Entry& entry : replaced) FreeSlot(entry);
+    // A key of no row is kept as a value of its own: a query names few such keys.
+    for (const MetaDataPropertyRecord* record : keyedOwn) {
+        Microsoft::WRL::ComPtr<IKXValue> value;
+        if (FAILED(MakeMetaDataPropertyValue(*record, &value))) throw std::bad_alloc();
+        kx::UniqueBstr key(::SysAllocString(record->key));
+        if (!key) throw std::bad_alloc();
+        SetValue(key.Get(), value.Get());
+    }
     records.clear();
 }
 

@@ -19,7 +19,9 @@ class MetaDataPropertyStore
 {
 public:
     // Takes the records over; a key stored before is replaced. The keys of
-    // records are the kMetaData constants of KXPropertyKeys.h. Throws std::bad_alloc.
+    // records are the kMetaData constants of KXPropertyKeys.h, kept compactly;
+    // a key of no table row (a tag field by its own name) is kept as a value,
+    // as SetValue keeps it. Throws std::bad_alloc.
     void StoreRecords(MetaDataPropertyRecords& records);
     // Stores value under a copy of key (a BSTR); a null value removes the key.
     // Throws std::bad_alloc.

@@ -22,26 +22,38 @@ bool ReadDigits(const wchar_t*& text, int width, int64_t* number) noexcept
     return true;
 }
 
-// Exactly width digits and no digit after them.
+// Exactly width digits and no digit after them; false leaves text and number unchanged.
 bool ReadNumber(const wchar_t*& text, int width, int64_t* number) noexcept
 {
     const wchar_t* after = text;
-    if (!ReadDigits(after, width, number) || IsDigit(*after)) return false;
+    int64_t value = 0;
+    if (!ReadDigits(after, width, &value) || IsDigit(*after)) return false;
     text = after;
+    *number = value;
     return true;
 }
 
+enum class FieldRead
+{
+    Read,
+    Absent,  // the date ends before it
+    Spoiled, // more digits than the field holds, out of its range as 2004-13 is (10:20:500 names no second)
+};
+
 // A separator followed by a field of two digits.
-bool ReadField(const wchar_t*& text, const wchar_t* separators, int64_t* number) noexcept
+FieldRead ReadField(const wchar_t*& text, const wchar_t* separators, int64_t* number) noexcept
 {
     for (const wchar_t* s = separators; *s != L'\0'; ++s) {
         if (*text != *s) continue;
         const wchar_t* field = text + 1;
-        if (!ReadNumber(field, 2, number)) return false;
-        text = field;
-        return true;
+        if (ReadNumber(field, 2, number)) {
+            text = field;
+            return FieldRead::Read;
+        }
+        int64_t longer = 0;
+        return ReadDigits(field, 3, &longer) ? FieldRead::Spoiled : FieldRead::Absent;
     }
-    return false;
+    return FieldRead::Absent;
 }
 
 // "Z", or "+hh:mm", "+hhmm" or "+hh" (or with "-"), as minutes east of UTC.
@@ -97,8 +109,11 @@ bool ParseTagDate(const wchar_t* text, TagDatePeriod* period) noexcept
     size_t fieldsRead = 0;
     while (fieldsRead < kFieldCount) {
         const auto& next = kFields[fieldsRead];
-        if (!ReadField(text, next.separators, &(time.*next.field))) break;
-        // A field that reads but is out of range spoils the date: 2004-13 is no month of 2004.
+        const FieldRead read = ReadField(text, next.separators, &(time.*next.field));
+        if (read == FieldRead::Spoiled) return false;
+        if (read == FieldRead::Absent) break;
+        // A field that reads but is out of range spoils the date, as one with too many digits
+        // does: 2004-13 is no month of 2004.
         if (time.*next.field > next.largest) return false;
         ++fieldsRead;
     }

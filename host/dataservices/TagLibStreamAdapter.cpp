@@ -24,8 +24,10 @@ TagLibStreamAdapter::TagLibStreamAdapter(IStream* stream, std::wstring fileName,
     : m_stream(stream), m_fileName(std::move(fileName))
 {
     const ULONGLONG length = StreamLength(stream, size);
-    m_truncated = length > kAddressableLength;
     m_length = static_cast<long>(std::min(length, kAddressableLength));
+    if (length <= kAddressableLength) return;
+    m_tailStart = m_length - kShownTail;
+    m_tailShift = length - kAddressableLength;
 }
 
 TagLib::FileName TagLibStreamAdapter::name() const
@@ -51,33 +53,47 @@ TagLib::ByteVector TagLibStreamAdapter::readBlock(unsigned long length)
     }
     if (length == 0) return TagLib::ByteVector();
 
-    if (m_streamPosition != m_position) {
-        LARGE_INTEGER target{};
-        target.QuadPart = m_position;
-        const HRESULT hr = m_stream->Seek(target, STREAM_SEEK_SET, nullptr);
-        if (FAILED(hr)) {
-            m_readFailure = hr;
-            return TagLib::ByteVector();
-        }
-        m_streamPosition = m_position;
-    }
-
+    // A read of a truncated stream that reaches into the shown tail takes its
+    // bytes from the stream's end: first what lies before the tail, then the rest.
     TagLib::ByteVector block(static_cast<unsigned int>(length));
-    unsigned long filled = 0;
-    while (filled < length) {
-        ULONG read = 0;
-        const HRESULT hr = m_stream->Read(block.data() + filled, length - filled, &read);
-        filled += read;
-        if (FAILED(hr)) m_readFailure = hr;
-        if (FAILED(hr) || read == 0) break;
+    const unsigned long beforeTail =
+        m_position < m_tailStart ? std::min(length, static_cast<unsigned long>(m_tailStart - m_position)) : 0;
+    unsigned long filled = ReadStreamAt(static_cast<ULONGLONG>(m_position), block.data(), beforeTail);
+    if (filled == beforeTail && filled < length) {
+        const ULONGLONG at = static_cast<ULONGLONG>(m_position) + filled + m_tailShift;
+        filled += ReadStreamAt(at, block.data() + filled, length - filled);
     }
     block.resize(static_cast<unsigned int>(filled));
     m_lastReadStart = m_position;
     if (backward) m_backwardBytesLeft -= filled;
     m_position += static_cast<long>(filled);
-    m_streamPosition = m_position;
     m_bytesRead += filled;
     return block;
+}
+
+unsigned long TagLibStreamAdapter::ReadStreamAt(ULONGLONG offset, char* block, unsigned long length)
+{
+    if (length == 0 || FAILED(m_readFailure)) return 0;
+    if (m_streamPosition != offset) {
+        LARGE_INTEGER target{};
+        target.QuadPart = static_cast<LONGLONG>(offset);
+        const HRESULT hr = m_stream->Seek(target, STREAM_SEEK_SET, nullptr);
+        if (FAILED(hr)) {
+            m_readFailure = hr;
+            return 0;
+        }
+        m_streamPosition = offset;
+    }
+    unsigned long filled = 0;
+    while (filled < length) {
+        ULONG read = 0;
+        const HRESULT hr = m_stream->Read(block + filled, length - filled, &read);
+        filled += read;
+        if (FAILED(hr)) m_readFailure = hr;
+        if (FAILED(hr) || read == 0) break;
+    }
+    m_streamPosition = offset + filled;
+    return filled;
 }
 
 void TagLibStreamAdapter::LimitReading(unsigned long long bytes) noexcept

@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 #include <objidl.h>
+#include <climits>
 #include <optional>
 #include <string>
 #include <wrl/client.h>
@@ -44,8 +45,11 @@ public:
     // (~0ull) until this is called.
     void LimitBackwardReading(unsigned long long bytes) noexcept;
     bool BackwardScanCut() const noexcept { return m_backwardScanCut; }
-    // The stream is longer than TagLib's offsets reach: it sees the start only.
-    bool Truncated() const noexcept { return m_truncated; }
+    // The stream is longer than TagLib's offsets reach: it sees the start and,
+    // in the last kShownTail bytes of its length, the stream's own last bytes,
+    // where the tags at the end of a file (ID3v1, APE) are.
+    bool Truncated() const noexcept { return m_tailShift != 0; }
+    static constexpr long kShownTail = 16l << 20;
     // The failure of the first read or seek of the IStream that failed; S_OK while none has.
     HRESULT ReadFailure() const noexcept { return m_readFailure; }
     unsigned long long BytesRead() const noexcept { return m_bytesRead; }
@@ -57,13 +61,19 @@ private:
     // Where TagLib believes it is, and where the IStream really is: the
     // stream is only moved when a read needs it.
     long m_position = 0;
-    long m_streamPosition = -1;
+    ULONGLONG m_streamPosition = ~0ull;
+    // Of a truncated stream: where the shown tail starts, and how far its bytes lie further on in the stream.
+    long m_tailStart = LONG_MAX;
+    ULONGLONG m_tailShift = 0;
     unsigned long long m_bytesRead = 0;
     unsigned long long m_readLimit = ~0ull;
     bool m_budgetSpent = false;
     long m_lastReadStart = 0;
     unsigned long long m_backwardBytesLeft = ~0ull;
     bool m_backwardScanCut = false;
-    bool m_truncated = false;
     HRESULT m_readFailure = S_OK;
+
+    // Reads into block from the stream's offset on: the bytes read, fewer at its end or
+    // after a failed read (ReadFailure() then says why).
+    unsigned long ReadStreamAt(ULONGLONG offset, char* block, unsigned long length);
 };

@@ -1,4 +1,6 @@
 #include "TextDocumentProperties.h"
+#include "Utf8.h"
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -8,7 +10,7 @@ namespace {
 
 std::string Head(ByteSource& source)
 {
-    std::string head(kTextDocumentHead, '\0');
+    std::string head(static_cast<size_t>(std::min<uint64_t>(source.Size(), kTextDocumentHead)), '\0');
     size_t read = 0;
     if (!source.ReadAt(0, &head[0], head.size(), &read)) read = 0;
     head.resize(read);
@@ -21,26 +23,6 @@ std::string Lower(std::string text)
 {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-void AppendUtf8(std::string& out, unsigned long code)
-{
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // HTML's text with its character references resolved (the numeric ones and
@@ -74,7 +56,7 @@ std::string HtmlText(std::string_view raw)
             char* stop = nullptr;
             const unsigned long code = std::strtoul(name.c_str() + (hex ? 2 : 1), &stop, hex ? 16 : 10);
             if (stop != nullptr && *stop == '\0') {
-                AppendUtf8(text, code);
+                AppendUtf8(text, code > 0x10FFFF ? 0xFFFD : static_cast<uint32_t>(code));
                 resolved = true;
             }
         }

@@ -89,7 +89,7 @@ HRESULT TraceLoggerState::Write(TraceLevel level, const wchar_t* module, const w
                                 const wchar_t* sourceFile, long line) noexcept
 {
     const TraceRecordWatch watch = m_watch;
-    if (watch != nullptr && level >= m_lowestWatched && message != nullptr) watch(level, message);
+    if (watch != nullptr && level >= m_lowestWatched && message != nullptr) watch(level, message, sourceFile, line);
     {
         kx::CriticalSectionGuard guard(m_lock);
         if (!m_levels.IsEnabled(level, module)) return S_FALSE;

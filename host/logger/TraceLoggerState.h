@@ -23,8 +23,10 @@ TraceLoggerConfiguration ReadTraceConfigurationFromEnvironment();
 using TraceMessageDisplay = std::wstring (*)(const wchar_t* message);
 
 // Sees a record as it comes, before it is written or dropped by its level:
-// an engine in this process acts on what the plug-in reports.
-using TraceRecordWatch = void (*)(TraceLevel level, const wchar_t* message) noexcept;
+// an engine in this process acts on what the plug-in reports. The source
+// file (name and extension) and line name the statement, whatever its text.
+using TraceRecordWatch = void (*)(TraceLevel level, const wchar_t* message, const wchar_t* sourceFile,
+                                  long line) noexcept;
 
 class TraceLoggerState
 {

@@ -32,7 +32,7 @@ void ReadXmpStream(QPDFObjectHandle root, DocumentFields& xmp)
     } catch (const std::length_error&) {
         return;
     }
-    ReadXmp(std::move(buffer.Bytes()), xmp);
+    ReadXmp(std::move(buffer.Bytes()), xmp, XmpKeywords::PdfKeywordsFirst);
 }
 
 bool IsDigits(const std::string& text, size_t first, size_t count) noexcept
@@ -89,20 +89,17 @@ std::string PdfDateAsTagDate(const std::string& date)
     return tagDate + zone;
 }
 
-PdfRead ReadPdfProperties(ByteSource& source, DocumentFields& fields)
+PdfOpen ReadPdfProperties(ByteSource& source, DocumentFields& fields)
 {
     QPDF pdf;
-    switch (OpenPdf(pdf, source)) {
-    case PdfOpen::Opened: break;
-    case PdfOpen::PasswordRequired: return PdfRead::PasswordRequired;
-    case PdfOpen::NotPdf: return PdfRead::NotPdf;
-    }
+    const PdfOpen opened = OpenPdf(pdf, source);
+    if (opened != PdfOpen::Opened) return opened;
     try {
         ReadDocument(pdf, fields);
-        return PdfRead::Read;
+        return PdfOpen::Opened;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {}
     fields = DocumentFields();
-    return PdfRead::NotPdf;
+    return PdfOpen::NotPdf;
 }

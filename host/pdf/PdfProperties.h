@@ -1,18 +1,13 @@
 // The properties of PDF files (PdfDocument.h): the Info dictionary, the
 // document's XMP and the page count.
 #pragma once
-#include "host/documents/ByteSource.h"
+#include <string>
+#include "PdfDocument.h"
 #include "host/documents/DocumentFields.h"
 
-enum class PdfRead
-{
-    Read,
-    NotPdf,           // no PDF, or one too damaged to read without recovery
-    PasswordRequired, // encrypted with a user password that is not empty
-};
-
-// May throw std::bad_alloc.
-PdfRead ReadPdfProperties(ByteSource& source, DocumentFields& fields);
+// The fields are read when the file opens (PdfOpen::Opened) and reads; a
+// file that fails then is NotPdf, with no field. May throw std::bad_alloc.
+PdfOpen ReadPdfProperties(ByteSource& source, DocumentFields& fields);
 
 // A PDF date ("D:20230614102030+02'00'", "D:2023") as a tag date
 // ("2023-06-14T10:20:30+02:00", "2023"); empty when it is none.

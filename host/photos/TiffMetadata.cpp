@@ -258,7 +258,9 @@ bool Coordinate(TiffReader& reader, const Entry* value, const Entry* reference, 
     double parts[3];
     if (value == nullptr || reference == nullptr || !reader.Rationals(*value, parts, 3)) return false;
     const char letter = static_cast<char>(reference->inlineBytes[0]);
-    *degrees = parts[0] + parts[1] / 60 + parts[2] / 3600;
+    // To a ten-millionth of a degree (a centimetre), as cameras measure no finer: 2 17' 40.20" is shown
+    // as 2.2945, not as the sum's 2.2944999999999998.
+    *degrees = std::round((parts[0] + parts[1] / 60 + parts[2] / 3600) * 1e7) / 1e7;
     if (letter == negative) *degrees = -*degrees;
     return std::isfinite(*degrees) && std::fabs(*degrees) <= limit;
 }

@@ -57,7 +57,7 @@ FieldValues FirstOnly(FieldValues values)
 
 } // namespace
 
-bool ReadXmp(std::string packet, DocumentFields& xmp)
+bool ReadXmp(std::string packet, DocumentFields& xmp, XmpKeywords keywords)
 {
     pugi::xml_document doc;
     if (!LoadXml(doc, packet)) return false;
@@ -65,6 +65,7 @@ bool ReadXmp(std::string packet, DocumentFields& xmp)
     Offer(xmp.title, FirstOnly(ValuesOf(root, "dc:title")));
     Offer(xmp.creator, ValuesOf(root, "dc:creator"));
     Offer(xmp.summary, FirstOnly(ValuesOf(root, "dc:description")));
+    if (keywords == XmpKeywords::PdfKeywordsFirst) Offer(xmp.keywords, ValuesOf(root, "pdf:Keywords"));
     Offer(xmp.keywords, ValuesOf(root, "dc:subject"));
     Offer(xmp.keywords, ValuesOf(root, "pdf:Keywords"));
     Offer(xmp.copyright, FirstOnly(ValuesOf(root, "dc:rights")));

@@ -10,6 +10,7 @@
 #include "QueryNegation.h"
 #include "QueryOperators.h"
 #include "QueryWildcards.h"
+#include "TagFields.h"
 
 // A new operator must be handled by every switch over the operators before it builds.
 #pragma GCC diagnostic error "-Wswitch"
@@ -129,12 +130,15 @@ KXString LongestPlainRun(const KXString& text)
 void WarnAboutWildcards(QueryTree* tree, const QueryToken& literal, const WildcardPattern& pattern, bool rewritten,
                         const KXString& property, bool negated)
 {
-    if (!rewritten && pattern.form != WildcardForm::None) {
-        const KXString instead = pattern.form == WildcardForm::Other ? LongestPlainRun(literal.text) : pattern.text;
+    // contains drops the stars at the ends of a text of any form, and looks for what is left as written.
+    const bool othersLeft = pattern.form == WildcardForm::Other && pattern.text != LongestPlainRun(pattern.text);
+    if ((!rewritten && pattern.form != WildcardForm::None) || (rewritten && othersLeft)) {
+        const KXString& sought = rewritten ? pattern.text : literal.text;
+        const KXString instead = pattern.form == WildcardForm::Other ? LongestPlainRun(sought) : pattern.text;
         KXString example = property.empty() ? Quoted(instead) : property + FromAscii(" contains ") + Quoted(instead);
         if (instead.empty()) example = property.empty() ? FromAscii("*") : FromAscii("has ") + property;
         Warn(tree, literal,
-             Quoted(literal.text) +
+             Quoted(sought) +
                  FromAscii(" is looked for as written: * and ? are no wildcards "
                            "(contains finds a text anywhere, as in ") +
                  example + FromAscii(")"));
@@ -167,7 +171,6 @@ size_t AddContains(QueryTree* tree, const KXString& key, const WildcardPattern& 
     size_t node = 0;
     switch (pattern.form) {
     case WildcardForm::None:
-    case WildcardForm::Other:
         node = AddComparisonNode(tree, OperatorName(SearchOperatorId::Contains), key, literal);
         break;
     case WildcardForm::Everything:
@@ -178,6 +181,7 @@ size_t AddContains(QueryTree* tree, const KXString& key, const WildcardPattern& 
     case WildcardForm::Prefix:
     case WildcardForm::Extension:
     case WildcardForm::Suffix:
+    case WildcardForm::Other:
         node = AddComparisonNode(tree, OperatorName(SearchOperatorId::Contains), key, pattern.text);
         break;
     }
@@ -240,7 +244,7 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
         descriptor.id == SearchOperatorId::Contains || descriptor.id == SearchOperatorId::DoesNotContain;
     const bool nameEquals = key == FromAscii(kFileNameKey) &&
                             (descriptor.id == SearchOperatorId::Equal || descriptor.id == SearchOperatorId::NotEqual);
-    const bool rewritten = pattern.form != WildcardForm::Other && (contains || nameEquals);
+    const bool rewritten = contains || (nameEquals && pattern.form != WildcardForm::Other);
     const bool endsWith =
         nameEquals && (pattern.form == WildcardForm::Extension || pattern.form == WildcardForm::Suffix);
     if (endsWith) return AddEndsWith(tree, key, pattern, negated);
@@ -262,9 +266,22 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
 
 } // namespace
 
+// "tag.mood": the tag field MOOD, which no row names.
+const PropertyEntry* FindTagField(const QueryToken& name)
+{
+    const PropertyEntry* field = FindTagFieldProperty(name.text);
+    if (field != nullptr || !IsTagFieldName(name.text)) return field;
+    FailAt(name.position,
+           Quoted(name.text) +
+               FromAscii(" names no tag field: after tag. a field's name takes letters, digits, _ and - (tag.mood, "
+                         "tag.musicbrainz_trackid), and a process keeps at most ") +
+               FromAscii(std::to_string(kMostTagFields).c_str()) + FromAscii(" names"));
+}
+
 const PropertyEntry& ResolveProperty(const QueryToken& name)
 {
     const PropertyEntry* entry = FindProperty(name.text);
+    if (entry == nullptr) entry = FindTagField(name);
     if (entry == nullptr) {
         FailAt(name.position, FromAscii("unknown property ") + Quoted(name.text) + FromAscii(": did you mean \"") +
                                   FromAscii(ClosestPropertyName(name.text)) +
@@ -426,7 +443,7 @@ size_t AddTypedComparison(QueryTree* tree, const PropertyEntry& property, const 
 size_t AddSearchTerm(QueryTree* tree, const QueryToken& literal)
 {
     const WildcardPattern pattern = ReadWildcards(literal.text);
-    WarnAboutWildcards(tree, literal, pattern, pattern.form != WildcardForm::Other, KXString(), false);
+    WarnAboutWildcards(tree, literal, pattern, true, KXString(), false);
     WarnAboutSingleQuote(tree, literal);
     // The name first: the plug-in answers it from the path, so a match there reads no tags.
     const size_t name = AddContains(tree, FromAscii(kFileNameKey), pattern, literal.text, QueryTermOrigin::BareWord);

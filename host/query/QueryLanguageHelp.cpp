@@ -56,6 +56,10 @@ const std::string& QueryLanguageHelpText()
                     "  bach, \"two words\"      a search term: files whose name or one of the tags title, artist,\n"
                     "                         album, summary, keywords and comment holds the text\n"
                     "  tags:bach, name:bach   the tags only (tags contains bach), the file name only\n") +
+        Wrapped("  tag.mood:calm          ",
+                "a tag field by its own name, as a text (an ID3v2 TXXX:MOOD, a Vorbis or APE MOOD, an MP4 freeform "
+                "atom MOOD); lyrics, disc, bpm, compilation and format have names of their own, and a search term "
+                "does not look in the lyrics (lyrics:lantern does)") +
         Wrapped("  title contains night   ", "PROPERTY OPERATOR VALUE, with " + ComparisonOperators() +
                                                  "; containsWord is contains of whole words (as rg -w: live, "
                                                  "not Alive); artist:queen is artist contains queen, year:1999 "

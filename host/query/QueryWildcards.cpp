@@ -27,7 +27,7 @@ WildcardPattern ReadWildcards(const KXString& literal)
     const size_t last = literal.find_last_not_of(static_cast<KXCHAR>('*'));
     KXString text = literal.substr(first, last + 1 - first);
     // A star or question mark inside the text, or more than one star at an end, is no plain form.
-    if (HoldsWildcard(text) || first > 1 || literal.size() - 1 - last > 1) return {WildcardForm::Other, literal};
+    if (HoldsWildcard(text) || first > 1 || literal.size() - 1 - last > 1) return {WildcardForm::Other, text};
     if (leading && trailing) return {WildcardForm::Inside, text};
     if (trailing) return {WildcardForm::Prefix, text};
     const bool extension =

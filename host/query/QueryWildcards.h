@@ -13,13 +13,13 @@ enum class WildcardForm
     Prefix,     // "text*": the text at the start
     Extension,  // "*.ext": the extension, which only contains can ask for
     Suffix,     // "*text" of any other text: the text at the end
-    Other,      // any other use of * or ?, looked for as written
+    Other,      // any other use of * or ?: looked for as written, but by contains without its end stars
 };
 
 struct WildcardPattern
 {
     WildcardForm form = WildcardForm::None;
-    KXString text; // the literal without the stars of its form
+    KXString text; // the literal without the stars at its ends (of its form, but for Other)
 };
 
 WildcardPattern ReadWildcards(const KXString& literal);

@@ -7,6 +7,7 @@
 #include "KXTraceLogger.h"
 #include "host/dataservices/ThreadBlockCache.h"
 #include "support/ComException.h"
+#include "support/FailureTrace.h"
 #include "support/HResult.h"
 #include "support/RegistryCalls.h"
 #include "registry/PluginRegistry.h"
@@ -14,13 +15,21 @@
 
 namespace {
 
+void HostFailureHook(const kx::FailureInfo& failure) noexcept
+{
+    TraceFailure(L"KXSearchHost", failure);
+}
+
 class CKXSearchHostModule final : public CAtlDllModuleT<CKXSearchHostModule>
 {
 public:
     static constexpr UINT kModuleScriptId = IDR_KXSEARCHHOST;
     static const wchar_t* GetAppId() noexcept { return nullptr; }
 
-    CKXSearchHostModule() noexcept : CAtlDllModuleT<CKXSearchHostModule>(GetHostClassTable()) {}
+    CKXSearchHostModule() noexcept : CAtlDllModuleT<CKXSearchHostModule>(GetHostClassTable())
+    {
+        kx::SetFailureHook(HostFailureHook);
+    }
 };
 
 CKXSearchHostModule g_hostModule;

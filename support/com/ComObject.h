@@ -56,9 +56,6 @@ public:
     HRESULT InitialConstruct() noexcept { return m_critsec.Init(); }
     HRESULT FinalConstruct() noexcept { return S_OK; }
     void FinalRelease() noexcept {}
-    // An object whose code is still running on this thread (a worker) may keep
-    // itself alive past its last release and delete itself when it is done.
-    bool DeferFinalDelete() noexcept { return false; }
 
     ULONG InternalAddRef() noexcept { return ThreadModel::Increment(&m_dwRef); }
     ULONG InternalRelease() noexcept { return ThreadModel::Decrement(&m_dwRef); }
@@ -142,7 +139,7 @@ public:
         if (count == 0) {
             // The module stays loaded while the object's own code runs.
             ModuleLockHelper lock;
-            if (!this->DeferFinalDelete()) delete this;
+            delete this;
         }
         return count;
     }

@@ -449,4 +449,36 @@ TEST(DirectoryLinkWalkTest, AFolderMadeALinkAfterTheListingIsJudgedAsALink)
     }
 }
 
+// A folder swapped after its listing for a link to a folder of another file
+// system with the same file id (each tmpfs numbers its own: the first folder
+// made in each is 2): the id alone would pass it, and Wine's volume serial
+// (0 for both) tells them apart no better. Its name in its holder does.
+// Deterministic as above; needs the right to mount a tmpfs, else skipped.
+TEST(DirectoryLinkWalkTest, AFolderOfAnotherFileSystemWithTheListedIdIsNotEntered)
+{
+    TempTree base;
+    base.AddFolder(L"searched");
+    base.AddFolder(L"other");
+    base.RunInRoot(L"(mount -t tmpfs none searched && mount -t tmpfs none other && touch mounted || true)");
+    if (::GetFileAttributesW(base.PathOf(L"mounted").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    base.AddFolder(L"searched\\swap");
+    base.AddFile(L"searched\\swap\\inner-w.txt");
+    base.AddFolder(L"other\\same-id");
+    base.AddFile(L"other\\same-id\\wo.txt");
+    QueryRun run = MakeQuery(NameContains(L"w").Get(),
+                             {{base.PathOf(L"searched"), kRecurseAndFolders | FolderFlagSkipDirectoryLinks}});
+    kx::UniqueHandle gate(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    run.sink->PauseResultsUntil(gate.Get());
+    ASSERT_EQ(S_OK, run.handle->Start());
+    ASSERT_TRUE(run.sink->WaitForPausedResult());
+    base.RunInRoot(L"mv searched/swap searched/away && ln -s ../other/same-id searched/swap");
+    ::SetEvent(gate.Get());
+    ASSERT_TRUE(run.sink->WaitForStates(2));
+    base.RunInRoot(L"umount -l searched && umount -l other");
+    EXPECT_EQ((std::vector<long>{kRunning, kCompleted}), run.sink->States());
+    EXPECT_EQ(std::vector<std::wstring>{L"swap"}, Sorted(run.sink->ResultNames()));
+}
+
 } // namespace

@@ -21,7 +21,14 @@ void TestQuerySink::Record(SinkCall call)
 
 STDMETHODIMP TestQuerySink::OnResult(IKXSearchQueryResult* result) noexcept
 {
-    if (m_gate != nullptr) ::WaitForSingleObject(m_gate, INFINITE);
+    if (m_gate != nullptr) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            ++m_paused;
+        }
+        m_changed.notify_all();
+        ::WaitForSingleObject(m_gate, INFINITE);
+    }
     if (m_delay != 0) ::Sleep(m_delay);
     kx::UniqueBstr name;
     if (result != nullptr) result->GetName(name.Receive());
@@ -141,6 +148,12 @@ void TestQuerySink::ReleaseAtState(long state, ComPtr<IKXSearchQueryHandle> hand
     std::lock_guard<std::mutex> guard(m_lock);
     m_releaseAtState = state;
     m_releaseHandle.Swap(handle);
+}
+
+bool TestQuerySink::WaitForPausedResult(DWORD timeoutMilliseconds)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::milliseconds(timeoutMilliseconds), [&] { return m_paused > 0; });
 }
 
 bool TestQuerySink::WaitForStates(size_t count, DWORD timeoutMilliseconds)

@@ -69,6 +69,8 @@ public:
     void ReleaseAtState(long state, Microsoft::WRL::ComPtr<IKXSearchQueryHandle> handle);
     // Every OnResult first waits for the gate (an event), then sleeps delay.
     void PauseResultsUntil(HANDLE gate);
+    // Waits until an OnResult waits for the gate.
+    bool WaitForPausedResult(DWORD timeoutMilliseconds = 30000);
     void DelayResults(DWORD milliseconds);
 
     // Waits until at least count states were heard.
@@ -98,6 +100,7 @@ private:
     long m_releaseAtState = -1;
     Microsoft::WRL::ComPtr<IKXSearchQueryHandle> m_releaseHandle;
     HANDLE m_gate = nullptr;
+    size_t m_paused = 0;
     DWORD m_delay = 0;
 };
 

@@ -56,10 +56,8 @@ TEST(DeepTree, ALeftDeepChainOfAMillionAndsGivesItsNormalAnswer)
     VARIANT_BOOL resultFailing = VARIANT_TRUE;
     RunOnSmallStack([&] {
         CKXSearchASTEvaluator evaluator;
-        hrMatching = evaluator.Evaluate(chain.Get(), &matching, &PropertyTable::ResolvePropertyValue,
-                                        static_cast<CallLog*>(nullptr), &resultMatching);
-        hrFailing = evaluator.Evaluate(chain.Get(), &failing, &PropertyTable::ResolvePropertyValue,
-                                       static_cast<CallLog*>(nullptr), &resultFailing);
+        hrMatching = evaluator.Evaluate(chain.Get(), &matching, &resultMatching);
+        hrFailing = evaluator.Evaluate(chain.Get(), &failing, &resultFailing);
     });
     EXPECT_EQ(S_OK, hrMatching);
     EXPECT_EQ(VARIANT_TRUE, resultMatching);

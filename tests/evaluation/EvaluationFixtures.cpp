@@ -141,11 +141,11 @@ std::wstring TextOf(IKXSearchSyntaxNode* node)
     return text ? std::wstring(text.Get()) : std::wstring();
 }
 
-HRESULT PropertyTable::ResolvePropertyValue(BSTR name, CallLog* log, IKXValue** value)
+HRESULT PropertyTable::ResolvePropertyValue(BSTR name, IKXValue** value) noexcept
 {
     ++calls;
     ++m_callsByName[name];
-    if (log != nullptr) log->push_back(std::wstring(L"resolve ") + name);
+    if (m_log != nullptr) m_log->push_back(std::wstring(L"resolve ") + name);
     *value = nullptr;
     const auto failure = m_failures.find(name);
     if (failure != m_failures.end()) return failure->second;

@@ -2,6 +2,7 @@
 // trees made with the host's builder, a property table serving one file's
 // values, and a node wrapper that logs (and can fail) every call made on a tree.
 #pragma once
+#include "evaluation/KXSearchASTEvaluator.h"
 #include <windows.h>
 #include <wrl/client.h>
 #include <initializer_list>
@@ -41,14 +42,20 @@ std::wstring TextOf(IKXSearchSyntaxNode* node);
 // Every call on an observed tree, and every property callback, in order.
 using CallLog = std::vector<std::wstring>;
 
-// One file's property values; the callback also logs each name it is asked for.
-class PropertyTable
+// One file's property values; each name asked for is also logged, when a log is given.
+class PropertyTable final : public EntryProperties
 {
 public:
     void Set(const wchar_t* name, const ComPtr<IKXValue>& value) { m_values[name] = value; }
     void FailOn(const wchar_t* name, HRESULT hr) { m_failures[name] = hr; }
+    // The table, logging into log (null: none) from now on.
+    PropertyTable* WithLog(CallLog* log) noexcept
+    {
+        m_log = log;
+        return this;
+    }
 
-    HRESULT ResolvePropertyValue(BSTR name, CallLog* log, IKXValue** value);
+    HRESULT ResolvePropertyValue(BSTR name, IKXValue** value) noexcept override;
     int CallsFor(const wchar_t* name) const;
     int calls = 0;
 
@@ -56,6 +63,7 @@ private:
     std::map<std::wstring, ComPtr<IKXValue>> m_values;
     std::map<std::wstring, HRESULT> m_failures;
     std::map<std::wstring, int> m_callsByName;
+    CallLog* m_log = nullptr;
 };
 
 // A failure injected on an observed tree: the named method of every node

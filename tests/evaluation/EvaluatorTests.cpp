@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "SearchOperatorTable.h"
 #include "evaluation/SearchOperators.h"
 #include "KXValues.h"
+#include "support/HResult.h"
 
 namespace {
 
@@ -19,7 +21,9 @@ protected:
     HRESULT Run(IKXSearchSyntaxNode* tree, VARIANT_BOOL* result, CallLog* log = nullptr)
     {
         *result = VARIANT_TRUE;
-        return m_evaluator.Evaluate(tree, &m_file, &PropertyTable::ResolvePropertyValue, log, result);
+        const HRESULT hr = m_evaluator.Evaluate(tree, m_file.WithLog(log), result);
+        m_file.WithLog(nullptr);
+        return hr;
     }
 
     TreeBuilder m_tree;
@@ -74,12 +78,47 @@ TEST_F(Evaluator, ComparisonsConvertTheLiteralAndApplyTheOperator)
         PropertyTable file;
         file.Set(L"P", row.property);
         VARIANT_BOOL result = VARIANT_TRUE;
-        EXPECT_EQ(row.hr,
-                  m_evaluator.Evaluate(m_tree.Compare(L"P", row.op, row.literal).Get(), &file,
-                                       &PropertyTable::ResolvePropertyValue, static_cast<CallLog*>(nullptr), &result))
+        EXPECT_EQ(row.hr, m_evaluator.Evaluate(m_tree.Compare(L"P", row.op, row.literal).Get(), &file, &result))
             << row.what;
         EXPECT_EQ(row.result ? VARIANT_TRUE : VARIANT_FALSE, result) << row.what;
     }
+}
+
+std::vector<HRESULT> g_reportedFailures;
+
+// A comparison that cannot match decides its tree as a failure does, but is
+// no fault: only a failure of what the evaluator asks reaches the module's
+// failure hook.
+TEST_F(Evaluator, NoMatchIsNoFailure)
+{
+    const kx::FailureHook previous =
+        kx::SetFailureHook([](const kx::FailureInfo& failure) noexcept { g_reportedFailures.push_back(failure.hr); });
+    const struct
+    {
+        const char* what;
+        ComPtr<IKXValue> property;
+        const wchar_t* literal;
+        HRESULT hookHears;
+    } rows[] = {
+        {"an empty text to look for", StringValue(L"hello"), L"", S_OK},
+        {"a number looked for as text", LongValue(5), L"5", S_OK},
+        {"the value cannot be read", StringValue(L"hello"), L"ell", kHostFailure},
+    };
+    for (const auto& row : rows) {
+        g_reportedFailures.clear();
+        PropertyTable file;
+        file.Set(L"P", row.property);
+        if (FAILED(row.hookHears)) file.FailOn(L"P", row.hookHears);
+        VARIANT_BOOL result = VARIANT_TRUE;
+        EXPECT_TRUE(FAILED(m_evaluator.Evaluate(m_tree.Compare(L"P", L"contains", row.literal).Get(), &file, &result)))
+            << row.what;
+        EXPECT_EQ(VARIANT_FALSE, result) << row.what;
+        const bool heard =
+            std::find(g_reportedFailures.begin(), g_reportedFailures.end(), row.hookHears) != g_reportedFailures.end();
+        EXPECT_EQ(FAILED(row.hookHears), heard) << row.what;
+        if (SUCCEEDED(row.hookHears)) EXPECT_TRUE(g_reportedFailures.empty()) << row.what;
+    }
+    kx::SetFailureHook(previous);
 }
 
 std::wstring Wide(const char* name)
@@ -217,15 +256,11 @@ TEST_F(Evaluator, MissingArgumentsAreRefusedWithTheResultFalse)
 {
     const Node tree = m_tree.Compare(L"P", L"=", L"1");
     VARIANT_BOOL result = VARIANT_TRUE;
-    EXPECT_EQ(E_POINTER, m_evaluator.Evaluate(tree.Get(), &m_file, &PropertyTable::ResolvePropertyValue,
-                                              static_cast<CallLog*>(nullptr), nullptr));
+    EXPECT_EQ(E_POINTER, m_evaluator.Evaluate(tree.Get(), &m_file, nullptr));
     EXPECT_EQ(E_POINTER, Run(nullptr, &result));
     EXPECT_EQ(VARIANT_FALSE, result);
     result = VARIANT_TRUE;
-    EXPECT_EQ(E_POINTER,
-              m_evaluator.Evaluate(tree.Get(), &m_file,
-                                   static_cast<HRESULT (PropertyTable::*)(BSTR, CallLog*, IKXValue**)>(nullptr),
-                                   static_cast<CallLog*>(nullptr), &result));
+    EXPECT_EQ(E_POINTER, m_evaluator.Evaluate(tree.Get(), nullptr, &result));
     EXPECT_EQ(VARIANT_FALSE, result);
 }
 
@@ -304,11 +339,9 @@ TEST_F(Evaluator, OneEvaluatorServesFileAfterFile)
     second.Set(L"Title", StringValue(L"Sun"));
     for (int round = 0; round < 2; ++round) {
         VARIANT_BOOL result;
-        EXPECT_EQ(S_OK, m_evaluator.Evaluate(tree.Get(), &first, &PropertyTable::ResolvePropertyValue,
-                                             static_cast<CallLog*>(nullptr), &result));
+        EXPECT_EQ(S_OK, m_evaluator.Evaluate(tree.Get(), &first, &result));
         EXPECT_EQ(VARIANT_TRUE, result);
-        EXPECT_EQ(S_OK, m_evaluator.Evaluate(tree.Get(), &second, &PropertyTable::ResolvePropertyValue,
-                                             static_cast<CallLog*>(nullptr), &result));
+        EXPECT_EQ(S_OK, m_evaluator.Evaluate(tree.Get(), &second, &result));
         EXPECT_EQ(VARIANT_FALSE, result);
     }
 }

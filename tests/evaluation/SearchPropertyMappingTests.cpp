@@ -70,8 +70,7 @@ protected:
     HRESULT MatchDefaultFields(const wchar_t* op, const wchar_t* literal, VARIANT_BOOL* result)
     {
         const Node tree = Map(m_tree.Compare(L"KXSEARCH.DefaultFields", op, literal).Get());
-        return m_evaluator.Evaluate(tree.Get(), &m_file, &PropertyTable::ResolvePropertyValue,
-                                    static_cast<CallLog*>(nullptr), result);
+        return m_evaluator.Evaluate(tree.Get(), &m_file, result);
     }
 
     TreeBuilder m_tree;
@@ -164,8 +163,7 @@ TEST_F(SearchPropertyMapping, DefaultFieldsMatchWhenAnyPresentFieldDoes)
     PropertyTable titleOnly;
     titleOnly.Set(L"KXDS.MetaData.Title", StringValue(L"Kind of Blue"));
     const Node tree = Map(m_tree.Compare(L"KXSEARCH.DefaultFields", L"doesNotContain", L"blue").Get());
-    EXPECT_EQ(S_OK, m_evaluator.Evaluate(tree.Get(), &titleOnly, &PropertyTable::ResolvePropertyValue,
-                                         static_cast<CallLog*>(nullptr), &result));
+    EXPECT_EQ(S_OK, m_evaluator.Evaluate(tree.Get(), &titleOnly, &result));
     EXPECT_EQ(VARIANT_FALSE, result);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <vector>
+#include "support/ComException.h"
 #include "support/HResult.h"
 
 namespace {
@@ -70,4 +72,31 @@ TEST_F(FailureHookTest, AConditionNamesItselfAndTheHResultItReturns)
     EXPECT_EQ(std::string("(pointer) == nullptr"), g_failures[0].expression);
     EXPECT_EQ(S_OK, RefuseNull(&g_failures));
     EXPECT_EQ(1u, g_failures.size());
+}
+
+// An exception GuardedCall turns into an HRESULT goes to the hook with its kind and the place of the call.
+TEST_F(FailureHookTest, GuardedCallReportsWhatItCaught)
+{
+    const struct
+    {
+        HRESULT (*call)();
+        HRESULT hr;
+        const char* exception;
+    } cases[] = {
+        {[] { return kx::GuardedCall([]() -> HRESULT { kx::ThrowHResult(E_ACCESSDENIED); }); }, E_ACCESSDENIED,
+         "kx::ComException"},
+        {[] { return kx::GuardedCall([]() -> HRESULT { throw std::bad_alloc(); }); }, E_OUTOFMEMORY, "std::bad_alloc"},
+        {[] { return kx::GuardedCall([]() -> HRESULT { throw 1; }); }, E_FAIL, "an unknown exception"},
+    };
+    for (const auto& c : cases) {
+        g_failures.clear();
+        EXPECT_EQ(c.hr, c.call());
+        ASSERT_EQ(1u, g_failures.size());
+        EXPECT_EQ(c.hr, g_failures[0].hr);
+        EXPECT_STREQ(c.exception, g_failures[0].exception);
+        EXPECT_NE(nullptr, std::strstr(g_failures[0].file, "HResultTests.cpp"));
+    }
+    g_failures.clear();
+    EXPECT_EQ(S_FALSE, kx::GuardedCall([] { return S_FALSE; }));
+    EXPECT_TRUE(g_failures.empty());
 }

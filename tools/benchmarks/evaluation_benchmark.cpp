@@ -28,7 +28,7 @@ namespace {
 CAtlModule g_benchmarkModule;
 
 // One file's values, served from memory.
-class FileValues
+class FileValues final : public EntryProperties
 {
 public:
     void Set(const wchar_t* name, const wchar_t* text)
@@ -37,7 +37,7 @@ public:
         MakeHostStringValue(text, &value);
         m_values[name] = value;
     }
-    HRESULT ResolvePropertyValue(BSTR name, void*, IKXValue** value)
+    HRESULT ResolvePropertyValue(BSTR name, IKXValue** value) noexcept override
     {
         *value = nullptr;
         const auto found = m_values.find(name);
@@ -92,9 +92,7 @@ void MeasureQuery(const char* name, double seconds, CKXSearchASTEvaluator& evalu
                   FileValues& file)
 {
     VARIANT_BOOL result = VARIANT_FALSE;
-    Measure(name, seconds, [&] {
-        evaluator.Evaluate(tree.Get(), &file, &FileValues::ResolvePropertyValue, static_cast<void*>(nullptr), &result);
-    });
+    Measure(name, seconds, [&] { evaluator.Evaluate(tree.Get(), &file, &result); });
 }
 
 void Run(double seconds)

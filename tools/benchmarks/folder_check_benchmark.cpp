@@ -40,7 +40,9 @@ long WalkByHandle(const std::wstring& folder, LONGLONG listedId, bool check)
 {
     FolderListing listing;
     if (!listing.Open(kx::LongPathForm(folder))) return 1;
-    if (check && listedId != 0 && listing.FileId() != listedId) return 1;
+    LONGLONG id = 0;
+    DWORD error = ERROR_SUCCESS;
+    if (check && listedId != 0 && (!listing.ReadFileId(&id, &error) || id != listedId)) return 1;
     long folders = 1;
     ListedEntry entry;
     while (listing.Next(entry)) {

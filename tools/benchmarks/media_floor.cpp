@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 #include <wrl/client.h>
-#include "DataServicesRead.h"
+#include "support/MetaDataReader.h"
+#include "support/UniqueResource.h"
 #include "FileTreeWalk.h"
 #include "host/logger/KXHostTraceLogger.h"
 #include "host/server/HostRegistration.h"
@@ -111,13 +112,17 @@ std::vector<ByteRange> Union(std::vector<ByteRange> reads)
 }
 
 // What the host's reading of one file reads; nothing when the file cannot be opened.
-std::vector<ByteRange> RecordReads(const DataServices& services, const std::wstring& path)
+std::vector<ByteRange> RecordReads(const MetaDataReader& reader, const std::wstring& path)
 {
     std::vector<ByteRange> reads;
-    const ComPtr<IStream> file = OpenDataServicesStream(services, path);
+    const kx::UniqueBstr bstrPath(::SysAllocString(path.c_str()));
+    ComPtr<IStream> file;
     ComPtr<CRecordingStream> recording;
-    if (!file || FAILED(MakeObject(recording, file, &reads))) return reads;
-    ReadDataServicesMetaData(services, recording.Get());
+    if (FAILED(reader.OpenStream(bstrPath.Get(), file)) || !file || FAILED(MakeObject(recording, file, &reads))) {
+        return reads;
+    }
+    ComPtr<IKXCFMediaObjectMetaData> metaData;
+    reader.Read(recording.Get(), metaData);
     return reads;
 }
 
@@ -141,8 +146,8 @@ std::wstring Wide(const std::string& text)
 int Record(const std::wstring& folder, const wchar_t* rangesFile, bool asRead)
 {
     HostClassObjectRegistration registration;
-    DataServices services;
-    if (FAILED(registration.Register()) || FAILED(CreateDataServices(services))) {
+    MetaDataReader services;
+    if (FAILED(registration.Register()) || FAILED(services.Create())) {
         std::fprintf(stderr, "media_floor: the host's data services are not available\n");
         return 1;
     }
@@ -160,7 +165,7 @@ int Record(const std::wstring& folder, const wchar_t* rangesFile, bool asRead)
         std::fprintf(out, "\n");
     });
     std::fclose(out);
-    services = DataServices{};
+    services = MetaDataReader();
     registration.Revoke();
     return 0;
 }

@@ -21,7 +21,7 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include "AllocationCounter.h"
-#include "DataServicesRead.h"
+#include "support/MetaDataReader.h"
 #include "FileTreeWalk.h"
 #include "KXDataServices.h"
 #include "server/HostRegistration.h"
@@ -52,13 +52,14 @@ bool ReadWithTagLib(const std::wstring& path, bool tagsOnly)
     return true;
 }
 
-bool ReadWithRegistry(const std::wstring& path, const DataServices& services)
+bool ReadWithRegistry(const std::wstring& path, const MetaDataReader& reader)
 {
-    const Microsoft::WRL::ComPtr<IStream> stream = OpenDataServicesStream(services, path);
-    if (!stream) return false;
-    const ComPtr<IKXCFMediaObjectMetaData> metaData = ReadDataServicesMetaData(services, stream.Get());
+    const kx::UniqueBstr bstrPath(::SysAllocString(path.c_str()));
+    Microsoft::WRL::ComPtr<IStream> stream;
+    if (FAILED(reader.OpenStream(bstrPath.Get(), stream)) || !stream) return false;
+    ComPtr<IKXCFMediaObjectMetaData> metaData;
     ComPtr<IKXCFPropertyCollection> properties;
-    if (!metaData || FAILED(metaData->GetProperties(&properties))) return false;
+    if (FAILED(reader.Read(stream.Get(), metaData)) || FAILED(metaData->GetProperties(&properties))) return false;
     const kx::UniqueBstr titleKey(::SysAllocString(kMetaDataTitle));
     ComPtr<IKXValue> title;
     properties->GetProperty(titleKey.Get(), &title);
@@ -93,8 +94,8 @@ int wmain(int argc, wchar_t** argv)
     ForEachFile(options.folder, [&](const std::wstring& path) { files.push_back(path); });
 
     HostClassObjectRegistration registration;
-    DataServices services;
-    if (options.registry && (FAILED(registration.Register()) || FAILED(CreateDataServices(services)))) {
+    MetaDataReader services;
+    if (options.registry && (FAILED(registration.Register()) || FAILED(services.Create()))) {
         std::fprintf(stderr, "taglib_read_benchmark: the host's data services are not available\n");
         return 1;
     }
@@ -123,7 +124,7 @@ int wmain(int argc, wchar_t** argv)
                     seconds, rate, allocations);
     }
     std::printf("best: %.0f files/second\n", best);
-    services = DataServices{};
+    services = MetaDataReader();
     registration.Revoke();
     ::CoUninitialize();
     return 0;

@@ -95,20 +95,12 @@ const fs::path& DatedFolder()
 
 KxSearchRun Search(const std::vector<std::wstring>& args)
 {
-    std::vector<std::wstring> all{L"--unix-paths", L"-f", LinuxPathOf(DatedFolder())};
-    all.insert(all.end(), args.begin(), args.end());
-    return RunKxSearch(all);
+    return SearchFolder(DatedFolder(), args);
 }
 
-// The names of the files found, sorted.
 Files Found(const std::wstring& query)
 {
-    const KxSearchRun run = Search({query});
-    EXPECT_EQ(run.out.empty() ? 1 : 0, run.exitCode) << run.err;
-    Files found;
-    for (const std::wstring& line : run.OutLines()) found.push_back(line.substr(line.rfind(L'/') + 1));
-    std::sort(found.begin(), found.end());
-    return found;
+    return NamesFound(DatedFolder(), query);
 }
 
 } // namespace

@@ -35,19 +35,12 @@ const fs::path& DocumentsFolder()
 
 KxSearchRun Search(const std::vector<std::wstring>& args)
 {
-    std::vector<std::wstring> all{L"--unix-paths", L"-f", LinuxPathOf(DocumentsFolder())};
-    all.insert(all.end(), args.begin(), args.end());
-    return RunKxSearch(all);
+    return SearchFolder(DocumentsFolder(), args);
 }
 
 Files Found(const std::wstring& query)
 {
-    const KxSearchRun run = Search({query});
-    EXPECT_EQ(run.out.empty() ? 1 : 0, run.exitCode) << run.err;
-    Files found;
-    for (const std::wstring& line : run.OutLines()) found.push_back(line.substr(line.rfind(L'/') + 1));
-    std::sort(found.begin(), found.end());
-    return found;
+    return NamesFound(DocumentsFolder(), query);
 }
 
 } // namespace
@@ -83,10 +76,11 @@ TEST(DocumentsEndToEnd, QueriesFindWhatDocumentsAndPhotosSay)
 
 TEST(DocumentsEndToEnd, PhotoFieldsAreShownWithTheirKinds)
 {
-    const KxSearchRun json =
-        Search({L"--format", L"json", L"--fields", L"model,taken,latitude,rating,pages", L"name = camera.jpg"});
+    const KxSearchRun json = Search(
+        {L"--format", L"json", L"--fields", L"model,taken,latitude,longitude,rating,pages", L"name = camera.jpg"});
     ASSERT_EQ(0, json.exitCode) << json.err;
-    EXPECT_NE(std::wstring::npos, json.out.find(L"\"model\":\"Canon EOS R5\",\"taken\":\"2023-06-14T17:20:30+09:00\","
-                                                L"\"latitude\":48.8584,\"rating\":4,\"pages\":null}"))
+    EXPECT_NE(std::wstring::npos,
+              json.out.find(L"\"model\":\"Canon EOS R5\",\"taken\":\"2023-06-14T17:20:30+09:00\","
+                            L"\"latitude\":48.8584,\"longitude\":-2.2945,\"rating\":4,\"pages\":null}"))
         << json.out;
 }

@@ -1,6 +1,7 @@
 #include "KxSearchFixture.h"
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -268,4 +269,21 @@ std::wstring PluginArgument()
 std::wstring LinuxPathOf(const fs::path& path)
 {
     return FromUtf8ForDisplay(UnixPathFromWindows(path.wstring()));
+}
+
+KxSearchRun SearchFolder(const fs::path& folder, const std::vector<std::wstring>& args)
+{
+    std::vector<std::wstring> all{L"--unix-paths", L"-f", LinuxPathOf(folder)};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunKxSearch(all);
+}
+
+std::vector<std::wstring> NamesFound(const fs::path& folder, const std::wstring& query)
+{
+    const KxSearchRun run = SearchFolder(folder, {query});
+    EXPECT_EQ(run.out.empty() ? 1 : 0, run.exitCode) << run.err;
+    std::vector<std::wstring> found;
+    for (const std::wstring& line : run.OutLines()) found.push_back(line.substr(line.rfind(L'/') + 1));
+    std::sort(found.begin(), found.end());
+    return found;
 }

@@ -42,3 +42,8 @@ KxSearchRun RunKxSearchOnTerminal(const std::vector<std::wstring>& args, const w
 std::wstring PluginArgument();
 // A Windows path as its Linux path, the way kxsearch --unix-paths prints it.
 std::wstring LinuxPathOf(const std::filesystem::path& path);
+
+// kxsearch --unix-paths -f folder, then args.
+KxSearchRun SearchFolder(const std::filesystem::path& folder, const std::vector<std::wstring>& args);
+// The names of the files query finds in folder, sorted; a failed run fails the test that asked.
+std::vector<std::wstring> NamesFound(const std::filesystem::path& folder, const std::wstring& query);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "UnreadableEntries.h"
-#include "dataservices/FileOpenFailures.h"
+#include "dataservices/DataServicesTrace.h"
 #include "host/logger/TraceLoggerState.h"
 #include "support/TraceLog.h"
 #include "SearchComponent/src/Plug-Ins/KXSearchPluginFileSystem/TraceMessages.h"
@@ -21,15 +21,22 @@ TEST(UnreadableEntriesTest, TheFolderAndErrorOfThePluginsRecord)
     };
     for (const auto& c : cases) {
         const kx::UniqueBstr message(FormatBstr(kx::messages::FolderNotListed.format, c.folder, c.error));
-        std::wstring path;
-        unsigned long error = 0;
-        ASSERT_TRUE(ReadFolderNotListed(message.Get(), &path, &error)) << message.Get();
-        EXPECT_EQ(c.folder, path);
-        EXPECT_EQ(c.error, error);
+        RecordArguments read;
+        ASSERT_TRUE(ReadRecordArguments(kx::messages::FolderNotListed, message.Get(), &read)) << message.Get();
+        EXPECT_EQ(std::vector<std::wstring>{c.folder}, read.strings);
+        EXPECT_EQ(c.error, read.error);
     }
-    std::wstring path;
-    unsigned long error = 0;
-    EXPECT_FALSE(ReadFolderNotListed(L"No meta data could be extracted from 'Z:\\a'!", &path, &error));
+    RecordArguments read;
+    EXPECT_FALSE(
+        ReadRecordArguments(kx::messages::FolderNotListed, L"No meta data could be extracted from 'Z:\\a'!", &read));
+    // Without an error; with a name and its folder.
+    const kx::UniqueBstr loop(FormatBstr(kx::messages::FolderLoop.format, L"Z:\\t\\mnt"));
+    ASSERT_TRUE(ReadRecordArguments(kx::messages::FolderLoop, loop.Get(), &read));
+    EXPECT_EQ(std::vector<std::wstring>{L"Z:\\t\\mnt"}, read.strings);
+    EXPECT_EQ(0u, read.error);
+    const kx::UniqueBstr entry(FormatBstr(kx::messages::EntryUnreachable.format, L"a\\b.mp3", L"Z:\\t"));
+    ASSERT_TRUE(ReadRecordArguments(kx::messages::EntryUnreachable, entry.Get(), &read));
+    EXPECT_EQ((std::vector<std::wstring>{L"a\\b.mp3", L"Z:\\t"}), read.strings);
 }
 
 // The warning reaches kxsearch even when the logger writes errors only.
@@ -41,10 +48,13 @@ TEST(UnreadableEntriesTest, TheWarningIsSeenAtEveryLevel)
     EXPECT_TRUE(state.IsEnabled(TraceLevel::Warning, kTraceModuleName));
     EXPECT_FALSE(AnythingUnreadable());
     const kx::UniqueBstr message(FormatBstr(kx::messages::FolderNotListed.format, L"Z:\\locked", 5ul));
+    // Known by its statement, not by its text.
     state.Write(TraceLevel::Warning, kTraceModuleName, message.Get(), L"x.cpp", 1);
+    EXPECT_FALSE(AnythingUnreadable());
+    state.Write(TraceLevel::Warning, kTraceModuleName, message.Get(), L"KXSearchPluginFileSystemHandle.cpp",
+                kx::messages::FolderNotListed.line);
     EXPECT_TRUE(AnythingUnreadable());
     state.SetRecordWatch(TraceLevel::Error, nullptr);
-    SetFileOpenFailureReport(nullptr);
     EXPECT_EQ(written, state.IsEnabled(TraceLevel::Warning, kTraceModuleName));
 }
 

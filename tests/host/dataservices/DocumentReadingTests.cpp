@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <zlib.h>
 #include "host/dataservices/KXDataServicesErrors.h"
 #include "KXPropertyKeys.h"
 #include "KXValues.h"
@@ -96,7 +97,8 @@ TEST(DocumentReading, EachFormatFillsItsKeys)
          {Text(kMetaDataTitle, L"Annual Invoice Summary"), Text(kMetaDataCreator, L"Ada Holm"),
           Text(kMetaDataSummary, L"Billing"), Text(kMetaDataKeywords, L"invoice, tax"), Long(kMetaDataPageCount, 3),
           Ticks(UtcTicks(2023, 6, 14, 8, 20, 30)), Long(kMetaDataYear, 2023)}},
-        // Only XMP: its title, creator, rights, keywords and creation date.
+        // Only XMP: its title, creator, rights, keywords (pdf:Keywords before the dc:subject it also has) and
+        // creation date.
         {"documents/xmp.pdf",
          L"PDF",
          {Text(kMetaDataTitle, L"Xmp Only Title"), Text(kMetaDataCreator, L"Xmp Author"),
@@ -153,6 +155,78 @@ TEST(DocumentReading, EachFormatFillsItsKeys)
         EXPECT_EQ(FormatName(outcome.metaData.Get()), c.formatName);
         for (const Expected& expected : c.expected) Check(outcome.metaData.Get(), expected);
     }
+}
+
+// A gigabyte behind each format's first bytes (or a real fixture's): every reader stops within its
+// budget, and a photo's or document's metadata at the start is all that is read.
+TEST(DocumentReading, LargeFilesAreReadWithinTheBudget)
+{
+    TemporaryFolder folder;
+    const std::vector<BYTE> camera = FileBytes(Fixture("photos/camera.jpg"));
+    const struct
+    {
+        const wchar_t* name;
+        std::vector<BYTE> prefix;
+        unsigned long long mostBytes;
+    } cases[] = {
+        // minizip looks for the directory's end in the last 64 KiB, twice.
+        {L"zeros.docx", {'P', 'K', 3, 4}, 192 << 10},
+        // Without recovery, a PDF without a cross-reference table at its end ends there.
+        {L"zeros.pdf", {'%', 'P', 'D', 'F', '-', '1', '.', '7', '\n'}, 64 << 10},
+        {L"camera-then-zeros.jpg", camera, 64 << 10},
+        {L"zeros.heic", {0, 0, 0, 16, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0}, 64 << 10},
+        {L"zeros.html", {'<', 'h', 't', 'm', 'l', '>'}, 80 << 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+        const std::wstring path = folder.Path() + L"\\" + c.name;
+        MakeSparseFile(path, c.prefix, 1ull << 30);
+        const CountedStream counted = CountReads(OpenFileStream(path).Get());
+        const ReadOutcome outcome = ReadMetaData(counted.stream.Get());
+        EXPECT_TRUE(outcome.hr == S_OK || outcome.hr == KXDS_S_NOTMEDIA);
+        EXPECT_LE(*counted.bytesRead, c.mostBytes);
+    }
+}
+
+// A PDF whose catalog lies in an object stream that inflates to 100 MiB (of spaces after the two
+// objects), as a Flate bomb would: the stream stops at 64 MiB, and the file is no document.
+std::string ObjectStreamBomb()
+{
+    const std::string objects = "<< /Type /Catalog /Pages 2 0 R >>\n<< /Type /Pages /Kids [] /Count 5 >>\n";
+    const std::string header = "1 0 2 34 ";
+    const std::string plain = header + objects + std::string(100u << 20, ' ');
+    std::string packed(compressBound(static_cast<uLong>(plain.size())), '\0');
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(plain.data()),
+              static_cast<uLong>(plain.size()), Z_BEST_SPEED);
+    packed.resize(packedSize);
+    std::string pdf = "%PDF-1.5\n";
+    const size_t stream = pdf.size();
+    pdf += "3 0 obj\n<< /Type /ObjStm /N 2 /First " + std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
+           std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream\nendobj\n";
+    const size_t xref = pdf.size();
+    // Type, offset or object stream, generation or index: 1, 4 and 2 bytes.
+    const auto row = [](int type, size_t field, int index) {
+        std::string bytes(1, static_cast<char>(type));
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((field >> shift) & 0xFF);
+        return bytes + static_cast<char>(index >> 8) + static_cast<char>(index & 0xFF);
+    };
+    const std::string rows = row(0, 0, 0xFFFF) + row(2, 3, 0) + row(2, 3, 1) + row(1, stream, 0) + row(1, xref, 0);
+    pdf += "4 0 obj\n<< /Type /XRef /Size 5 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(rows.size()) +
+           " >>\nstream\n" + rows + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+TEST(DocumentReading, AnInflatedPdfStreamStopsAt64MiB)
+{
+    TemporaryFolder folder;
+    const std::wstring path = folder.Path() + L"\\bomb.pdf";
+    const std::string pdf = ObjectStreamBomb();
+    const std::vector<BYTE> bytes(pdf.begin(), pdf.end());
+    MakeSparseFile(path, bytes, bytes.size());
+    const ReadOutcome outcome = ReadMetaDataOfFile(path);
+    EXPECT_EQ(outcome.hr, KXDS_S_NOTMEDIA);
+    EXPECT_FALSE(LongProperty(outcome.metaData.Get(), kMetaDataPageCount));
 }
 
 TEST(DocumentReading, APasswordLockedPdfKeepsItsSizeAndTimeOnly)

@@ -137,7 +137,8 @@ std::vector<BYTE> FileBytes(const std::wstring& path)
     return bytes;
 }
 
-void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size)
+void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size,
+                    const std::vector<BYTE>& suffix)
 {
     const HANDLE opened =
         ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -148,9 +149,47 @@ void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, U
         ASSERT_TRUE(::WriteFile(file.Get(), prefix.data(), static_cast<DWORD>(prefix.size()), &written, nullptr));
     }
     LARGE_INTEGER end{};
-    end.QuadPart = static_cast<LONGLONG>(size);
+    end.QuadPart = static_cast<LONGLONG>(size - suffix.size());
     ASSERT_TRUE(::SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN));
+    if (!suffix.empty()) {
+        ASSERT_TRUE(::WriteFile(file.Get(), suffix.data(), static_cast<DWORD>(suffix.size()), &written, nullptr));
+    }
     ASSERT_TRUE(::SetEndOfFile(file.Get()));
+}
+
+namespace {
+
+// 28 bits in four bytes of seven, as ID3v2.4 writes every size.
+void AppendSyncSafe(std::vector<BYTE>& bytes, uint32_t value)
+{
+    for (int shift = 21; shift >= 0; shift -= 7) bytes.push_back(static_cast<BYTE>((value >> shift) & 0x7F));
+}
+
+} // namespace
+
+std::vector<BYTE> Id3v24FrameHeader(const char* id, uint32_t bodySize)
+{
+    std::vector<BYTE> header(id, id + 4);
+    AppendSyncSafe(header, bodySize);
+    header.insert(header.end(), {0, 0});
+    return header;
+}
+
+std::vector<BYTE> Id3v24Frame(const char* id, const std::vector<BYTE>& body)
+{
+    std::vector<BYTE> frame = Id3v24FrameHeader(id, static_cast<uint32_t>(body.size()));
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
+std::vector<BYTE> Id3v24Mp3(const std::vector<BYTE>& frames)
+{
+    std::vector<BYTE> file{'I', 'D', '3', 4, 0, 0};
+    AppendSyncSafe(file, static_cast<uint32_t>(frames.size()));
+    file.insert(file.end(), frames.begin(), frames.end());
+    const std::vector<BYTE> audio = FileBytes(TagLibTestDataFolder() + L"\\xing.mp3");
+    file.insert(file.end(), audio.begin(), audio.end());
+    return file;
 }
 
 ReadOutcome ReadMetaData(IStream* stream)

@@ -36,9 +36,16 @@ CountedStream CountReads(IStream* inner, bool failStat = false,
 // Every byte of a (small) file.
 std::vector<BYTE> FileBytes(const std::wstring& path);
 
-// A new file of size bytes that holds prefix and zeros after it; the zeros
-// are a hole, so a large file costs no disk space or writing time.
-void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size);
+// A new file of size bytes that holds prefix, zeros and suffix at its end; the
+// zeros are a hole, so a large file costs no disk space or writing time.
+void MakeSparseFile(const std::wstring& path, const std::vector<BYTE>& prefix, ULONGLONG size,
+                    const std::vector<BYTE>& suffix = {});
+
+// An ID3v2.4 frame's header (its id, the sync-safe size of its body, no flags), and the whole frame.
+std::vector<BYTE> Id3v24FrameHeader(const char* id, uint32_t bodySize);
+std::vector<BYTE> Id3v24Frame(const char* id, const std::vector<BYTE>& body);
+// An ID3v2.4 tag around the frames, then the audio of an MP3 without a tag (TagLib's xing.mp3).
+std::vector<BYTE> Id3v24Mp3(const std::vector<BYTE>& frames);
 
 struct ReadOutcome
 {

@@ -4,6 +4,8 @@
 // file it is in; shown by the bytes that went through the stream, over sparse
 // files of gigabytes that cost no disk.
 #include <gtest/gtest.h>
+#include <taglib/apetag.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include "MediaTestSupport.h"
 #include "host/dataservices/FileStreamReadStop.h"
@@ -179,5 +181,45 @@ TEST(ReadBounds, FilesWhoseLengthCannotBeReadKeepTheirTagsSizeAndTime)
         EXPECT_EQ(L"KXDataServices", writes[0].module);
         EXPECT_NE(std::wstring::npos, writes[0].message.find(L"'" + path + L"'")) << ToNarrow(writes[0].message);
         EXPECT_NE(std::wstring::npos, writes[0].message.find(fixture.reason)) << ToNarrow(writes[0].message);
+    }
+}
+
+// The tags at the end of a file past the 2 GiB TagLib addresses are read from the file's own end.
+TEST(ReadBounds, TagsAtTheEndOfAFilePastTwoGibAreRead)
+{
+    TemporaryFolder folder;
+    const auto bytesOf = [](const TagLib::ByteVector& rendered) {
+        return std::vector<BYTE>(rendered.data(), rendered.data() + rendered.size());
+    };
+    TagLib::ID3v1::Tag id3v1;
+    id3v1.setTitle("Trailing Title");
+    id3v1.setArtist("Trailing Artist");
+    TagLib::APE::Tag ape;
+    ape.setTitle("APE Title");
+    ape.setArtist("APE Artist");
+    std::vector<BYTE> both = bytesOf(ape.render());
+    const std::vector<BYTE> id3v1Bytes = bytesOf(id3v1.render());
+    both.insert(both.end(), id3v1Bytes.begin(), id3v1Bytes.end());
+    const struct
+    {
+        const wchar_t* name;
+        std::vector<BYTE> end;
+        const wchar_t* title;
+        const wchar_t* artist;
+    } cases[] = {
+        {L"id3v1-at-end.mp3", id3v1Bytes, L"Trailing Title", L"Trailing Artist"},
+        {L"ape-at-end.mp3", bytesOf(ape.render()), L"APE Title", L"APE Artist"},
+        {L"ape-then-id3v1.mp3", both, L"APE Title", L"APE Artist"},
+    };
+    for (const auto& fixture : cases) {
+        SCOPED_TRACE(ToNarrow(fixture.name));
+        const std::wstring path = folder.Path() + L"\\" + fixture.name;
+        MakeSparseFile(path, TwoMpegFrames(), 3 * kGigabyte, fixture.end);
+        const ReadOutcome read = ReadMetaData(DataServicesStream(path).Get());
+        ASSERT_EQ(S_OK, read.hr);
+        EXPECT_EQ(L"MPEG", FormatName(read.metaData.Get()));
+        EXPECT_EQ(fixture.title, StringProperty(read.metaData.Get(), kMetaDataTitle));
+        EXPECT_EQ(fixture.artist, StringProperty(read.metaData.Get(), kMetaDataCreator));
+        EXPECT_EQ(static_cast<LONGLONG>(3 * kGigabyte), Int64Property(read.metaData.Get(), kMetaDataSize));
     }
 }

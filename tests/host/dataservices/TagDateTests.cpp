@@ -31,6 +31,9 @@ TEST(TagDate, ReadsThePeriodThatTheDateNames)
         {L"2004-05-12T10", TokyoTicks(2004, 5, 12, 10), TokyoTicks(2004, 5, 12, 11)},
         {L"2004-05-12T10:20", TokyoTicks(2004, 5, 12, 10, 20), TokyoTicks(2004, 5, 12, 10, 21)},
         {L"2004-05-12T10:20:30", TokyoTicks(2004, 5, 12, 10, 20, 30), TokyoTicks(2004, 5, 12, 10, 20, 31)},
+        // What follows a field that reads is no part of the date.
+        {L"2004-05-12 1st pressing", TokyoTicks(2004, 5, 12), TokyoTicks(2004, 5, 13)},
+        {L"2004-05-12T10:2", TokyoTicks(2004, 5, 12, 10), TokyoTicks(2004, 5, 12, 11)},
         // A zone of its own, after a time only.
         {L"2004-05-12 10:20:30Z", Utc(2004, 5, 12, 10, 20, 30), Utc(2004, 5, 12, 10, 20, 31)},
         {L"2004-05-12T10:20+02:00", Utc(2004, 5, 12, 8, 20), Utc(2004, 5, 12, 8, 21)},
@@ -48,8 +51,9 @@ TEST(TagDate, ReadsThePeriodThatTheDateNames)
 
 TEST(TagDate, RefusesTextsThatStartWithNoDate)
 {
-    for (const wchar_t* text : {L"2003-02-29", L"2004-13-01", L"2004-00", L"2004-05-12T24:00", L"20041", L"0000",
-                                L"1600", L"May 2004", L""}) {
+    for (const wchar_t* text :
+         {L"2003-02-29", L"2004-13-01", L"2004-00", L"2004-05-12T24:00", L"20041", L"0000", L"1600", L"May 2004", L"",
+          L"2012-07-14 10:20:500", L"2012-07-140", L"2012-007", L"2004-05-12 1030"}) {
         TagDatePeriod period;
         EXPECT_FALSE(ParseTagDate(text, &period)) << std::string(text, text + wcslen(text));
     }

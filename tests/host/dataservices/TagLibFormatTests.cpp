@@ -10,11 +10,16 @@
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
+#include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 #include "MediaTestSupport.h"
 #include "KXPropertyKeys.h"
+#include "host/query/AsciiText.h"
+#include "host/query/TagFields.h"
 #include "host/dataservices/MediaFormatReaders.h"
 #include "support/UniqueResource.h"
 
@@ -247,6 +252,7 @@ TEST(TagLibFormats, ContentDecidesWhenTheNameMisleads)
         const ReadOutcome read = ReadMetaDataOfFile(path);
         ASSERT_EQ(S_OK, read.hr);
         EXPECT_EQ(L"FLAC", FormatName(read.metaData.Get()));
+        EXPECT_EQ(L"FLAC", StringProperty(read.metaData.Get(), kMetaDataFormat));
         EXPECT_EQ(L"Fugue in Glass", StringProperty(read.metaData.Get(), kMetaDataTitle));
     }
 }
@@ -436,4 +442,224 @@ TEST(TagLibFormats, TagsBehindAnMp3sId3v2TagFillWhatItLacks)
     EXPECT_EQ(1999, LongProperty(metaData, kMetaDataYear));
     EXPECT_EQ(TokyoTicks(1999), Int64Property(metaData, kMetaDataDateTicks));
     EXPECT_EQ(TokyoTicks(2000) - 1, Int64Property(metaData, kMetaDataDateLastTicks));
+}
+
+namespace {
+
+Bytes Id3v24TextFrame(const char* id, const char* text)
+{
+    Bytes body{3}; // UTF-8
+    const Bytes chars = Text(text);
+    body.insert(body.end(), chars.begin(), chars.end());
+    return Id3v24Frame(id, body);
+}
+
+// The Ogg with a last page of its own added, pageSize bytes long, whose
+// granule position makes the stream seven seconds long at sampleRate.
+Bytes WithLastPageOfSize(Bytes ogg, size_t pageSize, long sampleRate)
+{
+    const char capture[] = "OggS";
+    const auto last = std::find_end(ogg.begin(), ogg.end(), capture, capture + 4);
+    Bytes page(last, last + 27);
+    ogg[(last - ogg.begin()) + 5] &= ~0x04; // no longer the end of the stream
+    page[5] = 0x04;
+    const uint64_t granule = 7ull * static_cast<uint64_t>(sampleRate);
+    for (int i = 0; i < 8; ++i) page[6 + i] = static_cast<BYTE>(granule >> (8 * i));
+    ++page[18];
+    size_t segments = 1;
+    while (255 * segments < pageSize - 27 - segments) ++segments;
+    size_t data = pageSize - 27 - segments;
+    page[26] = static_cast<BYTE>(segments);
+    for (size_t i = 0; i < segments; ++i, data -= std::min<size_t>(data, 255)) {
+        page.push_back(static_cast<BYTE>(std::min<size_t>(data, 255)));
+    }
+    page.resize(pageSize, 0);
+    ogg.insert(ogg.end(), page.begin(), page.end());
+    return ogg;
+}
+
+} // namespace
+
+// Files whose values a reader once read wrongly, each made here in its smallest form.
+TEST(TagLibFormats, ValuesOnceReadWronglyAreReadRight)
+{
+    TemporaryFolder folder;
+    const std::wstring oggSource = SampleLibraryFile(L"Rock\\Copper Sky.ogg");
+    const std::optional<long> oggRate = LongProperty(ReadMetaDataOfFile(oggSource).metaData.Get(), kMetaDataSampleRate);
+    ASSERT_NE(std::nullopt, oggRate);
+    const std::wstring dated = CopyFixture(folder, L"no-tags.flac", L"three-digit-second.flac");
+    SetDateProperty(dated, L"2012-07-14 10:20:500");
+
+    // Players that reserve room write frames that hold nothing before the ones that do.
+    Bytes emptyFramesFirst = Id3v24Frame("TXXX", {});
+    for (const Bytes& frame : {Id3v24Frame("PRIV", {}), Id3v24TextFrame("TIT2", "After Empty Frames"),
+                               Id3v24TextFrame("TPE1", "Ada Byron"), Id3v24TextFrame("TALB", "Fixture Album")}) {
+        emptyFramesFirst.insert(emptyFramesFirst.end(), frame.begin(), frame.end());
+    }
+
+    const struct
+    {
+        const wchar_t* name;
+        Bytes bytes;
+        const wchar_t* title;
+        std::optional<LONGLONG> duration;
+    } cases[] = {
+        // The search for the last page from the end reads in windows of 1,024 bytes; these pages start across the
+        // edge of the first window and of the second.
+        {L"last-page-1021.ogg", WithLastPageOfSize(FileBytes(oggSource), 1021, *oggRate), L"Copper Sky", 7000},
+        {L"last-page-1022.ogg", WithLastPageOfSize(FileBytes(oggSource), 1022, *oggRate), L"Copper Sky", 7000},
+        {L"last-page-1023.ogg", WithLastPageOfSize(FileBytes(oggSource), 1023, *oggRate), L"Copper Sky", 7000},
+        {L"last-page-2046.ogg", WithLastPageOfSize(FileBytes(oggSource), 2046, *oggRate), L"Copper Sky", 7000},
+        // A second of three digits names no second: the date is not read, the year is.
+        {L"three-digit-second.flac", FileBytes(dated), L"Dated", std::nullopt},
+        {L"empty-frames-first.mp3", Id3v24Mp3(emptyFramesFirst), L"After Empty Frames", std::nullopt},
+    };
+    for (const auto& fixture : cases) {
+        SCOPED_TRACE(std::string(fixture.name, fixture.name + wcslen(fixture.name)));
+        const std::wstring path = folder.Path() + L"\\" + fixture.name;
+        WriteBytes(path, fixture.bytes);
+        const ReadOutcome read = ReadMetaDataOfFile(path);
+        ASSERT_EQ(S_OK, read.hr);
+        IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
+        EXPECT_EQ(fixture.title, StringProperty(metaData, kMetaDataTitle));
+        if (fixture.duration) {
+            EXPECT_EQ(fixture.duration, Int64Property(metaData, kMetaDataDuration));
+        }
+    }
+    const ReadOutcome threeDigits = ReadMetaDataOfFile(folder.Path() + L"\\three-digit-second.flac");
+    EXPECT_EQ(2012, LongProperty(threeDigits.metaData.Get(), kMetaDataYear));
+    EXPECT_EQ(std::nullopt, Int64Property(threeDigits.metaData.Get(), kMetaDataDateTicks));
+    const ReadOutcome emptyFrames = ReadMetaDataOfFile(folder.Path() + L"\\empty-frames-first.mp3");
+    EXPECT_EQ(L"Ada Byron", StringProperty(emptyFrames.metaData.Get(), kMetaDataCreator));
+    EXPECT_EQ(L"Fixture Album", StringProperty(emptyFrames.metaData.Get(), kMetaDataAlbum));
+}
+
+// Several values of a field, in the forms that hold them apart without TagLib's help.
+TEST(TagLibFormats, EveryValueOfAFieldWithSeveralIsRead)
+{
+    TemporaryFolder folder;
+    const std::wstring id3v23 = CopyFixture(folder, L"xing.mp3", L"slashes.mp3");
+    {
+        TagLib::MPEG::File file(id3v23.c_str());
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+        tag->setTitle(L"Slashes");
+        tag->setArtist(L"Jay-Z/Linkin Park");
+        TagLib::PropertyMap tags = tag->properties();
+        tags.replace("ALBUMARTIST", TagLib::StringList(TagLib::String("AC/DC")));
+        tags.replace("COMPOSER", TagLib::StringList(TagLib::String("Lennon / McCartney")));
+        tag->setProperties(tags);
+        ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v3));
+    }
+    // A second author as an attribute beside the content description's, as other writers store it.
+    const std::wstring asf = CopyFixture(folder, L"silence-1.wma", L"authors.wma");
+    {
+        TagLib::ASF::File file(asf.c_str());
+        file.tag()->setTitle(L"Authors");
+        file.tag()->setArtist(L"Moby");
+        file.tag()->addAttribute("Author", TagLib::ASF::Attribute(TagLib::String("Vera Hall")));
+        ASSERT_TRUE(file.save());
+    }
+    const ReadOutcome slashes = ReadMetaDataOfFile(id3v23);
+    ASSERT_EQ(S_OK, slashes.hr);
+    EXPECT_EQ(L"Jay-Z; Linkin Park", StringProperty(slashes.metaData.Get(), kMetaDataCreator));
+    EXPECT_EQ(L"AC/DC", StringProperty(slashes.metaData.Get(), kMetaDataAlbumArtist));
+    EXPECT_EQ(L"Lennon; McCartney", StringProperty(slashes.metaData.Get(), kMetaDataComposer));
+    const ReadOutcome authors = ReadMetaDataOfFile(asf);
+    ASSERT_EQ(S_OK, authors.hr);
+    EXPECT_EQ(L"Moby; Vera Hall", StringProperty(authors.metaData.Get(), kMetaDataCreator));
+}
+
+// The tags people search beside the common ones, as each format holds them.
+TEST(TagLibFormats, LyricsDiscTempoAndCompilationAreRead)
+{
+    TemporaryFolder folder;
+    for (const FormatFixture& fixture :
+         {kFixtures[0], kFixtures[1], kFixtures[2], kFixtures[9], kFixtures[10], kFixtures[11]}) {
+        SCOPED_TRACE(std::string(fixture.target, fixture.target + wcslen(fixture.target)));
+        const std::wstring path = CopyFixture(folder, fixture.source, fixture.target);
+        {
+            TagLib::FileRef file(path.c_str());
+            ASSERT_FALSE(file.isNull());
+            TagLib::PropertyMap tags;
+            const char* const fields[][2] = {
+                {"TITLE", "Tagged"},  {"LYRICS", "a lantern in the rain"}, {"DISCNUMBER", "2/3"}, {"BPM", "128"},
+                {"COMPILATION", "1"},
+            };
+            for (const auto& field : fields) tags.insert(field[0], TagLib::StringList(TagLib::String(field[1])));
+            file.file()->setProperties(tags);
+            // TagLib writes no compilation flag into ASF: as other writers do.
+            if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file.file())) {
+                asf->tag()->setAttribute("WM/IsCompilation", TagLib::ASF::Attribute(true));
+            }
+            ASSERT_TRUE(file.save());
+        }
+        const ReadOutcome read = ReadMetaDataOfFile(path);
+        ASSERT_EQ(S_OK, read.hr);
+        IKXCFMediaObjectMetaData* metaData = read.metaData.Get();
+        EXPECT_EQ(L"a lantern in the rain", StringProperty(metaData, kMetaDataLyrics));
+        EXPECT_EQ(2, LongProperty(metaData, kMetaDataDiscNumber));
+        EXPECT_EQ(128, LongProperty(metaData, kMetaDataBeatsPerMinute));
+        EXPECT_EQ(1, LongProperty(metaData, kMetaDataCompilation));
+        EXPECT_EQ(fixture.format, StringProperty(metaData, kMetaDataFormat));
+    }
+    // An ID3v2 USLT frame with a description holds lyrics as well.
+    const std::wstring described = CopyFixture(folder, L"xing.mp3", L"described-lyrics.mp3");
+    {
+        TagLib::MPEG::File file(described.c_str());
+        auto* lyrics = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+        lyrics->setDescription("Verse");
+        lyrics->setText("a lantern on the stair");
+        file.ID3v2Tag(true)->addFrame(lyrics);
+        ASSERT_TRUE(file.save());
+    }
+    EXPECT_EQ(L"a lantern on the stair", StringProperty(ReadMetaDataOfFile(described).metaData.Get(), kMetaDataLyrics));
+}
+
+// A field that no property names, asked for by its name as a query does (tag.mood), in the forms that hold it.
+TEST(TagLibFormats, FieldsAskedForByNameAreRead)
+{
+    ASSERT_NE(nullptr, TagFieldProperty(FromAscii("mood")));
+    TemporaryFolder folder;
+    const std::wstring mp3 = CopyFixture(folder, L"xing.mp3", L"txxx.mp3");
+    {
+        TagLib::MPEG::File file(mp3.c_str());
+        auto* mood = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::UTF8);
+        mood->setDescription("MOOD");
+        mood->setText("melancholic");
+        file.ID3v2Tag(true)->addFrame(mood);
+        ASSERT_TRUE(file.save());
+    }
+    const std::wstring flac = CopyFixture(folder, L"no-tags.flac", L"vorbis.flac");
+    {
+        TagLib::FileRef file(flac.c_str());
+        TagLib::PropertyMap tags;
+        tags.insert("MOOD", TagLib::StringList(TagLib::String("melancholic")));
+        tags.insert("ISRC", TagLib::StringList(TagLib::String("XX0000000001")));
+        file.file()->setProperties(tags);
+        ASSERT_TRUE(file.save());
+    }
+    const std::wstring m4a = CopyFixture(folder, L"no-tags.m4a", L"freeform.m4a");
+    {
+        TagLib::MP4::File file(m4a.c_str());
+        file.tag()->setItem("----:com.apple.iTunes:MOOD", TagLib::MP4::Item(TagLib::StringList("melancholic")));
+        ASSERT_TRUE(file.save());
+    }
+    // An attribute of a writer's own, which TagLib has no name for.
+    const std::wstring wma = CopyFixture(folder, L"silence-1.wma", L"attribute.wma");
+    {
+        TagLib::ASF::File file(wma.c_str());
+        file.tag()->setAttribute("Mood", TagLib::ASF::Attribute(TagLib::String("melancholic")));
+        ASSERT_TRUE(file.save());
+    }
+    const std::wstring moodKey = std::wstring(kMetaDataTagPrefix) + L"MOOD";
+    for (const std::wstring& path : {mp3, flac, m4a, wma}) {
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        const ReadOutcome read = ReadMetaDataOfFile(path);
+        ASSERT_EQ(S_OK, read.hr);
+        EXPECT_EQ(L"melancholic", StringProperty(read.metaData.Get(), moodKey.c_str()));
+    }
+    // A field no query asked for is not kept.
+    const ReadOutcome unasked = ReadMetaDataOfFile(flac);
+    EXPECT_EQ(std::nullopt,
+              StringProperty(unasked.metaData.Get(), (std::wstring(kMetaDataTagPrefix) + L"ISRC").c_str()));
 }

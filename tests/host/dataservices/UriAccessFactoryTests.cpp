@@ -162,3 +162,40 @@ TEST_F(UriAccessFactoryTest, ReservedAndTrailingNamesOpenTheFileItself)
     ::RemoveDirectoryW((L"\\\\?\\" + folder + L"\\" + std::wstring(120, L'd')).c_str());
     ::RemoveDirectoryW(folder.c_str());
 }
+
+// What is no file (here Linux's /dev/zero, a device) is refused before any
+// open, by path and by name in an open folder: under Wine an open, whatever
+// access it asks, reaches the device in the server.
+TEST_F(UriAccessFactoryTest, WhatIsNoFileIsRefusedUnopened)
+{
+    kx::UniqueVariant answer;
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER), Open(L"Z:\\dev\\zero", L"KXDS.Accessor.Stream", &answer));
+    EXPECT_EQ(VT_EMPTY, answer.vt);
+
+    ComPtr<IKXDSFolderFileAccess> inFolder;
+    ASSERT_EQ(S_OK, m_factory.As(&inFolder));
+    kx::UniqueFileHandle folder(::CreateFileW(L"Z:\\dev", FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(folder);
+    const kx::UniqueBstr name(::SysAllocString(L"zero"));
+    const kx::UniqueBstr path(::SysAllocString(L"Z:\\dev\\zero"));
+    ComPtr<IStream> stream;
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER),
+              inFolder->OpenStreamInFolder(folder.Get(), name.Get(), path.Get(), &stream));
+    EXPECT_EQ(nullptr, stream.Get());
+
+    // A file of the folder is read by its name there.
+    const size_t slash = m_path.rfind(L'\\');
+    kx::UniqueFileHandle temp(::CreateFileW(m_path.substr(0, slash).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(temp);
+    const kx::UniqueBstr fileName(::SysAllocString(m_path.substr(slash + 1).c_str()));
+    const kx::UniqueBstr filePath(::SysAllocString(m_path.c_str()));
+    ASSERT_EQ(S_OK, inFolder->OpenStreamInFolder(temp.Get(), fileName.Get(), filePath.Get(), &stream));
+    char buffer[16] = {};
+    ULONG read = 0;
+    EXPECT_EQ(S_FALSE, stream->Read(buffer, sizeof buffer, &read));
+    EXPECT_EQ(std::string("0123456789"), std::string(buffer, read));
+}

@@ -173,6 +173,13 @@ const AcceptedQuery g_accepted[] = {
     {KX_TEXT("name = * and *"), "(and (>= KXSEARCH.Property.FileName \"\") (>= KXSEARCH.Property.FileName \"\"))"},
     {KX_TEXT("title = night* or name = a*b"),
      "(or (= KXSEARCH.Property.Title \"night*\") (= KXSEARCH.Property.FileName \"a*b\"))"},
+    // A tag field by its own name, upper-cased as TagLib names it.
+    {KX_TEXT("tag.mood contains calm or TAG.MusicBrainz_TrackId = x"),
+     "(or (contains KXDS.MetaData.Tag.MOOD \"calm\") (= KXDS.MetaData.Tag.MUSICBRAINZ_TRACKID \"x\"))"},
+    // contains drops the end stars of a text that also holds other wildcards.
+    {KX_TEXT("title contains *wh?t* or **a*b"),
+     "(or (contains KXSEARCH.Property.Title \"wh?t\") (or (contains KXSEARCH.Property.FileName \"a*b\") "
+     "(contains KXSEARCH.DefaultFields \"a*b\")))"},
     {KX_TEXT("date:2024-02"), "(and (>= KXDS.MetaData.DateTicks \"133512192000000000\") (< KXDS.MetaData.DateLastTicks "
                               "\"133537248000000000\"))"},
 };
@@ -195,6 +202,9 @@ struct MalformedQuery
 };
 
 const MalformedQuery g_malformed[] = {
+    {KX_TEXT("tag.m\u00f6od contains calm"),
+     "position 1: \"tag.m\\u00F6od\" names no tag field: after tag. a field's name takes letters, digits, _ and - "
+     "(tag.mood, tag.musicbrainz_trackid), and a process keeps at most 1024 names"},
     {KX_TEXT(""), "position 1: expected a search term, a comparison or \"(\", found the end of the query"},
     {KX_TEXT("   "), "position 4: expected a search term, a comparison or \"(\", found the end of the query"},
     {KX_TEXT("title contains"),
@@ -471,7 +481,10 @@ TEST(QueryParser, WildcardsThatStayInTheLiteralAreWarnedAbout)
         const KXCHAR* query;
         std::vector<std::string> warnings;
     } rows[] = {
-        {KX_TEXT("title contains night*"), {}},
+        {KX_TEXT("title contains night* or album contains **night"), {}},
+        {KX_TEXT("title contains *wh?t*"),
+         {"position 16: \"wh?t\" is looked for as written: * and ? are no wildcards (contains finds a text "
+          "anywhere, as in title contains \"wh\")"}},
         {KX_TEXT("name = Track* or *live*"), {}},
         {KX_TEXT("title = night*"),
          {"position 9: \"night*\" is looked for as written: * and ? are no wildcards (contains finds a text "

@@ -7,14 +7,6 @@ namespace {
 
 constexpr std::wstring_view kUnixFormPrefix = L"\\\\?\\unix\\";
 
-bool WindowsPathsCanHold(std::wstring_view name) noexcept
-{
-    for (const wchar_t c : name) {
-        if (c < 0x20 || std::wcschr(L"\\/*?<>|\"", c) != nullptr) return false;
-    }
-    return true;
-}
-
 kx::UniqueBstr Join(std::wstring_view prefix, std::wstring_view name)
 {
     kx::UniqueBstr joined = kx::AllocateBstrOrThrow(nullptr, prefix.size() + name.size());
@@ -24,6 +16,14 @@ kx::UniqueBstr Join(std::wstring_view prefix, std::wstring_view name)
 }
 
 } // namespace
+
+bool WindowsPathsCanHold(std::wstring_view name) noexcept
+{
+    for (const wchar_t c : name) {
+        if (c < 0x20 || std::wcschr(L"\\/*?<>|\"", c) != nullptr) return false;
+    }
+    return true;
+}
 
 std::wstring WineUnixForm(const std::wstring& folderPrefix)
 {
@@ -47,16 +47,25 @@ std::wstring WineUnixForm(const std::wstring& folderPrefix)
     return form;
 }
 
-kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry)
+kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry, bool* reachable)
 {
+    *reachable = true;
     if (WindowsPathsCanHold(entry.name)) return Join(folderPrefix, entry.name);
-    // Wine's Linux form takes every name as it stands but a backslash, and resolves no short name.
+    // Wine's Linux form takes every name as it stands but a backslash.
+    if (entry.name.find(L'\\') == std::wstring_view::npos) {
+        const bool inUnixForm = folderPrefix.compare(0, kUnixFormPrefix.size(), kUnixFormPrefix) == 0;
+        if (inUnixForm) return Join(folderPrefix, entry.name);
+        const std::wstring unixForm = WineUnixForm(folderPrefix);
+        if (!unixForm.empty()) return Join(unixForm, entry.name);
+    }
+    // Wine keeps a control character or a backslash in some short names it
+    // makes, and no path may hold one. The Linux form resolves no short name.
     const bool inUnixForm = folderPrefix.compare(0, kUnixFormPrefix.size(), kUnixFormPrefix) == 0;
-    if (inUnixForm && entry.name.find(L'\\') == std::wstring_view::npos) return Join(folderPrefix, entry.name);
-    // Wine keeps a control character in the short name it makes, and no path may hold one.
-    if (!entry.shortName.empty() && WindowsPathsCanHold(entry.shortName)) return Join(folderPrefix, entry.shortName);
-    const std::wstring unixForm = WineUnixForm(folderPrefix);
-    return Join(unixForm.empty() ? folderPrefix : unixForm, entry.name);
+    if (!inUnixForm && !entry.shortName.empty() && WindowsPathsCanHold(entry.shortName)) {
+        return Join(folderPrefix, entry.shortName);
+    }
+    *reachable = false;
+    return Join(folderPrefix, entry.name);
 }
 
 std::wstring ShownFolder(const std::wstring& folderPrefix)

@@ -4,16 +4,23 @@
 // Windows reserves (aux, com1.ogg) and names ending in a dot or a space.
 #pragma once
 #include <string>
+#include <string_view>
 #include "FolderListing.h"
 #include "support/UniqueResource.h"
 
 // The full path of a listed entry in the folder folderPrefix (ending in a
 // backslash): the prefix and the name. A name that no Windows path can hold
-// is spelled by the short name the listing gives, which Wine resolves to the
-// entry; a name with a control character (its own short name when it has
-// at most eight and three characters, else one that keeps the character)
-// gets Wine's form of its Linux path (\\?\unix\...). Throws kx::ComException(E_OUTOFMEMORY).
-kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry);
+// is spelled by Wine's form of its Linux path (\\?\unix\...), which names
+// that entry and no other; its short name, which a real name beside it may
+// take (the reader checks what it opened), serves a name with a backslash,
+// which Wine reads as a separator in every path. Where no form reaches the
+// entry (a short name with a backslash or a control character, in a folder
+// reached by the Linux form), reachable is false and the path is the prefix
+// and the name, for showing. Throws kx::ComException(E_OUTOFMEMORY).
+kx::UniqueBstr EntryPath(const std::wstring& folderPrefix, const ListedEntry& entry, bool* reachable);
+
+// Whether a Windows path (and a name relative to an open folder) can hold name.
+bool WindowsPathsCanHold(std::wstring_view name) noexcept;
 
 // Wine's form of the Linux path of a folder, \\?\unix\ followed by the Linux
 // path with backslashes, ending in one; empty outside Wine.

@@ -54,16 +54,21 @@ bool FolderListing::Next(ListedEntry& entry)
     entry.shortName = std::wstring_view(info->ShortName, info->ShortNameLength / sizeof(wchar_t));
     entry.attributes = info->FileAttributes;
     entry.fileId = info->FileId.QuadPart;
+    entry.size = info->EndOfFile.QuadPart;
+    entry.lastWrite.dwLowDateTime = info->LastWriteTime.LowPart;
+    entry.lastWrite.dwHighDateTime = static_cast<DWORD>(info->LastWriteTime.HighPart);
     m_next = info->NextEntryOffset == 0 ? kNone : m_next + info->NextEntryOffset;
     return true;
 }
 
-LONGLONG FolderListing::FileId() const noexcept
+bool FolderListing::ReadFileId(LONGLONG* fileId, DWORD* error) const noexcept
 {
     IO_STATUS_BLOCK io{};
     FILE_INTERNAL_INFORMATION id{};
-    if (::NtQueryInformationFile(m_folder.Get(), &io, &id, sizeof id, FileInternalInformation) < 0) return 0;
-    return id.IndexNumber.QuadPart;
+    const NTSTATUS status = ::NtQueryInformationFile(m_folder.Get(), &io, &id, sizeof id, FileInternalInformation);
+    *fileId = status < 0 ? 0 : id.IndexNumber.QuadPart;
+    *error = status < 0 ? ::RtlNtStatusToDosError(status) : ERROR_SUCCESS;
+    return status >= 0;
 }
 
 bool IsQuietListingError(DWORD error) noexcept

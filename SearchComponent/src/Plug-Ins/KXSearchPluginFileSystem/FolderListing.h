@@ -14,6 +14,10 @@ struct ListedEntry
     std::wstring_view shortName; // empty when the name is its own short name
     DWORD attributes = 0;
     LONGLONG fileId = 0; // of the folder or file a link leads to, for a link
+    // Of what a link leads to, too. Linux gives every device, named pipe and
+    // socket the size 0: an entry listed empty is never opened.
+    LONGLONG size = 0;
+    FILETIME lastWrite{};
 };
 
 class FolderListing
@@ -27,9 +31,10 @@ public:
     // valid until the next call.
     bool Next(ListedEntry& entry);
     HANDLE Folder() const noexcept { return m_folder.Get(); }
-    // The file id of the open folder (what ListedEntry::fileId names); 0 when
-    // it cannot be had. One file-system query, no round trip to a server.
-    LONGLONG FileId() const noexcept;
+    // The file id of the open folder (what ListedEntry::fileId names); false
+    // with the Win32 error when it cannot be had (at the limit of open files).
+    // One file-system query, no round trip to a server.
+    bool ReadFileId(LONGLONG* fileId, DWORD* error) const noexcept;
     DWORD Error() const noexcept { return m_error; }
 
 private:

@@ -1,64 +1,23 @@
-// One query: the rewritten syntax tree, the engine's sink, a private copy of
-// the folders, the data-services components and the results found so far.
-// The search runs on one worker thread per Start.
+// One query as the engine sees it: the contract's COM face, its state and
+// its sink. Each Start makes a run (SearchRun.h), which its worker holds to
+// the end: the walk, the evaluation of each entry and the results are the
+// run's, so the handle never waits for its own worker nor deletes itself.
 #pragma once
 #include <windows.h>
 #include <atomic>
-#include <string>
-#include <vector>
+#include <memory>
 #include <wrl/client.h>
 #include "KXDataServices.h"
 #include "KXSearchQuery.h"
 #include "KXSearchSyntax.h"
 #include "KXValues.h"
 #include "FolderList.h"
+#include "QueryStatus.h"
+#include "SearchRun.h"
 #include "support/CriticalSection.h"
+#include "support/MetaDataReader.h"
 #include "support/UniqueResource.h"
 #include "support/com/ComObject.h"
-
-class CKXSearchASTEvaluator;
-class FolderListing;
-class WalkedTrees;
-struct ListedEntry;
-
-// The worker's lifetime, apart from the state the sink hears. One atomic
-// value; each move names the thread that may make it:
-//   None -> Starting           Start (caller), before a restart's Aborted and the suspended
-//                              worker are made; back to None when the thread cannot be made
-//   Starting -> Working        Start (caller), after the sink heard Running, before the resume
-//   Working -> Stopping        Stop, a restart or destruction (caller), which then waits for the worker
-//   Starting|Working -> StopAskedInSinkCall
-//                              Stop from inside a sink call: on the worker, or in Start's Running.
-//                              Nobody can wait, so the worker announces Aborted after its end
-//   Working|Stopping|StopAskedInSinkCall -> Abandoned
-//                              the last release, inside a sink call on the worker, which deletes the handle
-//   Working|Stopping|StopAskedInSinkCall -> Ended
-//                              the worker, after its last sink call; its thread handle is still held
-//   Ended -> None              whoever waits for the worker's thread and closes it
-// Start is refused while Starting (a sink call in Start) and on the worker:
-// either would wait for itself, or make two runs of one Start.
-enum class WorkerPhase : long
-{
-    None,
-    Starting,
-    Working,
-    Stopping,
-    StopAskedInSinkCall,
-    Abandoned,
-    Ended,
-};
-
-// The entry under test: its full path, its name and its metadata, read lazily.
-struct FileEvaluationContext
-{
-    kx::UniqueBstr path;
-    // Not owned. The name as listed: a Linux name may hold a backslash, and a
-    // name no Windows path can hold is spelled otherwise in the path.
-    BSTR name = nullptr;
-    Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData> metaData;
-};
-
-using ResultList = std::vector<Microsoft::WRL::ComPtr<IKXSearchQueryResult>>;
 
 class CKXSearchPluginFileSystemHandle : public IKXSearchQueryHandle,
                                         public IKXSearchQueryRefinement,
@@ -92,73 +51,41 @@ public:
 
     HRESULT InitializeHandle(IKXSearchSyntaxNode* root, IKXSearchQuerySink* sink,
                              const FolderEntries& folders) noexcept;
-    // The evaluator's property callback for one entry under test.
-    HRESULT ResolvePropertyValue(BSTR name, FileEvaluationContext* context, IKXValue** value) noexcept;
 
     const FolderEntries& Folders() const noexcept { return m_folders; }
-    // A snapshot of the results, never taken in the middle of an append.
+    // A snapshot of the latest run's results, never taken in the middle of an append.
     HRESULT CopyResults(ResultList& copy) const noexcept;
     HRESULT SetEarlierResults(const ResultList& results) noexcept;
     void SetRefinement(bool refinement) noexcept { m_refinement = refinement ? 1 : 0; }
 
-    // Called by the framework on the last release: a handle released on its
-    // own worker thread (from inside a sink call) deletes itself when the
-    // worker is done with it.
-    bool DeferFinalDelete() noexcept;
-
 private:
-    static unsigned __stdcall ProcessQueryThread(void* argument);
     // Stop without holding a reference of its own, as destruction needs it.
     HRESULT StopRun() noexcept;
-    HRESULT RunQuery() noexcept;
-    void EndRun(HRESULT runResult) noexcept;
-    HRESULT WalkFolder(CKXSearchASTEvaluator& evaluator, const wchar_t* path, long flags);
-    // Walks the open folder folderPrefix (ending in a backslash).
-    HRESULT WalkEntries(CKXSearchASTEvaluator& evaluator, FolderListing& listing, const std::wstring& folderPrefix,
-                        long flags, WalkedTrees& trees);
-    void EnterFolder(CKXSearchASTEvaluator& evaluator, BSTR fullPath, const ListedEntry& entry,
-                     const FolderListing& holder, long flags, WalkedTrees& trees);
-    HRESULT RefineResult(CKXSearchASTEvaluator& evaluator, IKXSearchQueryResult* result);
-    void TestEntry(CKXSearchASTEvaluator& evaluator, const wchar_t* folderPrefix, BSTR name, BSTR fullPath,
-                   HRESULT& status);
-    void KeepResult(IKXSearchQueryResult* result);
-    HRESULT ResolveFileName(const FileEvaluationContext& context, IKXValue** value);
-    HRESULT ExtractMetaData(FileEvaluationContext& context);
-    HRESULT LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value);
-    HRESULT CreateDataServices() noexcept;
-
-    bool OnWorkerThread() const noexcept;
-    // The walk gives up at the next entry.
-    bool StopRequested() const noexcept;
-    // False when the phase was not from.
-    bool MovePhase(WorkerPhase from, WorkerPhase to) noexcept;
+    // Whether the calling thread is inside a sink call of the latest run
+    // where the worker cannot be waited for: on the worker, or in Start's Running.
+    bool InsideRunSinkCall() const noexcept;
     // Asks a working worker to stop and waits for its end. False when the
     // worker announces Aborted itself (a stop asked from inside a sink call).
     bool EndWorker() noexcept;
-    // Waits for the worker's thread, closes it and leaves the phase None.
+    // Waits for the worker's thread and closes it.
     void WaitForWorkerEnd() noexcept;
-    QueryState CurrentState() const noexcept { return static_cast<QueryState>(m_state.load()); }
+    // Under the run lock: a refinement may copy the results meanwhile.
+    void ReplaceRun(const Microsoft::WRL::ComPtr<SearchRun>& run) noexcept;
 
     Microsoft::WRL::ComPtr<IKXSearchSyntaxNode> m_syntaxTree;
-    Microsoft::WRL::ComPtr<IKXSearchQuerySink> m_sink;
+    std::shared_ptr<QueryStatus> m_status;
     kx::UniqueHandle m_workerThread;
-    unsigned m_workerThreadId = 0;
-    kx::CriticalSection m_stateLock;
     FolderEntries m_folders;
     Microsoft::WRL::ComPtr<IKXValueFactory> m_valueFactory;
-    Microsoft::WRL::ComPtr<IKXDSMetaDataFactoryRegistry> m_metaDataFactoryRegistry;
-    Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaDataFactory> m_mediaObjectMetaDataFactory;
-    Microsoft::WRL::ComPtr<IKXDSUriAccessFactory> m_uriAccessFactory;
-    ResultList m_results;
+    // The three data-services components; its URI access factory is also each result's.
+    MetaDataReader m_metaDataReader;
     ResultList m_earlierResults;
     long m_refinement = 0;
     std::atomic<long> m_tag{0};
-    std::atomic<long> m_state{QueryStateIdle};
-    std::atomic<double> m_progress{-1.0};
-
-    // Guards m_results: the worker appends while a refinement copies.
-    mutable kx::CriticalSection m_resultsLock;
-    std::atomic<WorkerPhase> m_phase{WorkerPhase::None};
+    // The latest run: its phase, its worker's id and its results. Replaced
+    // only by the thread that calls Start and destruction, under the lock.
+    Microsoft::WRL::ComPtr<SearchRun> m_run;
+    mutable kx::CriticalSection m_runLock;
 };
 
 // A new query handle (not started) with a reference for the caller.

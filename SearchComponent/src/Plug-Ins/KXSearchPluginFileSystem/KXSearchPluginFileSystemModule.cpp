@@ -1,5 +1,7 @@
 #include "KXSearchPluginFileSystemModule.h"
 #include "KXSearchPluginFileSystemSource.h"
+#include "support/FailureTrace.h"
+#include "TraceMessages.h"
 
 namespace {
 
@@ -12,11 +14,18 @@ KXObjectMapEntry g_objectMap[] = {
     {nullptr, 0, nullptr, nullptr, nullptr},
 };
 
+void PluginFailureHook(const kx::FailureInfo& failure) noexcept
+{
+    TraceFailure(kTraceModuleName, failure);
+}
+
 } // namespace
 
 CKXSearchPluginFileSystemModule::CKXSearchPluginFileSystemModule() noexcept
     : CAtlDllModuleT<CKXSearchPluginFileSystemModule>(g_objectMap), m_libid(kTypeLibraryId),
       m_errorDescriptions(&g_defaultComErrorDescriptions)
-{}
+{
+    kx::SetFailureHook(PluginFailureHook);
+}
 
 CKXSearchPluginFileSystemModule g_pluginModule;

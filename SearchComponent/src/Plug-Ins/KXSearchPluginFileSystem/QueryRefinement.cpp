@@ -1,12 +1,9 @@
-// Refinement: a new handle re-tests the results of this one with a new tree,
-// reusing their metadata, so that it usually opens no file.
+// Refinement: a new handle whose runs re-test the results of this one with a
+// new tree, reusing their metadata, so that it usually opens no file (the
+// re-test is SearchRun::RefineResult).
 #include "KXSearchPluginFileSystemHandle.h"
 #include "ConfigHolderSyntaxTree.h"
-#include "evaluation/KXSearchASTEvaluator.h"
-#include "KXSearchPluginFileSystemResult.h"
-#include "support/ComException.h"
 #include "support/HResult.h"
-#include "TraceMessages.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -21,28 +18,4 @@ STDMETHODIMP CKXSearchPluginFileSystemHandle::RefineQuery(IKXSearchConfigHolder*
     ComPtr<CKXSearchPluginFileSystemHandle> refinement;
     RETURN_IF_FAILED(CreateRefinementHandle(this, root.Get(), sink, refinement.GetAddressOf()));
     return refinement->QueryInterface(IID_PPV_ARGS(handle));
-}
-
-// An earlier result whose path cannot be read is not tested: the run ends Aborted.
-HRESULT CKXSearchPluginFileSystemHandle::RefineResult(CKXSearchASTEvaluator& evaluator, IKXSearchQueryResult* result)
-{
-    RETURN_HR_IF_NULL(E_FAIL, result);
-    FileEvaluationContext context;
-    RETURN_IF_FAILED(result->GetPath(context.path.Receive()));
-    kx::UniqueBstr name;
-    RETURN_IF_FAILED(result->GetName(name.Receive()));
-    context.name = name.Get();
-    // Earlier results are always this module's own result objects.
-    RETURN_IF_FAILED(static_cast<CKXSearchPluginFileSystemResult*>(result)->GetMetaData(&context.metaData));
-
-    VARIANT_BOOL matched = VARIANT_FALSE;
-    const HRESULT evaluated = evaluator.Evaluate(
-        m_syntaxTree.Get(), this, &CKXSearchPluginFileSystemHandle::ResolvePropertyValue, &context, &matched);
-    if (FAILED(evaluated) || matched == VARIANT_FALSE) return S_OK;
-
-    TraceStatement(kx::messages::Refined, static_cast<const wchar_t*>(context.path.Get()));
-    HRESULT status = S_OK;
-    if (m_sink != nullptr) status = m_sink->OnResult(result);
-    KeepResult(result);
-    return status;
 }

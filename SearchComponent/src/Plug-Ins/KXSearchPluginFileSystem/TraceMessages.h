@@ -24,6 +24,20 @@ inline constexpr TraceMessage NoMetaData{TraceLevel::Warning, L"No meta data cou
 // "empty": the folder's path as the walk knows it, then the Win32 error.
 inline constexpr TraceMessage FolderNotListed{TraceLevel::Warning, L"Could not list the folder '%s': error %lu.",
                                               KX_HANDLE_SOURCE, 701};
+// An entry whose path, opened after the listing, led to no file or to
+// another one than the listing named (a folder on the way swapped, the entry
+// renamed, its short name taken by a real one): its name, its folder as the
+// walk knows it, then the Win32 error.
+inline constexpr TraceMessage EntryNotAsListed{
+    TraceLevel::Warning, L"The entry '%s' in the folder '%s' is not the one listed: error %lu.", KX_HANDLE_SOURCE, 631};
+// An entry that no Windows path reaches (under Wine, some names with a
+// backslash): its name, then its folder as the walk knows it, apart, since
+// no path can hold both.
+inline constexpr TraceMessage EntryUnreachable{
+    TraceLevel::Warning, L"No Windows path reaches the entry '%s' in the folder '%s'.", KX_HANDLE_SOURCE, 632};
+// A folder that is one the walk is inside (a bind mount of the tree in itself).
+inline constexpr TraceMessage FolderLoop{
+    TraceLevel::Warning, L"The folder '%s' is a folder the walk is already inside.", KX_HANDLE_SOURCE, 702};
 inline constexpr TraceMessage Processing{TraceLevel::Trace, L"Processing \"%s%s\".", KX_HANDLE_SOURCE, 707};
 inline constexpr TraceMessage Matched{TraceLevel::Trace, L"Matched \"%s\".", KX_HANDLE_SOURCE, 728};
 inline constexpr TraceMessage Refined{TraceLevel::Trace, L"Refined \"%s\".", KX_HANDLE_SOURCE, 794};

@@ -15,7 +15,7 @@ bool StartsWith(const std::wstring& text, const std::wstring& start)
 
 } // namespace
 
-std::wstring FinalFolderPath(HANDLE folder)
+std::wstring FolderObjectName(HANDLE folder)
 {
     // The object's name rather than GetFinalPathNameByHandleW, which Wine
     // caps at 260 characters. Most names fit in the first buffer.
@@ -37,8 +37,15 @@ std::wstring FinalFolderPath(HANDLE folder)
         break;
     }
     const auto* info = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.get());
-    std::wstring finalPath(info->Name.Buffer, info->Name.Length / sizeof(wchar_t));
-    if (finalPath.empty() || finalPath.back() != L'\\') finalPath.push_back(L'\\');
+    std::wstring name(info->Name.Buffer, info->Name.Length / sizeof(wchar_t));
+    if (name.empty() || name.back() != L'\\') name.push_back(L'\\');
+    return name;
+}
+
+std::wstring FinalFolderPath(HANDLE folder)
+{
+    std::wstring finalPath = FolderObjectName(folder);
+    if (finalPath.empty()) return finalPath;
     // Wine names a folder by the drive that holds it (C: for the prefix's
     // drive_c, Z: for the rest): the Linux path puts both in one tree, so
     // that "/" is seen to hold every folder.

@@ -32,7 +32,13 @@ private:
     std::unordered_set<std::wstring> m_roots; // empty until the walk meets a link, then the root first
 };
 
-// The final path of the open folder (in the system's own form, \??\X:\...),
-// ending in a backslash; empty (with the last error set) when it cannot be
-// had. Throws std::bad_alloc.
+// The name of the open folder as the system holds it (\??\X:\..., every link
+// on the way resolved when it was opened), ending in a backslash; empty (with
+// the last error set) when it cannot be had. One round trip to Wine's server.
+// Throws std::bad_alloc.
+std::wstring FolderObjectName(HANDLE folder);
+
+// The final path of the open folder: its object name, under Wine as Wine's
+// form of the Linux path; ending in a backslash, empty (with the last error
+// set) when it cannot be had. Throws std::bad_alloc.
 std::wstring FinalFolderPath(HANDLE folder);

@@ -1,0 +1,41 @@
+// The one read of a file's metadata through the data services, as the
+// plug-in, kxsearch and the benchmarks do it: the URI access factory opens
+// the file as a stream ("KXDS.Accessor.Stream"), the media object metadata
+// factory makes an empty metadata object, and the registry fills it.
+#pragma once
+#include <windows.h>
+#include <objidl.h>
+#include <wrl/client.h>
+#include "KXDataServices.h"
+
+class MetaDataReader
+{
+public:
+    // Creates the three components, stopping at the first that cannot be made
+    // (its HRESULT); the reader is then not available.
+    HRESULT Create() noexcept;
+    bool IsAvailable() const noexcept { return m_uriAccess != nullptr && m_maker != nullptr && m_registry != nullptr; }
+    // Null when the reader was not created.
+    IKXDSUriAccessFactory* UriAccessFactory() const noexcept { return m_uriAccess.Get(); }
+
+    // The file at path as a stream: the open's HRESULT, and a success without
+    // a stream when the accessor is none.
+    HRESULT OpenStream(BSTR path, Microsoft::WRL::ComPtr<IStream>& stream) const noexcept;
+    // The file name in the open folder as a stream (through the URI access
+    // factory's IKXDSFolderFileAccess; by path where it has none): the open's
+    // HRESULT. path names the file.
+    HRESULT OpenStreamInFolder(HANDLE folder, BSTR name, BSTR path,
+                               Microsoft::WRL::ComPtr<IStream>& stream) const noexcept;
+    // A new metadata object filled from stream; the failure of making or filling it.
+    HRESULT Read(IStream* stream, Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData>& metaData) const noexcept;
+    // The metadata of the file at path, which no listing names: its
+    // attributes, read without opening it, say whether there is anything to
+    // open. S_FALSE without metadata for a folder, and for a file that cannot
+    // be opened or read.
+    HRESULT ReadFile(BSTR path, Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData>& metaData) const noexcept;
+
+private:
+    Microsoft::WRL::ComPtr<IKXDSUriAccessFactory> m_uriAccess;
+    Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaDataFactory> m_maker;
+    Microsoft::WRL::ComPtr<IKXDSMetaDataFactoryRegistry> m_registry;
+};
