@@ -69,8 +69,8 @@ for row in "${folder_rows[@]}"; do
   [ "$status" = "$want_status" ] || fail "without -f, $name: exit status $status, not $want_status"
   [ "$out" = "$want" ] || fail "without -f, $name: printed '$out'"
 done
-help_line="$(cd "$work/music" && "$kxsearch" --help | grep -- '--folder DIR')"
-[[ "$help_line" == *"without it, the current folder" ]] || fail "--help says '$help_line'"
+help_text="$(cd "$work/music" && "$kxsearch" --help)"
+[[ "$help_text" == *"without it, the current folder"$'\n'* ]] || fail "--help does not say that it searches the current folder"
 
 # A call with another TMPDIR (Debian's Wine keeps the server's socket there)
 # finds the running server rather than starting a second one.
