@@ -36,6 +36,7 @@ STDMETHODIMP CEmptyFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
     RETURN_IF_FAILED(CopyStatName(m_path.Get(), flags, stat));
     stat->type = STGTY_STREAM;
     stat->mtime = m_lastWrite;
+    stat->cbSize.QuadPart = static_cast<ULONGLONG>(m_size);
     stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;
     return S_OK;
 }
@@ -43,10 +44,15 @@ STDMETHODIMP CEmptyFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
 STDMETHODIMP CEmptyFileStream::Clone(IStream** clone) noexcept
 {
     RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, clone);
-    return OpenEmptyFileStream(m_path.Get(), m_lastWrite, clone);
+    return OpenUnreadFileStream(m_path.Get(), m_size, m_lastWrite, clone);
 }
 
 HRESULT OpenEmptyFileStream(const wchar_t* path, const FILETIME& lastWrite, IStream** stream) noexcept
+{
+    return OpenUnreadFileStream(path, 0, lastWrite, stream);
+}
+
+HRESULT OpenUnreadFileStream(const wchar_t* path, LONGLONG size, const FILETIME& lastWrite, IStream** stream) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, stream);
     *stream = nullptr;
@@ -55,6 +61,7 @@ HRESULT OpenEmptyFileStream(const wchar_t* path, const FILETIME& lastWrite, IStr
     RETURN_IF_FAILED(MakeObject(object));
     object->m_path.Reset(::SysAllocString(path));
     RETURN_IF_NULL_ALLOC(object->m_path.Get());
+    object->m_size = size;
     object->m_lastWrite = lastWrite;
     *stream = object.Detach();
     return S_OK;

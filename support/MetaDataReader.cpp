@@ -11,7 +11,27 @@ namespace {
 
 const kx::InlineBstr<24> kStreamAccessor(kStreamAccessorKind);
 
+// Whether the last component of the name ends in an extension as the data
+// services take one: a dot with units after it, and no dot or space at the end.
+bool EndsInExtension(BSTR name) noexcept
+{
+    const UINT length = ::SysStringLen(name);
+    if (length == 0 || name[length - 1] == L'.' || name[length - 1] == L' ') return false;
+    for (UINT i = length; i-- > 0;) {
+        if (name[i] == L'\\' || name[i] == L'/') return false;
+        if (name[i] == L'.') return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool MetaDataReader::NoReaderReads(BSTR name) const noexcept
+{
+    if (m_registry == nullptr || !EndsInExtension(name)) return false;
+    VARIANT_BOOL canRead = VARIANT_TRUE;
+    return SUCCEEDED(m_registry->CanRead(name, &canRead)) && canRead == VARIANT_FALSE;
+}
 
 HRESULT MetaDataReader::Create() noexcept
 {
@@ -75,8 +95,9 @@ HRESULT MetaDataReader::ReadFile(BSTR path, ComPtr<IKXCFMediaObjectMetaData>& me
     }
     if ((attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return S_FALSE;
     ComPtr<IStream> stream;
-    if (attributes.nFileSizeHigh == 0 && attributes.nFileSizeLow == 0) {
-        RETURN_IF_FAILED(OpenEmptyFileStream(path, attributes.ftLastWriteTime, &stream));
+    const LONGLONG size = (static_cast<LONGLONG>(attributes.nFileSizeHigh) << 32) | attributes.nFileSizeLow;
+    if (size == 0 || NoReaderReads(path)) {
+        RETURN_IF_FAILED(OpenUnreadFileStream(path, size, attributes.ftLastWriteTime, &stream));
     } else if (FAILED(OpenStream(path, stream)) || stream == nullptr) {
         return S_FALSE;
     }

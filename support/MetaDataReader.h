@@ -26,6 +26,11 @@ public:
     // HRESULT. path names the file.
     HRESULT OpenStreamInFolder(HANDLE folder, BSTR name, BSTR path,
                                Microsoft::WRL::ComPtr<IStream>& stream) const noexcept;
+    // Whether the name ends in an extension (a dot with units after it, and no
+    // dot or space at the end, which Windows drops) that no reader of the
+    // registry takes (CanRead): the data services read nothing of such a file
+    // (host/dataservices/NamesNoReaderReads.h), so it need not be opened.
+    bool NoReaderReads(BSTR name) const noexcept;
     // A new metadata object filled from stream; the failure of making or filling it.
     HRESULT Read(IStream* stream, Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaData>& metaData) const noexcept;
     // The metadata of the file at path, which no listing names: its

@@ -19,10 +19,26 @@ PathSet& WithoutText()
     return files;
 }
 
+PathSet& NotOpened()
+{
+    static PathSet files;
+    return files;
+}
+
+PathSet& FilesOf(ContentLoss loss)
+{
+    switch (loss) {
+    case ContentLoss::Cut: return Cut();
+    case ContentLoss::PagesWithoutText: return WithoutText();
+    case ContentLoss::NotOpened: return NotOpened();
+    }
+    return Cut();
+}
+
 void OnContentLoss(const wchar_t* path, ContentLoss loss) noexcept
 {
     try {
-        (loss == ContentLoss::Cut ? Cut() : WithoutText()).Add(path);
+        FilesOf(loss).Add(path);
     } catch (...) {}
 }
 
@@ -51,6 +67,14 @@ void ReportContentCuts() noexcept
                                   (unread == 1 ? L" PDF has" : L" PDFs have") +
                                   L" pages without text to search (scanned pages are images; some fonts map to no "
                                   L"characters): --trace warning names them\n");
+        }
+        const size_t unopened = NotOpened().Count();
+        if (unopened > 0) {
+            StandardError().Write(L"kxsearch: " + std::to_wstring(unopened) +
+                                  (unopened == 1 ? L" PDF does not open, so none of its text"
+                                                 : L" PDFs do not open, so none of their text") +
+                                  L" was searched (encrypted with a password, or "
+                                  L"damaged): --trace warning names them\n");
         }
     } catch (...) {}
 }

@@ -67,7 +67,10 @@ HRESULT CreateFileSystemSource(IKXSearchQuerySource** source, std::wstring* erro
     *source = nullptr;
     return kx::GuardedCall([&]() -> HRESULT {
         ComPtr<IKXPluginRegistry> registry;
-        const HRESULT hr = ::CoCreateInstance(CLSID_KXPluginRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry));
+        // In-process only, as the plug-in's class below: a surrogate started for a class caught half-registered
+        // would hold the caller's pipes open long after the search.
+        const HRESULT hr =
+            ::CoCreateInstance(CLSID_KXPluginRegistry, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&registry));
         if (FAILED(hr)) {
             *error = L"the plug-in registry is not available";
             return hr;

@@ -26,6 +26,47 @@ const XmlTextRules kSharedStringRules{{"t"}, {"si"}};
 const XmlTextRules kSlideRules{{"t"}, {"p", "br"}};
 const XmlTextRules kOpenDocumentRules{{}, {"p", "h", "tab", "s", "line-break", "table-cell", "list-item"}};
 
+int HexDigit(char c) noexcept
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The member an EPUB manifest's href names: a URL relative to the package file's folder, so its fragment
+// is dropped, its %XX escapes decoded ("Chapter%201.xhtml") and its "." and ".." segments resolved.
+std::string MemberOfHref(const std::string& folder, std::string_view href)
+{
+    href = href.substr(0, href.find('#'));
+    std::string decoded;
+    for (size_t at = 0; at < href.size(); ++at) {
+        const int high = at + 2 < href.size() && href[at] == '%' ? HexDigit(href[at + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(href[at + 2]) : -1;
+        if (low < 0) {
+            decoded += href[at];
+            continue;
+        }
+        decoded += static_cast<char>(high * 16 + low);
+        at += 2;
+    }
+    std::vector<std::string> segments;
+    const std::string path = folder + decoded;
+    for (size_t start = 0; start <= path.size();) {
+        const size_t slash = std::min(path.find('/', start), path.size());
+        const std::string segment = path.substr(start, slash - start);
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = slash + 1;
+    }
+    std::string member;
+    for (const std::string& segment : segments) member += (member.empty() ? "" : "/") + segment;
+    return member;
+}
+
 bool IsIn(std::string_view name, const std::vector<std::string_view>& names) noexcept
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -162,7 +203,8 @@ public:
             const std::string_view id = AttributeByLocalName(item, "idref").value();
             for (pugi::xml_node entry = manifest.first_child(); entry; entry = entry.next_sibling()) {
                 if (LocalName(entry.name()) != "item" || AttributeByLocalName(entry, "id").value() != id) continue;
-                if (const ZipMember* page = m_archive.Find(folder + AttributeByLocalName(entry, "href").value()))
+                if (const ZipMember* page =
+                        m_archive.Find(MemberOfHref(folder, AttributeByLocalName(entry, "href").value())))
                     AddHtmlPart(*page);
                 break;
             }

@@ -49,6 +49,16 @@ void TracePagesWithoutText(const wchar_t* path, uint32_t unread, uint32_t pages)
     log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
 }
 
+void TracePdfTextNotOpened(const wchar_t* path)
+{
+    CTraceLog log(kDataServicesModuleName);
+    if (!log.IsEnabled(TraceLevel::Warning)) return;
+    const kx::UniqueBstr text(FormatBstr(L"The text of '%s' is not searched: the PDF does not open (it is encrypted "
+                                         L"with a password, or damaged).",
+                                         path == nullptr ? L"" : path));
+    log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
+}
+
 void TraceDocumentLocked(const wchar_t* path)
 {
     CTraceLog log(kDataServicesModuleName);

@@ -31,6 +31,8 @@ void TraceLengthNotRead(const wchar_t* path, LengthLoss loss);
 void TraceContentCut(const wchar_t* path, size_t cap);
 // Of the pages read of the PDF at path, unread have no text to search.
 void TracePagesWithoutText(const wchar_t* path, uint32_t unread, uint32_t pages);
+// The PDF at path does not open (a password, or damage), so none of its text is searched.
+void TracePdfTextNotOpened(const wchar_t* path);
 
 // A Warning that the file at path is encrypted with a password, so that only its size and time are kept.
 void TraceDocumentLocked(const wchar_t* path);

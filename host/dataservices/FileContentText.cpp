@@ -46,6 +46,12 @@ bool IsPdf(ByteSource& source) noexcept
 }
 
 // Without qpdf (a first use that builds it meanwhile) a PDF has no text yet, as it has no properties.
+#ifdef KX_READS_PDF
+constexpr bool kReadsPdf = true;
+#else
+constexpr bool kReadsPdf = false;
+#endif
+
 FileText PdfFileText(ByteSource& source, size_t cap)
 {
 #ifndef KX_READS_PDF
@@ -95,12 +101,17 @@ HRESULT ReadFileContentText(const wchar_t* path, std::wstring* text) noexcept
         RETURN_IF_FAILED(stream->Stat(&stat, STATFLAG_NONAME));
         StreamByteSource source(stream.Get(), stat.cbSize.QuadPart);
         const size_t cap = ContentTextCap();
-        FileText file =
-            IsPdf(source) ? PdfFileText(source, cap) : ExtractFileText(source, LastPathComponent(path), cap);
+        const bool pdf = IsPdf(source);
+        FileText file = pdf ? PdfFileText(source, cap) : ExtractFileText(source, LastPathComponent(path), cap);
         // A stopped search, or a file that fails mid-way: what was read is not trusted.
         RETURN_IF_FAILED(source.ReadFailure());
-        if (!file.hasText) return S_FALSE;
         const ContentLossReport report = g_lossReport.load();
+        // A locked or damaged PDF holds text that no search reads, which the person must hear of.
+        if (pdf && kReadsPdf && !file.hasText) {
+            TracePdfTextNotOpened(path);
+            if (report != nullptr) report(path, ContentLoss::NotOpened);
+        }
+        if (!file.hasText) return S_FALSE;
         if (file.cut) {
             TraceContentCut(path, cap);
             if (report != nullptr) report(path, ContentLoss::Cut);

@@ -14,18 +14,20 @@ inline constexpr size_t kDefaultContentTextCap = size_t{1} << 20;
 void SetContentTextCap(size_t units) noexcept;
 size_t ContentTextCap() noexcept;
 
-// What a file's text lacks: it went past the cap, or pages of a PDF have no
-// text to search (scanned pages are images; some fonts map to no characters).
+// What a file's text lacks: it went past the cap, pages of a PDF have no
+// text to search (scanned pages are images; some fonts map to no characters),
+// or a PDF does not open (locked with a password, or damaged): none of it is searched.
 enum class ContentLoss
 {
     Cut,
     PagesWithoutText,
+    NotOpened,
 };
 using ContentLossReport = void (*)(const wchar_t* path, ContentLoss loss) noexcept;
 void SetContentLossReport(ContentLossReport report) noexcept;
 
 // The text of the file at path, up to the cap: S_OK with the text (a binary
 // has none: S_FALSE and an empty text), or the failure of the open or of a
-// read (E_ABORT once reading is stopped). A file cut at the cap, or a PDF
-// with pages without text, is traced as a warning and reported.
+// read (E_ABORT once reading is stopped). A file cut at the cap, a PDF with
+// pages without text, or one that does not open, is traced as a warning and reported.
 HRESULT ReadFileContentText(const wchar_t* path, std::wstring* text) noexcept;

@@ -11,6 +11,7 @@
 #include "KXCFMediaObjectMetaData.h"
 #include "MediaFormatReaders.h"
 #include "MetaDataPropertyReader.h"
+#include "NamesNoReaderReads.h"
 #include "PathName.h"
 #include "StreamByteSource.h"
 #include "TagLibStreamAdapter.h"
@@ -109,6 +110,8 @@ ReadOutcome ReadDocument(const DocumentFormat& format, IStream* stream, const St
 ReadOutcome ReadMedia(IStream* stream, const StreamFacts& facts, const std::wstring& fileName,
                       MetaDataPropertyRecords& records)
 {
+    // Nothing of a file no reader reads is read (its stream may not even be open).
+    if (NoReaderReadsName(fileName.c_str())) return ReadOutcome{};
     const std::optional<ULONGLONG> size = facts.known ? std::optional<ULONGLONG>(facts.size) : std::nullopt;
     TagLibStreamAdapter adapter(stream, fileName, size);
     const OpenedMediaFile opened = OpenMediaFile(adapter, fileName.c_str());
@@ -145,9 +148,7 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::GetFormatName(long index, BSTR* name)
 STDMETHODIMP CKXDSMetaDataFactoryRegistry::CanRead(BSTR fileName, VARIANT_BOOL* canRead) noexcept
 {
     RETURN_HR_IF_NULL(E_POINTER, canRead);
-    const bool known =
-        FindMediaFormatByFileName(fileName) != nullptr || FindDocumentFormatByFileName(fileName) != nullptr;
-    *canRead = known ? VARIANT_TRUE : VARIANT_FALSE;
+    *canRead = AReaderListsName(fileName) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 

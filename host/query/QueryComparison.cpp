@@ -1,5 +1,6 @@
 #include "QueryComparison.h"
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
@@ -220,6 +221,8 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
 {
     const KXString key = FromAscii(property.key);
     if (match == TextMatch::WholeWord) {
+        // Whole words drop no star: "live*" is looked for as written, which the person is told.
+        WarnAboutWildcards(tree, literal, ReadWildcards(literal.text), false, name.text, false);
         WarnAboutSingleQuote(tree, literal);
         const size_t node = AddComparisonNode(tree, OperatorName(SearchOperatorId::Contains), key, literal.text);
         tree->nodes[node].match = match;
@@ -229,6 +232,13 @@ size_t AddTextComparison(QueryTree* tree, const PropertyEntry& property, const Q
         const KXString extension = WithoutLeadingDot(literal.text);
         if (extension.empty())
             FailAt(literal.position, FromAscii("expected an extension, as in ext = flac, found \".\""));
+        // No extension holds a dot, so "ext = tar.gz" would find nothing without a word.
+        if (extension.find('.') != KXString::npos) {
+            FailAt(literal.position, FromAscii("an extension is what follows the name's last dot (") +
+                                         extension.substr(extension.rfind('.') + 1) +
+                                         FromAscii(" here): for the names that end with .") + extension +
+                                         FromAscii(", write name = \"*.") + extension + FromAscii("\""));
+        }
         return AddComparisonNode(tree, op.text, key, extension);
     }
     const SearchOperatorDescriptor& descriptor = *FindOperator(op.text);
@@ -346,9 +356,20 @@ void CheckLiteralShape(const PropertyEntry& property, const QueryToken& op, cons
     MillisecondSpan ignoredSpan;
     const bool unitApart = (property.kind == PropertyKind::Size && ReadSize(joined, &ignored)) ||
                            (property.kind == PropertyKind::Duration && ReadDuration(joined, &ignoredSpan));
-    if (unitApart) {
+    // "2 weeks" would fail as the date "2"; an age ("2weeks") reads only when it is written as one word.
+    TickPeriod ignoredPeriod;
+    const bool ageApart = property.kind == PropertyKind::Date && !ReadDatePeriod(literal.text, &ignoredPeriod) &&
+                          ReadRelativeDate(joined, 0, &ignoredPeriod) == RelativeDate::Moment;
+    if (unitApart || ageApart) {
         FailAt(following.position, FromAscii("expected the unit right after the number, as in ") + Quoted(joined) +
                                        FromAscii(", found ") + Quoted(following.text) + FromAscii(" apart"));
+    }
+    // "modified > 2weeks ago" would also look for the word "ago" and find nothing without a word.
+    const bool age = ReadRelativeDate(literal.text, 0, &ignoredPeriod) == RelativeDate::Moment;
+    if (property.kind == PropertyKind::Date && age && EqualsAsciiIgnoringCase(following.text, "ago")) {
+        FailAt(following.position, FromAscii("an age already counts back from now: write ") + Quoted(literal.text) +
+                                       FromAscii(" without \"ago\" (") + FromAscii(PropertyFirstName(property)) +
+                                       FromAscii(" > ") + literal.text + FromAscii(" is since then)"));
     }
 }
 
@@ -375,6 +396,22 @@ TickPeriod ReadDateLiteral(const QueryToken& name, const QueryToken& op, const Q
     return period;
 }
 
+// The number a bound's comparison holds: decimal digits, with a sign and a point for a decimal property.
+long double BoundValue(const QueryNode& bound)
+{
+    std::string ascii(bound.literal.begin(), bound.literal.end());
+    return std::strtold(ascii.c_str(), nullptr);
+}
+
+// Whether "from" (a >=) and "to" (a <= or <) leave nothing between them, as "1999..1990" does.
+bool BoundsHoldNothing(const QueryNode& from, const QueryNode& to)
+{
+    if (from.kind != QueryNodeKind::Comparison || to.kind != QueryNodeKind::Comparison) return false;
+    const long double low = BoundValue(from);
+    const long double high = BoundValue(to);
+    return to.text == FromAscii("<") ? low >= high : low > high;
+}
+
 // "1990..1999", "3m..", "..5m": both ends included, either left open; only numbers, sizes, durations and
 // dates (a title may hold "..").
 size_t AddRange(QueryTree* tree, const PropertyEntry& property, const QueryToken& name, const QueryToken& op,
@@ -391,6 +428,10 @@ size_t AddRange(QueryTree* tree, const PropertyEntry& property, const QueryToken
         FailAt(literal.position, FromAscii("expected a range with at least one end, as in 1990..1999, 1990.. or "
                                            "..1999, found \"..\""));
     }
+    if (high.text.find(FromAscii("..")) != KXString::npos) {
+        FailAt(literal.position,
+               FromAscii("expected one \"..\" in a range, as in 1990..1999, found ") + Quoted(literal.text));
+    }
     const auto bound = [&](const char* symbol, const QueryToken& end) {
         const QueryToken boundOp{QueryTokenKind::Symbol, FromAscii(symbol), op.position, op.attached};
         return AddTypedComparison(tree, property, name, boundOp, end);
@@ -398,7 +439,14 @@ size_t AddRange(QueryTree* tree, const PropertyEntry& property, const QueryToken
     if (high.text.empty()) return bound(">=", low);
     if (low.text.empty()) return bound("<=", high);
     const size_t from = bound(">=", low);
-    return AddLogicalNode(tree, ConnectiveWord(SearchConnectiveId::And), from, bound("<=", high));
+    const size_t to = bound("<=", high);
+    // Reversed ends would find nothing without a word.
+    if (BoundsHoldNothing(tree->nodes[from], tree->nodes[to])) {
+        FailAt(literal.position, FromAscii("the range ") + Quoted(literal.text) +
+                                     FromAscii(" holds nothing: its lower end comes first, as in ") + name.text +
+                                     FromAscii(":") + high.text + FromAscii("..") + low.text);
+    }
+    return AddLogicalNode(tree, ConnectiveWord(SearchConnectiveId::And), from, to);
 }
 
 } // namespace

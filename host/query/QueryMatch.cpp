@@ -1,6 +1,7 @@
 #include "QueryMatch.h"
 #include <utility>
 #include "AsciiText.h"
+#include "PropertyCatalogue.h"
 #include "QueryOperators.h"
 #include "text/CaseFolding.h"
 
@@ -45,10 +46,23 @@ bool EndsWith(const KXString& text, const KXString& end) noexcept
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// A tag's several values are joined with "; ", but a file's own texts are one value each, whatever they hold:
+// the name "a; b.txt", its path, its extension and the words inside it.
+bool HoldsSeveralValues(const KXString& property)
+{
+    static const KXString single[] = {FromAscii(kFileNameKey), FromAscii(kPathKey), FromAscii(kExtensionKey),
+                                      FromAscii(kSearchPropertyFullTextA)};
+    for (const KXString& key : single) {
+        if (property == key) return false;
+    }
+    return true;
+}
+
 // One of the values (or all of them as shown, joined) is the literal.
-bool EqualsOneValue(const KXString& text, const KXString& literal)
+bool EqualsOneValue(const KXString& text, const KXString& literal, bool severalValues)
 {
     if (text == literal) return true;
+    if (!severalValues) return false;
     const KXString separator = FromAscii(kValueSeparatorA);
     size_t start = 0;
     while (true) {
@@ -102,6 +116,7 @@ bool QueryMatcher::MatchesComparison(const QueryNode& node, const KXString& lite
         const size_t index = static_cast<size_t>(&node - m_query.nodes.data());
         return candidate.Number(node.property, &value) && Ordered(op->id, value, m_numbers[index]);
     }
+    const bool severalValues = HoldsSeveralValues(node.property);
     std::vector<KXString> texts;
     candidate.Texts(node.property, &texts);
     for (const KXString& raw : texts) {
@@ -118,8 +133,8 @@ bool QueryMatcher::MatchesComparison(const QueryNode& node, const KXString& lite
         }
         case SearchOperatorId::Equal:
         case SearchOperatorId::NotEqual: {
-            const bool equal =
-                node.match == TextMatch::EndsWith ? EndsWith(text, literal) : EqualsOneValue(text, literal);
+            const bool equal = node.match == TextMatch::EndsWith ? EndsWith(text, literal)
+                                                                 : EqualsOneValue(text, literal, severalValues);
             found = equal == (op->id == SearchOperatorId::Equal);
             break;
         }

@@ -38,6 +38,7 @@ const fs::path& ContentFolder()
                                        "ELF\0\0\0 zebra",
                                        13));
         write(L"big.txt", std::string(300, 'a') + " latemarker\n");
+        write(L"list.csv", "alpha; omega\n");
         write(L"report.docx",
               ZipBuilder()
                   .Add("word/document.xml", "<w:document xmlns:w=\"w\"><w:body><w:p><w:r><w:t>Quarterly "
@@ -56,6 +57,15 @@ const fs::path& ContentFolder()
                   .Add("c.opf", "<package><manifest><item id=\"p\" href=\"p.xhtml\"/></manifest><spine><itemref "
                                 "idref=\"p\"/></spine></package>")
                   .Add("p.xhtml", "<html><body><p>Chapter&nbsp;one</p></body></html>")
+                  .Build());
+        // Its page named as a URL relative to the package file: escaped, up a folder, with a fragment.
+        write(L"nested.epub",
+              ZipBuilder()
+                  .Add("META-INF/container.xml", "<container><rootfiles><rootfile full-path=\"OEBPS/c.opf\"/>"
+                                                 "</rootfiles></container>")
+                  .Add("OEBPS/c.opf", "<package><manifest><item id=\"p\" href=\"../Text/Chapter%201.xhtml#top\"/>"
+                                      "</manifest><spine><itemref idref=\"p\"/></spine></package>")
+                  .Add("Text/Chapter 1.xhtml", "<html><body><p>Second volume</p></body></html>")
                   .Build());
         PdfBuilder pdf;
         const int font = pdf.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
@@ -85,6 +95,8 @@ const fs::path& HostileFolder()
         for (int i = 0; i < 20000; ++i) bytes += static_cast<char>((i * 7919) % 251);
         junk.AddPage(bytes, "");
         std::ofstream(made / L"junk.pdf", std::ios::binary) << junk.Build();
+        // A PDF that does not open: no cross-reference table, which is not rebuilt.
+        std::ofstream(made / L"broken.pdf", std::ios::binary) << "%PDF-1.4\nno objects at all\n";
         return made;
     }();
     return folder;
@@ -123,6 +135,7 @@ const ContentRow kRows[] = {
     {"DOCX: the body, runs joined", {L"content contains \"quarterly figures\""}, 0, {L"report.docx"}, nullptr},
     {"ODS: content.xml", {L"content contains ledger&total"}, 0, {L"sheet.ods"}, nullptr},
     {"EPUB: the spine's pages", {L"content contains \"chapter one\""}, 0, {L"book.epub"}, nullptr},
+    {"EPUB: a page's href resolved as a URL", {L"content contains \"second volume\""}, 0, {L"nested.epub"}, nullptr},
     {"a zip bomb is cut, not read, and said",
      {L"content contains zzz-nothing"},
      1,
@@ -136,12 +149,19 @@ const ContentRow kRows[] = {
      {},
      L"kxsearch: 2 PDFs have pages without text to search",
      true},
+    {"a PDF that does not open is said",
+     {L"content contains zzz-nothing"},
+     1,
+     {},
+     L"kxsearch: 1 PDF does not open",
+     true},
     {"a refinement reads the text of the results it keeps",
      {L"-r", L"content contains \"report is due\"", L"name:.txt"},
      0,
      {L"notes.txt"},
      nullptr},
     {"the bare word searches no content", {L"zebra"}, 1, {}, nullptr},
+    {"= is the whole text, not one of the values of a tag", {L"content = omega"}, 1, {}, nullptr},
     {"doesNotContain, after a name test",
      {L"content doesNotContain due and name:.txt"},
      0,

@@ -22,6 +22,7 @@ fs::path g_queryFiles;
 fs::path g_links;
 fs::path g_unreadable;
 fs::path g_special;
+fs::path g_misnamed;
 std::wstring g_prefixCopy;          // a Linux path, outside the prefix it copies
 std::vector<std::wstring> g_asUser; // the command before kxsearch's arguments
 std::wstring g_asUserWhy;
@@ -93,9 +94,11 @@ void MakeUnreadableAndSpecial(const fs::path& source)
 {
     const KxSearchRun run =
         RunLinux(L"mkdir -p \"$1/files\" \"$1/locked\" \"$2\" && cp \"$3\" \"$1/files/a.ogg\" && "
-                 L"cp \"$3\" \"$1/files/secret.ogg\" && cp \"$3\" \"$1/locked/b.ogg\" && "
+                 L"cp \"$3\" \"$1/files/secret.ogg\" && cp \"$3\" \"$1/files/notes.txt\" && "
+                 L"cp \"$3\" \"$1/locked/b.ogg\" && "
                  L"t=\"$1/$(printf 'tab\\tx')\" && mkdir -p \"$t/locked\" && cp \"$3\" \"$t/c.ogg\" && "
-                 L"chmod 000 \"$1/files/secret.ogg\" \"$1/locked\" \"$t/locked\" && mkfifo \"$2/fifo\" && ln -s loop "
+                 L"chmod 000 \"$1/files/secret.ogg\" \"$1/files/notes.txt\" \"$1/locked\" \"$t/locked\" && mkfifo "
+                 L"\"$2/fifo\" && ln -s loop "
                  L"\"$2/loop\" && "
                  L"python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \"$2/sock\"",
                  {LinuxPathOf(g_unreadable), LinuxPathOf(g_special), LinuxPathOf(source)});
@@ -166,6 +169,7 @@ public:
         g_links = g_root / L"links";
         g_unreadable = g_root / L"unreadable";
         g_special = g_root / L"special";
+        g_misnamed = g_root / L"misnamed";
         g_prefixCopy = L"/tmp/kxsearch-cli-prefix-" + std::to_wstring(::GetCurrentProcessId());
         // A copy, because git keeps no hidden or system attribute and tests must not mark the tree.
         fs::copy(fs::path(FromUnixPath(KXSEARCH_SAMPLE_LIBRARY)), g_library, fs::copy_options::recursive);
@@ -179,6 +183,10 @@ public:
         MakeLinks(g_library / L"Rock" / L"Copper Sky.ogg", g_links);
 
         MakeUnreadableAndSpecial(g_library / L"Rock" / L"Copper Sky.ogg");
+        for (const wchar_t* name : {L"mp3/copper.mp3", L"none/copper", L"txt/copper.txt"}) {
+            fs::create_directories((g_misnamed / name).parent_path());
+            fs::copy_file(g_library / L"Rock" / L"Copper Sky.ogg", g_misnamed / name);
+        }
         PrepareRunsAsUser();
 
         fs::create_directories(g_queryFiles);
@@ -235,6 +243,11 @@ const fs::path& UnreadableFolder()
 const fs::path& SpecialFilesFolder()
 {
     return g_special;
+}
+
+const fs::path& MisnamedFolder()
+{
+    return g_misnamed;
 }
 
 bool CanRunAsUser(std::wstring* why)

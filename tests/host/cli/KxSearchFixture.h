@@ -20,11 +20,13 @@ const std::filesystem::path& QueryFilesFolder();
 // holds other.ogg.
 const std::filesystem::path& LinksFolder();
 
-// unreadable/ holds files/ (a.ogg, and secret.ogg without read permission)
+// unreadable/ holds files/ (a.ogg, and secret.ogg and notes.txt, a copy of a tagged Ogg, without read permission)
 // and locked/ (b.ogg), a folder without read permission.
 const std::filesystem::path& UnreadableFolder();
 // special/ holds a named pipe (fifo), a socket (sock) and a link that loops (loop).
 const std::filesystem::path& SpecialFilesFolder();
+// misnamed/ holds one tagged Ogg as mp3/copper.mp3, none/copper and txt/copper.txt.
+const std::filesystem::path& MisnamedFolder();
 // Runs kxsearch.exe with --unix-paths and args as a user without root's
 // override of file permissions (its own Wine server, in a copy of the
 // prefix). False with the reason in why when this machine cannot drop it.

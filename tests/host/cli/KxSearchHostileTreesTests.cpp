@@ -21,7 +21,7 @@ namespace {
 // (in a name that is its own short name, and in one whose short name Wine
 // makes with the character kept).
 const char* const kOddFiles[] = {
-    "aux.flac", "com1.ogg", "con",   "nul.txt", "x.",    "sp ",   "lt<x",     "gt>x",           "pipe|x",         "q?x",
+    "aux.flac", "com1.ogg", "con",   "nul.mp3", "x.",    "sp ",   "lt<x",     "gt>x",           "pipe|x",         "q?x",
     "st*r",     "dq\"x",    "col:x", "back\\x", "cr\rx", "lf\nx", "esc\x1bx", "cr\rlonger.ogg", "tab\tlonger.ogg"};
 const char* const kOddFolders[] = {"dir.", "d?x", "dst*r", "dlf\nx", "nul"};
 // deep/: a chain of folders with 200-character names, a tagged file in each,

@@ -142,11 +142,16 @@ TEST_F(KxSearchQueryMeaning, EachQueryFindsWhatItSaysOrIsRefused)
         // Ends of names, extensions, paths and whole words.
         {{L"name = \"*.mp3\""}, {L"notes.mp3"}, 0, nullptr},
         {{L"ext:mp3 or ext = JPG"}, {L"cover.jpg", L"notes.mp3"}, 0, nullptr},
+        {{L"ext = mp3.part"}, {}, 2, L"write name = \"*.mp3.part\""},
         {{L"path contains radiohead"}, {L"cover.jpg"}, 0, nullptr},
         {{L"title containsWord live"}, {L"Leeds.flac"}, 0, nullptr},
+        {{L"title containsWord live*"}, {}, 1, L"\"live*\" is looked for as written"},
         // Ranges, both ends included, either open.
         {{L"duration:3m..5m"}, {kDecomposed, L"trio.flac"}, 0, nullptr},
         {{L"year:..1998 or date = 2000.."}, {kComposed, L"trio.flac"}, 0, nullptr},
+        // Ends written the wrong way round, or more than two, would find nothing without a word.
+        {{L"size:10MB..1k"}, {}, 2, L"holds nothing: its lower end comes first, as in size:1k..10MB"},
+        {{L"duration:1..5..7"}, {}, 2, L"expected one \"..\" in a range"},
         // The forms of other tools and words that are no property are refused with the form to write.
         {{L"title::android"}, {}, 2, L"write title:android"},
         {{L"^artist:radiohead"}, {}, 2, L"write -artist:radiohead"},
@@ -163,6 +168,8 @@ TEST_F(KxSearchQueryMeaning, EachQueryFindsWhatItSaysOrIsRefused)
         {{L"modified > 1day and modified = today"}, kEveryFile, 0, nullptr},
         {{L"modified < 1day or modified = yesterday"}, {}, 1, nullptr},
         {{L"modified = 2weeks"}, {}, 2, L"names one moment"},
+        {{L"modified > 2weeks ago"}, {}, 2, L"an age already counts back from now"},
+        {{L"modified > 2 weeks"}, {}, 2, L"as in \"2weeks\", found \"weeks\" apart"},
     };
     for (const MeaningRow& row : rows) {
         std::wstring typed;

@@ -31,14 +31,17 @@ struct Row
     bool asUser = false; // without root's override of file permissions, as anyone but root runs it
 };
 
-// {lib}, {odd}, {q}, {links}, {unreadable} and {special} stand for the Linux paths of the fixture's folders.
+// {lib}, {odd}, {q}, {links}, {unreadable}, {special} and {misnamed} stand for the Linux paths of the fixture's folders.
 std::wstring Expand(std::wstring text)
 {
-    const std::pair<const wchar_t*, std::wstring> names[] = {
-        {L"{lib}", LinuxPathOf(LibraryCopy())},           {L"{libwin}", LibraryCopy().wstring()},
-        {L"{odd}", LinuxPathOf(OddNamesFolder())},        {L"{q}", LinuxPathOf(QueryFilesFolder())},
-        {L"{links}", LinuxPathOf(LinksFolder())},         {L"{unreadable}", LinuxPathOf(UnreadableFolder())},
-        {L"{special}", LinuxPathOf(SpecialFilesFolder())}};
+    const std::pair<const wchar_t*, std::wstring> names[] = {{L"{lib}", LinuxPathOf(LibraryCopy())},
+                                                             {L"{libwin}", LibraryCopy().wstring()},
+                                                             {L"{odd}", LinuxPathOf(OddNamesFolder())},
+                                                             {L"{q}", LinuxPathOf(QueryFilesFolder())},
+                                                             {L"{links}", LinuxPathOf(LinksFolder())},
+                                                             {L"{unreadable}", LinuxPathOf(UnreadableFolder())},
+                                                             {L"{special}", LinuxPathOf(SpecialFilesFolder())},
+                                                             {L"{misnamed}", LinuxPathOf(MisnamedFolder())}};
     for (const auto& [name, path] : names) {
         for (size_t at = text.find(name); at != std::wstring::npos; at = text.find(name, at + path.size())) {
             text.replace(at, std::wcslen(name), path);
@@ -304,6 +307,27 @@ INSTANTIATE_TEST_SUITE_P(
             L"",
             OutMatch::Exact,
             {L"the query in '{q}/over-1mib.txt' is longer than 1 MiB"}},
+        // Media under a media extension or none is read by content; under another extension it is not
+        // opened for its tags, and its size and time still answer.
+        Row{"MisnamedMediaReadUnlessTheNameRulesItOut",
+            {L"-f", L"{misnamed}/mp3", L"-f", L"{misnamed}/none", L"-f", L"{misnamed}/txt", L"--format", L"long",
+             L"--fields", L"title,size", L"size > 0"},
+            0,
+            L"copper.mp3\t{misnamed}/mp3/copper.mp3\tCopper Sky\t2754\n"
+            L"copper\t{misnamed}/none/copper\tCopper Sky\t2754\n"
+            L"copper.txt\t{misnamed}/txt/copper.txt\t\t2754\n",
+            OutMatch::Exact,
+            {}},
+        // Not opened, so its lack of read permission costs nothing.
+        Row{"UnreadableFileNoReaderReads",
+            {L"-f", L"{unreadable}/files", L"name contains notes and size > 0"},
+            0,
+            L"{unreadable}/files/notes.txt\n",
+            OutMatch::Exact,
+            {},
+            nullptr,
+            false,
+            true},
         // As a user, not root: what cannot be read is named, the rest still printed, and the status is 2.
         Row{"FileWithoutReadPermission",
             {L"-f", L"{unreadable}/files", kCopper},

@@ -81,6 +81,8 @@ TEST(QueryMatch, EachCandidateGetsTheQuerysOwnAnswer)
         {KX_TEXT("genre = \"pop; rock\""), {{{kGenre, {KX_TEXT("Pop; Rock")}}}, {}}, true},
         {KX_TEXT("genre = rock"), {{{kGenre, {KX_TEXT("Rock and Roll")}}}, {}}, false},
         {KX_TEXT("has genre"), {{{kGenre, {KX_TEXT("")}}}, {}}, false},
+        // A file's own texts are one value each, "; " or not.
+        {KX_TEXT("path = b.txt"), {{{"KXSEARCH.Property.Path", {KX_TEXT("/m/a; b.txt")}}}, {}}, false},
         // Whole words, ends of names, either Unicode form.
         {KX_TEXT("title containsWord live"), {{{kTitle, {KX_TEXT("Alive")}}}, {}}, false},
         {KX_TEXT("title containsWord live"), {{{kTitle, {KX_TEXT("Alive (LIVE)")}}}, {}}, true},

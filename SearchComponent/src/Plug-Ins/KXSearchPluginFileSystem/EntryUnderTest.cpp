@@ -87,7 +87,8 @@ HRESULT EntryUnderTest::ExtractMetaData()
     return status;
 }
 
-// An entry listed empty is never opened (see EmptyFileStream.h). A path
+// An entry listed empty is never opened (see EmptyFileStream.h), nor one
+// whose name no reader reads. A path
 // reached by the walk must lead to the file it listed: a folder on
 // the way may have been swapped for a link since, or the entry renamed; a
 // name Windows forbids, reached by its short name, may have had that short
@@ -106,6 +107,10 @@ HRESULT EntryUnderTest::OpenEntryStream(ComPtr<IStream>& stream)
         TraceStatement(kx::messages::EntryUnreachable, static_cast<const wchar_t*>(context.name),
                        ShownFolder(context.listed->folderPrefix).c_str());
         return S_OK;
+    }
+    // Nothing of a file no reader reads is read: its listing's size and time are its metadata.
+    if (context.listed && context.name != nullptr && m_reader.NoReaderReads(context.name)) {
+        return OpenUnreadFileStream(path, context.listed->size, context.listed->lastWrite, &stream);
     }
     // By its name in the folder listed where a name can spell it: what is read
     // is that folder's file whatever became of the folder's path.
