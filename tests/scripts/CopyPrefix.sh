@@ -12,4 +12,8 @@ kx_copy_prefix() {
     [ ! -f "$file" ] || cp --remove-destination -p "$from/${file##*/}" "$file"
   done
   rm -rf "$to/kxsearch-registration" "$to"/.kx-*
+  # Wine finds a prefix's server by the device and inode of its folder: a
+  # server still idling for a removed prefix whose inode the copy now has
+  # would answer for the copy, with the removed prefix's registry.
+  WINEPREFIX="$to" wineserver -k 2>/dev/null || true
 }

@@ -23,7 +23,8 @@ fs::path g_links;
 fs::path g_unreadable;
 fs::path g_special;
 fs::path g_misnamed;
-std::wstring g_prefixCopy;          // a Linux path, outside the prefix it copies
+std::wstring g_prefixCopyFolder;    // a Linux folder of this run's own, outside the prefix it copies
+std::wstring g_prefixCopy;          // the copy, in it
 std::vector<std::wstring> g_asUser; // the command before kxsearch's arguments
 std::wstring g_asUserWhy;
 
@@ -123,9 +124,17 @@ void PrepareRunsAsUser()
         g_asUserWhy = L"WINEPREFIX is not set";
         return;
     }
-    const KxSearchRun copied =
-        RunLinux(L"rm -rf \"$3\" && . \"$1/tests/scripts/CopyPrefix.sh\" && kx_copy_prefix \"$2\" \"$3\"",
-                 {KXSEARCH_SOURCE_DIR, prefix, g_prefixCopy});
+    // A folder made for this run: a name from the Windows process id is taken again by the same test of another
+    // prefix (each server counts its own ids), which would remove or replace this copy while it is in use.
+    const KxSearchRun made = RunLinux(L"mktemp -d -t kxsearch-cli-prefix.XXXXXX", {});
+    if (made.exitCode != 0 || made.OutLines().size() != 1) {
+        g_asUserWhy = L"no folder for the prefix's copy: " + made.err;
+        return;
+    }
+    g_prefixCopyFolder = made.OutLines().front();
+    g_prefixCopy = g_prefixCopyFolder + L"/prefix";
+    const KxSearchRun copied = RunLinux(L". \"$1/tests/scripts/CopyPrefix.sh\" && kx_copy_prefix \"$2\" \"$3\"",
+                                        {KXSEARCH_SOURCE_DIR, prefix, g_prefixCopy});
     if (copied.exitCode != 0) {
         g_asUserWhy = L"the prefix could not be copied: " + copied.err;
         return;
@@ -170,7 +179,6 @@ public:
         g_unreadable = g_root / L"unreadable";
         g_special = g_root / L"special";
         g_misnamed = g_root / L"misnamed";
-        g_prefixCopy = L"/tmp/kxsearch-cli-prefix-" + std::to_wstring(::GetCurrentProcessId());
         // A copy, because git keeps no hidden or system attribute and tests must not mark the tree.
         fs::copy(fs::path(FromUnixPath(KXSEARCH_SAMPLE_LIBRARY)), g_library, fs::copy_options::recursive);
         ASSERT_TRUE(::SetFileAttributesW((g_library / L"Misc" / L"Hidden Track.mp3").c_str(), FILE_ATTRIBUTE_HIDDEN));
@@ -205,7 +213,9 @@ public:
     }
     void TearDown() override
     {
-        if (!g_asUser.empty()) RunLinux(L"WINEPREFIX=\"$1\" wineserver -k; rm -rf \"$1\"", {g_prefixCopy});
+        if (!g_prefixCopyFolder.empty()) {
+            RunLinux(L"WINEPREFIX=\"$1/prefix\" wineserver -k; rm -rf \"$1\"", {g_prefixCopyFolder});
+        }
         // The Linux side removes what Windows cannot name (or takes for a device, nul.txt).
         RunCommandLine(L"/bin/rm -rf " + QuoteArgument(LinuxPathOf(g_root)));
     }
