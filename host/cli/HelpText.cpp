@@ -114,7 +114,7 @@ std::wstring DefaultFolderText()
 {
     const wchar_t* named = ::_wgetenv(L"KXSEARCH_DEFAULT_FOLDER");
     if (named == nullptr || *named == L'\0') return L"the current folder";
-    // The installed launcher names the current folder, the clone's the sample library.
+    // The launchers name the current folder unless their caller named another.
     const std::string current = UnixPathsAvailable() ? UnixPathFromWindows(CurrentFolder()) : std::string();
     return !current.empty() && FromUtf8ForDisplay(current) == named ? L"the current folder" : std::wstring(named);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An engine integrator with nothing but the release archive:
 #   IntegratorTests.sh BUILD_DIR WORK_DIR VERSION
-# unzips the archive, builds the sample engine with the command its README
+# packs the archive with the README's single command, unzips it, builds the sample engine with the command its README
 # gives against the unzipped interfaces/ alone, registers in a fresh Wine
 # prefix with the README's commands, searches a small folder, unregisters with
 # the README's commands and checks that the registry holds nothing of ours,
@@ -28,10 +28,15 @@ end() {
 }
 trap end EXIT
 
-step "the archive"
-(cd "$build" && cpack -G ZIP -B "$work/package") >"$work/cpack.log" 2>&1 || { fail "cpack: $(cat "$work/cpack.log")"; exit 1; }
+step "the archive, packed with the README's command"
+# The cpack line of the README's install block, for the build under test; it builds what it takes itself.
+pack_command="$(awk '/^## Installing, and the release archive/ { found = 1 } found && /cpack/ { sub(/ *#.*/, ""); print; exit }' \
+  "$root/README.md")"
+[ -n "$pack_command" ] || { fail "the README gives no cpack command"; exit 1; }
+(cd "$root" && eval "${pack_command//build\/kxsearch/\"\$build\"}") >"$work/cpack.log" 2>&1 ||
+  { fail "$pack_command: $(tail -n 20 "$work/cpack.log")"; exit 1; }
 mkdir -p "$work/unpacked"
-(cd "$work/unpacked" && cmake -E tar xf "$work/package/kxsearch-$version-win32.zip")
+(cd "$work/unpacked" && cmake -E tar xf "$build/kxsearch-$version-win32.zip")
 top="$work/unpacked/kxsearch-$version-win32"
 readme="$top/README.md"
 
@@ -155,6 +160,12 @@ expected_lines=(
 for line in "${expected_lines[@]}"; do
   grep -qxF -- "$line" <<<"$output" || fail "the sample did not print '$line':"$'\n'"$output"
 done
+
+step "the sample engine's first search: the archive's own media file"
+status=0
+output="$(wine_in_top minimal-engine.exe "$windows_top\\samples" 2>"$work/sample.err" | tr -d '\r')" || status=$?
+[ "$status" = 0 ] || fail "minimal-engine.exe samples exited with $status: $(cat "$work/sample.err")"
+grep -qxF "result: Night Train.wav" <<<"$output" || fail "minimal-engine.exe samples found:"$'\n'"$output"
 
 step "uninstalling as the README says"
 run_block <<<"$unregister"

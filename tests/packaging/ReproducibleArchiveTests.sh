@@ -82,11 +82,21 @@ EOF
 )"
 [ -z "$holding" ] || fail "shipped files name the clone's or the copy's path: $holding"
 
-# Every file listed in SHA256SUMS, and each as listed.
-listed="$(cut -c67- "$release/SHA256SUMS" | sort)"
-present="$(cd "$release" && find . -type f ! -name SHA256SUMS ! -name '*.debug' -printf '%P\n' | sort)"
-[ "$listed" = "$present" ] || fail "SHA256SUMS lists:"$'\n'"$listed"$'\n'"not:"$'\n'"$present"
-(cd "$release" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
+# Every file of each archive listed in its checksums (the release's
+# SHA256SUMS, the debug archive's SHA256SUMS-debug), and each as listed.
+# list | the files it covers (find's tests)
+checksum_rows=(
+  "SHA256SUMS|! -name SHA256SUMS ! -name SHA256SUMS-debug ! -name *.debug"
+  "SHA256SUMS-debug|-name *.debug"
+)
+for row in "${checksum_rows[@]}"; do
+  list="${row%%|*}"
+  read -ra covered <<<"${row#*|}"
+  listed="$(cut -c67- "$release/$list" | sort)"
+  present="$(cd "$release" && find . -type f "${covered[@]}" -printf '%P\n' | sort)"
+  [ "$listed" = "$present" ] || fail "$list lists:"$'\n'"$listed"$'\n'"not:"$'\n'"$present"
+  (cd "$release" && sha256sum --quiet -c "$list") || fail "$list does not match the files"
+done
 
 # Each program: no debug info of its own, a link a debugger follows to the
 # debug archive's file (its name and CRC-32), Vista as the minimum Windows,

@@ -17,7 +17,7 @@ wineserver -w
 
 calls=16
 for ((i = 0; i < calls; i++)); do
-  "$root/scripts/kxsearch" 'title contains "night"' >"$work/out.$i" 2>"$work/error.$i" &
+  "$root/scripts/kxsearch" -f "$root/samples/library" 'title contains "night"' >"$work/out.$i" 2>"$work/error.$i" &
 done
 statuses=()
 for job in $(jobs -p); do

@@ -68,7 +68,7 @@ done
 archive="$work/package/kxsearch-$version-win32.zip"
 (cd "$build" && cpack -G ZIP -B "$work/package") >"$work/cpack.log" 2>&1 || fail "cpack: $(cat "$work/cpack.log")"
 expected_files=(CHANGELOG.md KXSearchHost.dll KXSearchPluginFileSystem.dll README.md SHA256SUMS THIRD-PARTY-NOTICES
-  kxsearch.exe examples/minimal-engine.cpp interfaces/KXPropertyKeys.h)
+  kxsearch.exe examples/minimal-engine.cpp interfaces/KXPropertyKeys.h "samples/Night Train.wav")
 for idl in "$root"/interfaces/*.idl; do
   name="${idl##*/}"
   expected_files+=("interfaces/$name" "interfaces/${name%.idl}.h")

@@ -3,21 +3,21 @@
 #   KxSearchWrapperTests.sh BUILD_DIR WORK_DIR
 # A captured run must not wait for Wine's helper processes (they once held the
 # caller's pipe until the server idled out), a symbolic link to the wrapper
-# must work from anywhere, a terminated search keeps what it found, a search
-# killed from outside ends as it should, a query too long for a Windows
-# command line still works, and Wine failing to start says why.
+# must work from anywhere, without -f it searches the folder it is called in
+# (or KXSEARCH_DEFAULT_FOLDER's), a terminated search keeps what it found, a
+# search killed from outside or by its server's end ends as it should, a
+# query too long for a Windows command line still works, another TMPDIR finds
+# the same server, and Wine failing to start says why.
 set -uo pipefail
 # shellcheck source=LauncherTestStart.sh
 source "${BASH_SOURCE[0]%/*}/LauncherTestStart.sh"
 
 kx_use_own_prefix
-# Temporary files of its own (the query files it checks for): the shared /tmp
-# holds those of every other run. Wine keeps the prefix's server there too.
-export TMPDIR="$work/tmp"
-mkdir -p "$TMPDIR"
 kxsearch="$root/scripts/kxsearch"
-mkdir -p "$work/bin" "$work/elsewhere"
+mkdir -p "$work/bin" "$work/elsewhere" "$work/music/Rock"
 ln -s "$kxsearch" "$work/bin/kxsearch"
+library="$root/samples/library"
+cp "$library/Rock/Midnight Highway.mp3" "$work/music/Rock/"
 
 now_us() { echo "${EPOCHREALTIME/./}"; }
 stop_server() { wineserver -k 2>/dev/null; wineserver -w; }
@@ -25,27 +25,61 @@ stop_server() { wineserver -k 2>/dev/null; wineserver -w; }
 # The first call registers the DLLs in the new prefix.
 "$kxsearch" --version >/dev/null 2>&1 || fail "set-up: scripts/kxsearch --version"
 
-expected="$root/samples/library/Rock/Midnight Highway.mp3"
+expected="$library/Rock/Midnight Highway.mp3"
+mine="$work/music/Rock/Midnight Highway.mp3"
 # Each row runs against a stopped server and must return well before the
 # server's idle time-out, the time a held pipe used to cost.
 limit_us=$((kx_wineserver_idle * 1000000 / 2))
+# name | command | output
 cold_rows=(
-  "stdout and stderr captured|\"\$kxsearch\" 'title contains \"night\"' 2>&1"
-  "stdout captured|\"\$kxsearch\" 'title contains \"night\"'"
-  "through a symbolic link, from another folder|cd \"\$work/elsewhere\" && PATH=\"\$work/bin:\$PATH\" kxsearch title contains night 2>&1"
-  "query on standard input|echo 'title contains \"night\"' | \"\$kxsearch\" -Q - 2>&1"
+  "stdout and stderr captured|\"\$kxsearch\" -f \"\$library\" 'title contains \"night\"' 2>&1|$expected"
+  "stdout captured|\"\$kxsearch\" -f \"\$library\" 'title contains \"night\"'|$expected"
+  "through a symbolic link, in the folder it searches|cd \"\$work/music\" && PATH=\"\$work/bin:\$PATH\" kxsearch title contains night 2>&1|$mine"
+  "query on standard input|echo 'title contains \"night\"' | \"\$kxsearch\" -f \"\$library\" -Q - 2>&1|$expected"
 )
 for row in "${cold_rows[@]}"; do
+  # The command may hold a pipe.
   name="${row%%|*}"
+  command="${row#*|}"
+  want="${command##*|}"
+  command="${command%|*}"
   stop_server
   start="$(now_us)"
   status=0
-  out="$(eval "${row#*|}")" || status=$?
+  out="$(eval "$command")" || status=$?
   elapsed=$(($(now_us) - start))
   ((elapsed < limit_us)) || fail "$name: returned after $((elapsed / 1000)) ms (limit $((limit_us / 1000)) ms)"
   [ "$status" = 0 ] || fail "$name: exit status $status"
-  [ "$out" = "$expected" ] || fail "$name: printed '$out'"
+  [ "$out" = "$want" ] || fail "$name: printed '$out'"
 done
+
+# Without -f: the folder the call stands in, or the one the caller names;
+# never the bundled sample library unless it is named. The server runs now.
+# name | folder to run in | KXSEARCH_DEFAULT_FOLDER | output | exit status
+folder_rows=(
+  "the current folder|$work/music||$mine|0"
+  "a folder without the title|$work/elsewhere|||1"
+  "KXSEARCH_DEFAULT_FOLDER|$work/elsewhere|$work/music|$mine|0"
+  "the sample library named|$work/elsewhere|$library|$expected|0"
+)
+for row in "${folder_rows[@]}"; do
+  IFS='|' read -r name folder named want want_status <<<"$row"
+  status=0
+  out="$(cd "$folder" && KXSEARCH_DEFAULT_FOLDER="$named" "$kxsearch" title contains night 2>&1)" || status=$?
+  [ "$status" = "$want_status" ] || fail "without -f, $name: exit status $status, not $want_status"
+  [ "$out" = "$want" ] || fail "without -f, $name: printed '$out'"
+done
+help_text="$(cd "$work/music" && "$kxsearch" --help)"
+[[ "$help_text" == *"without it, the current folder"$'\n'* ]] || fail "--help does not say that it searches the current folder"
+
+# A call with another TMPDIR (Debian's Wine keeps the server's socket there)
+# finds the running server rather than starting a second one.
+read -r _ server_before _ <"$prefix/.kx-server"
+mkdir -p "$work/other-tmp"
+out="$(TMPDIR="$work/other-tmp" "$kxsearch" -f "$library" title contains night 2>&1)" || fail "with another TMPDIR: '$out'"
+read -r _ server_after _ <"$prefix/.kx-server"
+[ "$server_after" = "$server_before" ] || fail "with another TMPDIR: server $server_after, not $server_before"
+[ -z "$(find "$work/other-tmp" -mindepth 1)" ] || fail "with another TMPDIR, Wine wrote: $(find "$work/other-tmp" -mindepth 1)"
 
 # scripts/test starts the server when a wrapper call has left one running.
 scripts_test_start="$("$root/scripts/wine" --start-server 2>&1)" ||
@@ -83,20 +117,24 @@ await_process() {
 }
 
 # A search ended from outside: kxsearch.exe killed gives 137 and not a word
-# of the shell's; the prefix's server killed ends the search with exit 2 and
+# of the shell's; the prefix's server ended by any signal (SIGINT and SIGTERM
+# shut it down, ending its programs first) ends the search with exit 2 and
 # one line saying so, and leaves nothing of the prefix running.
-# name | what is killed | exit status | standard error
+# name | what is killed | signal | exit status | standard error
+server_ended="kxsearch: the Wine server of $prefix ended during the search*"
 kill_rows=(
-  "kxsearch.exe killed|kxsearch.exe|137|"
-  "the Wine server killed|wineserver|2|kxsearch: the Wine server of $prefix ended during the search*"
+  "kxsearch.exe killed|kxsearch.exe|KILL|137|"
+  "the Wine server killed|wineserver|KILL|2|$server_ended"
+  "the Wine server interrupted|wineserver|INT|2|$server_ended"
+  "the Wine server terminated|wineserver|TERM|2|$server_ended"
 )
 for row in "${kill_rows[@]}"; do
-  IFS='|' read -r name victim expected_status expected_error <<<"$row"
+  IFS='|' read -r name victim signal expected_status expected_error <<<"$row"
   "$kxsearch" "${folders[@]}" 'name contains "item-00"' >/dev/null 2>"$work/error.txt" &
   search=$!
   program="$(await_process kxsearch.exe)" || fail "$name: kxsearch.exe never ran"
-  [ "$victim" != wineserver ] || read -r _ program <"$prefix/.kx-server"
-  kill -KILL "$program"
+  [ "$victim" != wineserver ] || read -r _ program _ <"$prefix/.kx-server"
+  kill -"$signal" "$program"
   status=0
   wait "$search" || status=$?
   [ "$status" = "$expected_status" ] || fail "$name: exit status $status, not $expected_status"
@@ -107,10 +145,14 @@ done
 
 # A query longer than a Windows command line takes goes to kxsearch.exe in a
 # query file: the same answer as through -Q. One that cannot move is refused.
+# Query files go to the caller's TMPDIR (Wine's is /tmp whatever it says).
+query_tmp="$work/tmp"
+mkdir -p "$query_tmp"
 long='title contains "night"'
 for ((i = 0; i < 1500; i++)); do long+=" or name contains \"no-such-name-$i\""; done
 printf '%s' "$long" >"$work/long-query.txt"
-long_expected="$("$kxsearch" --format long -Q "$work/long-query.txt" 2>&1)"
+# In the sample library, which they search without -f.
+long_expected="$(cd "$library" && "$kxsearch" --format long -Q "$work/long-query.txt" 2>&1)"
 # name | arguments | output (a pattern; empty: as through -Q) | exit status
 long_rows=(
   "one argument|--format long \"\$long\"||0"
@@ -124,16 +166,26 @@ for row in "${long_rows[@]}"; do
   args=()
   eval "args=($arguments)"
   status=0
-  out="$("$kxsearch" "${args[@]}" 2>&1)" || status=$?
+  out="$(cd "$library" && TMPDIR="$query_tmp" "$kxsearch" "${args[@]}" 2>&1)" || status=$?
   [ "$status" = "$expected_status" ] || fail "long query, $name: exit status $status, not $expected_status"
   # shellcheck disable=SC2053
   [[ "$out" == ${expected:-"$long_expected"} ]] || fail "long query, $name: printed '${out:0:200}'"
 done
-[ -z "$(find "$TMPDIR" -maxdepth 1 -name 'kxsearch-query.*')" ] || fail "a query file was left in $TMPDIR"
+[ -z "$(find "$query_tmp" -mindepth 1)" ] || fail "a query file was left in $query_tmp: $(find "$query_tmp" -mindepth 1)"
+# A query file that cannot be written whole (a full disk; here a file size
+# limit of 1 KiB, with SIGXFSZ ignored so that the write fails) is no
+# shorter query: exit 2 and the reason. The server is started before the
+# limit, which it must not inherit.
+"$root/scripts/wine" --start-server
+status=0
+out="$(trap '' XFSZ && ulimit -f 1 && cd "$library" && TMPDIR="$query_tmp" "$kxsearch" "$long" 2>&1)" || status=$?
+[ "$status" = 2 ] || fail "long query, the query file unwritable: exit status $status, not 2"
+[[ "$out" == "kxsearch: cannot write the query file $query_tmp/kxsearch-query."*": File too large" ]] ||
+  fail "long query, the query file unwritable: said '$out'"
 
 # Wine cannot start under a low address-space limit: exit 2 with the reason.
 status=0
-out="$(ulimit -v 1000000 && "$kxsearch" 'title contains "night"' 2>&1)" || status=$?
+out="$(ulimit -v 1000000 && "$kxsearch" -f "$library" 'title contains "night"' 2>&1)" || status=$?
 [ "$status" = 2 ] || fail "under ulimit -v 1000000: exit status $status, not 2"
 [[ "$out" == "kxsearch: Wine cannot start under the virtual memory limit of 1000000 KiB (ulimit -v)"* ]] ||
   fail "under ulimit -v 1000000: said '$out'"

@@ -18,7 +18,7 @@ if [[ "$every" =~ ^[0-9]+$ ]]; then
 fi
 kx_use_own_prefix
 "$root/scripts/kxsearch" --version >/dev/null 2>&1 || fail "set-up: scripts/kxsearch --version"
-read -r _ server <"$prefix/.kx-server"
+read -r _ server _ <"$prefix/.kx-server"
 
 # A search long enough to be watched, stopped once its row is decided.
 kx_make_long_search

@@ -80,7 +80,7 @@ TEST(CommandLineTest, SpacesAroundTheCommasOfAListAreDropped)
     EXPECT_EQ((std::vector<std::wstring>{L"title", L"artist", L"KXDS.MetaData.Composer"}), options.fields);
 }
 
-// The README's option list is the option table's, as --help prints it in the clone.
+// The README's option list is the option table's, as --help prints it where the person stands.
 TEST(CommandLineTest, ReadmeListsTheOptionsOfHelp)
 {
     std::ifstream readme(FromUnixPath(KXSEARCH_SOURCE_DIR L"/host/cli/README.md").c_str(), std::ios::binary);
@@ -91,7 +91,7 @@ TEST(CommandLineTest, ReadmeListsTheOptionsOfHelp)
     const size_t start = text.str().find(marker);
     ASSERT_NE(std::string::npos, start);
     const size_t end = text.str().find("```\n", start + marker.size());
-    EXPECT_EQ(ToUtf8(OptionLines(L"the bundled sample library")),
+    EXPECT_EQ(ToUtf8(OptionLines(L"the current folder")),
               text.str().substr(start + marker.size(), end - start - marker.size()));
 }
 
@@ -108,7 +108,7 @@ TEST(CommandLineTest, OptionLettersAndNamesAreUnique)
     }
 }
 
-// The installed launcher names the current folder, the clone's the sample library; an installed page says no more.
+// The launchers name the current folder unless the caller named another; a page made without one says no more.
 TEST(CommandLineTest, HelpNamesWhatIsSearchedWithoutAFolder)
 {
     const std::wstring current = FromUtf8ForDisplay(UnixPathFromWindows(CurrentFolder()));

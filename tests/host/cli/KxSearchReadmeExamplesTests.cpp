@@ -92,9 +92,8 @@ TEST(KxSearchReadmeTest, EveryExampleRunsAsDocumented)
     ASSERT_GE(examples.size(), 5u) << "the README's example table was not found";
     ChildOptions child;
     child.folder = WindowsPathFromUnix(ToUtf8(KXSEARCH_SOURCE_DIR));
-    // What scripts/kxsearch gives kxsearch.exe: the sample library as the
-    // folder without -f (the child inherits it), and --unix-paths below.
-    ASSERT_TRUE(::SetEnvironmentVariableW(L"KXSEARCH_DEFAULT_FOLDER", KXSEARCH_SAMPLE_LIBRARY));
+    // What scripts/kxsearch gives kxsearch.exe: the folder it runs in as the
+    // folder without -f, and --unix-paths below.
     for (const Example& example : examples) {
         std::vector<std::wstring> args = ShellWords(example.command);
         args.front() = L"--unix-paths";
@@ -112,7 +111,6 @@ TEST(KxSearchReadmeTest, EveryExampleRunsAsDocumented)
         }
         EXPECT_TRUE(found) << example.command << " printed\n" << run.out;
     }
-    ::SetEnvironmentVariableW(L"KXSEARCH_DEFAULT_FOLDER", nullptr);
 }
 
 } // namespace
