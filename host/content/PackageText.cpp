@@ -19,12 +19,26 @@ struct XmlTextRules
 {
     std::vector<std::string_view> text;
     std::vector<std::string_view> breaks;
+    // An element (never one of text) whose whole subtree holds no text of the document.
+    bool (*skip)(pugi::xml_node element) = nullptr;
 };
+
+// A shared-string cell's value is an index into xl/sharedStrings.xml, read on its own.
+bool IsSharedStringCell(pugi::xml_node element)
+{
+    return LocalName(element.name()) == "c" && std::string_view(AttributeByLocalName(element, "t").value()) == "s";
+}
 
 const XmlTextRules kWordRules{{"t"}, {"p", "tab", "br", "cr", "tc"}};
 const XmlTextRules kSharedStringRules{{"t"}, {"si"}};
 const XmlTextRules kSlideRules{{"t"}, {"p", "br"}};
-const XmlTextRules kOpenDocumentRules{{}, {"p", "h", "tab", "s", "line-break", "table-cell", "list-item"}};
+// Inline strings (<is><t>) and the cached values of numbers, booleans and formulas (<v>); never a formula.
+const XmlTextRules kWorksheetRules{{"t", "v"}, {"c", "row"}, IsSharedStringCell};
+const std::vector<std::string_view> kOpenDocumentBreaks{"p", "h", "tab", "s", "line-break", "table-cell", "list-item"};
+const XmlTextRules kOpenDocumentRules{{}, kOpenDocumentBreaks};
+// Only the headers and footers of the master pages: a slide master's placeholders are no one's text.
+const XmlTextRules kOpenDocumentMasterRules{
+    {"header", "header-left", "header-first", "footer", "footer-left", "footer-first"}, kOpenDocumentBreaks};
 
 int HexDigit(char c) noexcept
 {
@@ -96,8 +110,9 @@ void AddXmlText(pugi::xml_node root, const XmlTextRules& rules, ContentTextSink&
         if ((type == pugi::node_pcdata || type == pugi::node_cdata) && (rules.text.empty() || insideText > 0))
             AddUtf8(node.value(), sink);
         if (type == pugi::node_element) {
-            if (IsIn(LocalName(node.name()), rules.text)) ++insideText;
-            if (node.first_child()) {
+            const bool skipped = rules.skip != nullptr && rules.skip(node);
+            if (!skipped && IsIn(LocalName(node.name()), rules.text)) ++insideText;
+            if (!skipped && node.first_child()) {
                 node = node.first_child();
                 continue;
             }
@@ -163,22 +178,27 @@ public:
         m_sink.Break();
     }
 
-    // Slides in their number's order (slide2 before slide10).
-    void AddSlides()
+    void AddXmlPartNamed(const char* name, const XmlTextRules& rules, const char* rootName = nullptr)
     {
-        std::vector<std::pair<unsigned long, const ZipMember*>> slides;
+        if (m_sink.Done()) return;
+        if (const ZipMember* member = m_archive.Find(name)) AddXmlPart(*member, rules, rootName);
+    }
+
+    // The parts named prefix<number>.xml in their number's order (slide2 before slide10).
+    void AddNumberedParts(std::string_view prefix, const XmlTextRules& rules)
+    {
+        std::vector<std::pair<unsigned long, const ZipMember*>> parts;
         for (const ZipMember& member : m_archive.Members()) {
             const std::string& name = member.name;
-            constexpr std::string_view prefix = "ppt/slides/slide";
             if (name.compare(0, prefix.size(), prefix) != 0 || name.size() < prefix.size() + 5 ||
                 name.compare(name.size() - 4, 4, ".xml") != 0 || name.find('/', prefix.size()) != std::string::npos)
                 continue;
-            slides.emplace_back(std::strtoul(name.c_str() + prefix.size(), nullptr, 10), &member);
+            parts.emplace_back(std::strtoul(name.c_str() + prefix.size(), nullptr, 10), &member);
         }
-        std::sort(slides.begin(), slides.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& slide : slides) {
+        std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& part : parts) {
             if (m_sink.Done()) return;
-            AddXmlPart(*slide.second, kSlideRules);
+            AddXmlPart(*part.second, rules);
         }
     }
 
@@ -225,20 +245,31 @@ bool ReadPackageText(ByteSource& source, size_t partCap, ContentTextSink& sink)
     const std::unique_ptr<ZipArchive> archive = ZipArchive::Open(source);
     if (!archive) return false;
     PackageReader reader(*archive, partCap, sink);
+    // The body first, then what sits around it, in the order people read it.
     if (const ZipMember* body = archive->Find("word/document.xml")) {
         reader.AddXmlPart(*body, kWordRules);
+        reader.AddNumberedParts("word/header", kWordRules);
+        reader.AddNumberedParts("word/footer", kWordRules);
+        reader.AddXmlPartNamed("word/footnotes.xml", kWordRules);
+        reader.AddXmlPartNamed("word/endnotes.xml", kWordRules);
+        reader.AddXmlPartNamed("word/comments.xml", kWordRules);
         return true;
     }
-    if (const ZipMember* strings = archive->Find("xl/sharedStrings.xml")) {
-        reader.AddXmlPart(*strings, kSharedStringRules);
+    // Streaming writers keep strings inline in the sheets and may write no shared strings.
+    if (archive->Find("xl/workbook.xml") != nullptr || archive->Find("xl/sharedStrings.xml") != nullptr) {
+        reader.AddXmlPartNamed("xl/sharedStrings.xml", kSharedStringRules);
+        reader.AddNumberedParts("xl/worksheets/sheet", kWorksheetRules);
         return true;
     }
     if (archive->Find("ppt/presentation.xml") != nullptr) {
-        reader.AddSlides();
+        reader.AddNumberedParts("ppt/slides/slide", kSlideRules);
+        reader.AddNumberedParts("ppt/notesSlides/notesSlide", kSlideRules);
         return true;
     }
     if (const ZipMember* content = archive->Find("content.xml")) {
         reader.AddXmlPart(*content, kOpenDocumentRules, "body");
+        // Headers and footers live in the master pages of styles.xml.
+        reader.AddXmlPartNamed("styles.xml", kOpenDocumentMasterRules, "master-styles");
         return true;
     }
     return reader.AddEpubSpine();

@@ -1,6 +1,7 @@
 // The text of whole files through ExtractFileText: each document package by
 // its parts (a word in the body, a word split across runs, an entity, the
-// order of slides and of an EPUB's spine), the bounds on hostile packages (a
+// parts around the body after it, the order of slides, sheets and of an
+// EPUB's spine), the bounds on hostile packages (a
 // zip bomb, a part past its cap), and plain text across the extractor's own
 // read boundary.
 #include <gtest/gtest.h>
@@ -42,6 +43,41 @@ TEST(FileText, EachPackageGivesTheTextOfItsParts)
         {"DOCX: runs joined, paragraphs apart, field codes left out",
          ZipBuilder().Add("[Content_Types].xml", "<Types/>").Add("word/document.xml", kWordBody).Build(),
          "Quarterly report caf\xC3\xA9 & more"},
+        {"DOCX: the body first, then headers and footers by number, footnotes, endnotes and comments",
+         ZipBuilder()
+             .Add("word/footer1.xml", "<w:ftr xmlns:w=\"w\"><w:p><w:r><w:t>foot</w:t></w:r></w:p></w:ftr>")
+             .Add("word/comments.xml", "<w:comments xmlns:w=\"w\"><w:comment><w:p><w:r><w:t>remark</w:t></w:r>"
+                                       "</w:p></w:comment></w:comments>")
+             .Add("word/header10.xml", "<w:hdr xmlns:w=\"w\"><w:p><w:r><w:t>head10</w:t></w:r></w:p></w:hdr>")
+             .Add("word/header2.xml", "<w:hdr xmlns:w=\"w\"><w:p><w:r><w:t>head2</w:t></w:r></w:p></w:hdr>")
+             .Add("word/endnotes.xml", "<w:endnotes xmlns:w=\"w\"><w:endnote><w:p><w:r><w:t>endnote</w:t></w:r>"
+                                       "</w:p></w:endnote></w:endnotes>")
+             .Add("word/footnotes.xml", "<w:footnotes xmlns:w=\"w\"><w:footnote w:type=\"separator\"><w:p><w:r>"
+                                        "<w:separator/></w:r></w:p></w:footnote><w:footnote><w:p><w:r><w:t>foot"
+                                        "</w:t></w:r><w:r><w:t>note</w:t></w:r></w:p></w:footnote></w:footnotes>")
+             .Add("word/document.xml", kWordBody)
+             .Build(),
+         "Quarterly report caf\xC3\xA9 & more head2 head10 foot footnote endnote remark"},
+        {"XLSX from a streaming writer: inline strings and cached values by sheet, no formula, no shared strings",
+         ZipBuilder()
+             .Add("xl/workbook.xml", "<workbook/>")
+             .Add("xl/worksheets/sheet10.xml", "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>tenth</t></is>"
+                                               "</c></row></sheetData></worksheet>")
+             .Add("xl/worksheets/sheet2.xml",
+                  "<x:worksheet xmlns:x=\"x\"><x:sheetData><x:row><x:c t=\"inlineStr\"><x:is><x:r><x:t>Nor</x:t>"
+                  "</x:r><x:r><x:t>th</x:t></x:r></x:is></x:c><x:c><x:v>42.5</x:v></x:c></x:row><x:row>"
+                  "<x:c t=\"str\"><x:f>CONCAT(\"a\",\"b\")</x:f><x:v>ab</x:v></x:c><x:c t=\"b\"><x:v>1</x:v></x:c>"
+                  "</x:row></x:sheetData></x:worksheet>")
+             .Build(),
+         "North 42.5 ab 1 tenth"},
+        {"XLSX: the shared strings once, then the sheets' own values, not the cells' indexes into them",
+         ZipBuilder()
+             .Add("xl/workbook.xml", "<workbook/>")
+             .Add("xl/sharedStrings.xml", "<sst><si><t>shared</t></si></sst>")
+             .Add("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c><c><v>7</v></c>"
+                                              "</row></sheetData></worksheet>")
+             .Build(),
+         "shared 7"},
         {"XLSX: the shared strings",
          ZipBuilder()
              .Add("xl/workbook.xml", "<workbook/>")
@@ -57,6 +93,17 @@ TEST(FileText, EachPackageGivesTheTextOfItsParts)
                   "<p:sld xmlns:a=\"a\" xmlns:p=\"p\"><a:p><a:r><a:t>two</a:t></a:r></a:p></p:sld>")
              .Build(),
          "two ten"},
+        {"PPTX: the slides, then their notes by number",
+         ZipBuilder()
+             .Add("ppt/presentation.xml", "<p:presentation xmlns:p=\"p\"/>")
+             .Add("ppt/notesSlides/notesSlide2.xml",
+                  "<p:notes xmlns:a=\"a\" xmlns:p=\"p\"><a:p><a:r><a:t>say two</a:t></a:r></a:p></p:notes>")
+             .Add("ppt/notesSlides/notesSlide1.xml",
+                  "<p:notes xmlns:a=\"a\" xmlns:p=\"p\"><a:p><a:r><a:t>say one</a:t></a:r></a:p></p:notes>")
+             .Add("ppt/slides/slide1.xml",
+                  "<p:sld xmlns:a=\"a\" xmlns:p=\"p\"><a:p><a:r><a:t>one</a:t></a:r></a:p></p:sld>")
+             .Build(),
+         "one say one say two"},
         {"ODT: the body's text, spaces and paragraphs",
          ZipBuilder()
              .Add("mimetype", "application/vnd.oasis.opendocument.text", ZipBuilder::Method::Stored)
@@ -67,6 +114,20 @@ TEST(FileText, EachPackageGivesTheTextOfItsParts)
                   "</office:body></office:document-content>")
              .Build(),
          "Title one two <three>"},
+        {"ODT: the body, then the master pages' headers and footers, not their other text",
+         ZipBuilder()
+             .Add("styles.xml",
+                  "<office:document-styles xmlns:office=\"o\" xmlns:style=\"s\" xmlns:text=\"t\">"
+                  "<office:styles><x>style</x></office:styles><office:master-styles><style:master-page>"
+                  "<style:header><text:p>running head</text:p></style:header><draw:frame><text:p>&lt;number&gt;"
+                  "</text:p></draw:frame><style:footer-left><text:p>page <text:page-number>3</text:page-number>"
+                  "</text:p></style:footer-left></style:master-page></office:master-styles>"
+                  "</office:document-styles>")
+             .Add("content.xml", "<office:document-content xmlns:office=\"o\" xmlns:text=\"t\"><office:body>"
+                                 "<office:text><text:p>body</text:p></office:text></office:body>"
+                                 "</office:document-content>")
+             .Build(),
+         "body running head page 3"},
         {"EPUB: the spine's pages in reading order, as HTML",
          ZipBuilder()
              .Add("mimetype", "application/epub+zip", ZipBuilder::Method::Stored)
@@ -103,6 +164,14 @@ TEST(FileText, HostilePackagesStayBoundedAndSaySo)
     const std::string liar =
         ZipBuilder().Add("word/document.xml", kWordBody, ZipBuilder::Method::Deflated, &small).Build();
     EXPECT_EQ(Utf8(Extract(liar).text), "");
+
+    // A part around the body past its cap is cut too; the body before it is still searched.
+    const FileText bombedNotes = Extract(ZipBuilder()
+                                             .Add("word/document.xml", kWordBody)
+                                             .Add("word/footnotes.xml", std::string(64 << 20, '\0'))
+                                             .Build());
+    EXPECT_TRUE(bombedNotes.cut);
+    EXPECT_EQ(Utf8(bombedNotes.text), "Quarterly report caf\xC3\xA9 & more");
 
     // The text cap cuts a package's text like any other.
     const FileText capped = Extract(ZipBuilder().Add("word/document.xml", kWordBody).Build(), "a.docx", 9);
