@@ -1,6 +1,7 @@
-// Content search through kxsearch.exe: each format's words found, folded as
-// every text is, binaries and media passed over, the bare word left to the
-// tags, and a file cut at --content-cap counted on standard error.
+// Content search through kxsearch.exe: each format's words found (those
+// around a document's body too), folded as every text is, binaries and media
+// passed over, the bare word left to the tags, and a file cut at
+// --content-cap counted on standard error.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
@@ -43,6 +44,21 @@ const fs::path& ContentFolder()
               ZipBuilder()
                   .Add("word/document.xml", "<w:document xmlns:w=\"w\"><w:body><w:p><w:r><w:t>Quarterly "
                                             "fig</w:t></w:r><w:r><w:t>ures</w:t></w:r></w:p></w:body></w:document>")
+                  .Build());
+        write(L"notes.docx",
+              ZipBuilder()
+                  .Add("word/document.xml", "<w:document xmlns:w=\"w\"><w:body><w:p><w:r><w:t>Body"
+                                            "</w:t></w:r></w:p></w:body></w:document>")
+                  .Add("word/footnotes.xml", "<w:footnotes xmlns:w=\"w\"><w:footnote><w:p><w:r><w:t>Cited "
+                                             "source</w:t></w:r></w:p></w:footnote></w:footnotes>")
+                  .Build());
+        // As streaming writers make it: inline strings and no shared strings.
+        write(L"streamed.xlsx",
+              ZipBuilder()
+                  .Add("xl/workbook.xml", "<workbook/>")
+                  .Add("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>Invoice "
+                                                   "total</t></is></c><c><v>1234.5</v></c></row></sheetData>"
+                                                   "</worksheet>")
                   .Build());
         write(L"sheet.ods",
               ZipBuilder()
@@ -133,6 +149,12 @@ const ContentRow kRows[] = {
     {"RTF's text runs", {L"content contains \"dear reader, na\u00efve\""}, 0, {L"letter.rtf"}, nullptr},
     {"UTF-16 with a byte order mark", {L"content contains \"wide text\""}, 0, {L"wide.txt"}, nullptr},
     {"DOCX: the body, runs joined", {L"content contains \"quarterly figures\""}, 0, {L"report.docx"}, nullptr},
+    {"DOCX: a footnote", {L"content contains \"cited source\""}, 0, {L"notes.docx"}, nullptr},
+    {"XLSX: a sheet's inline string and a number it shows",
+     {L"content contains \"invoice total 1234.5\""},
+     0,
+     {L"streamed.xlsx"},
+     nullptr},
     {"ODS: content.xml", {L"content contains ledger&total"}, 0, {L"sheet.ods"}, nullptr},
     {"EPUB: the spine's pages", {L"content contains \"chapter one\""}, 0, {L"book.epub"}, nullptr},
     {"EPUB: a page's href resolved as a URL", {L"content contains \"second volume\""}, 0, {L"nested.epub"}, nullptr},
