@@ -243,6 +243,15 @@ TEST(FileText, AReaderTakesTheTextInPiecesAndAFileSearchedToItsAnswerIsNotCut)
     EXPECT_FALSE(stopped.cut);
     EXPECT_EQ(1u, early.pieces);
     EXPECT_LT(early.text.size(), 100000u);
+
+    // An answer in the body leaves the parts around it unread: a footnotes bomb behind it is not cut.
+    const std::string bombedNotes =
+        ZipBuilder().Add("word/document.xml", kWordBody).Add("word/footnotes.xml", std::string(64 << 20, '\0')).Build();
+    CollectingReader inBody("report");
+    MemoryByteSource notesSource(bombedNotes.data(), bombedNotes.size());
+    const FileText answered = ExtractFileText(notesSource, NameText("a.docx"), 100000, &inBody);
+    EXPECT_TRUE(answered.answered);
+    EXPECT_FALSE(answered.cut);
 }
 
 } // namespace
