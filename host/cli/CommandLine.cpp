@@ -26,6 +26,25 @@ const OptionRow* FindLong(const std::wstring& name) noexcept
     return nullptr;
 }
 
+// Whether a value attached to a short option (-eflac) reads as that option's value rather than the rest of
+// a word: -electronic and -rock are likelier negated query terms than -e lectronic and -r ock.
+bool AttachedValueFits(const OptionRow& row, const std::wstring& value) noexcept
+{
+    if (row.words != nullptr) {
+        for (size_t word = 0; row.words[word] != nullptr; ++word) {
+            if (value == row.words[word]) return true;
+        }
+        return false;
+    }
+    const std::wstring name = row.valueName;
+    // An extension is short, or holds what a word would not (mp3, tar.gz).
+    if (name == L"EXT") return value.size() <= 4 || value.find_first_of(L"0123456789.,") != std::wstring::npos;
+    if (name == L"GLOB") return value.find_first_of(L"*?[.") != std::wstring::npos;
+    // A query never stands attached: -r'title contains x' is typed spaced.
+    if (name == L"QUERY") return false;
+    return true;
+}
+
 // An option as the user typed it, for the messages about it.
 struct GivenOption
 {
@@ -162,6 +181,13 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CommandLineOptions*
             // -genre=rock and -artist:quinn read as -g enre=rock and -a -r tist:quinn: likelier a negated query term.
             const bool querySyntax = arg.find_first_of(L"=:<>!\" ") != std::wstring::npos;
             if (row != nullptr && row->valueName != nullptr && k + 1 < arg.size() && querySyntax) row = nullptr;
+            if (row != nullptr && row->valueName != nullptr && k + 1 < arg.size() &&
+                !AttachedValueFits(*row, arg.substr(k + 1))) {
+                *error = L"'" + arg + L"' reads as -" + arg[k] + L" " + arg.substr(k + 1) +
+                         L": a query that starts with - goes after --: kxsearch -- " + arg +
+                         L"; for the option, write it spaced: -" + arg[k] + L" " + arg.substr(k + 1);
+                return false;
+            }
             if (row == nullptr) {
                 // -genre=rock or -live is likelier a negated query term than a typo of an option.
                 *error = std::wstring(L"unknown option '-") + arg[k] + L"' in '" + arg +

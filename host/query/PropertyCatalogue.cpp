@@ -40,16 +40,22 @@ const PropertyEntry* FindProperty(const KXString& name) noexcept
     return nullptr;
 }
 
-const char* ClosestPropertyName(const KXString& name) noexcept
+namespace {
+
+struct ClosestName
+{
+    const char* name;
+    size_t distance;
+};
+
+ClosestName FindClosestName(const KXString& name) noexcept
 {
     const bool dotted = IsDotted(name);
-    const char* closest = nullptr;
-    size_t closestDistance = 0;
+    ClosestName closest{nullptr, 0};
     const auto consider = [&](const char* candidate, const char* meant) {
         const size_t distance = AsciiEditDistance(name, candidate);
-        if (closest != nullptr && distance >= closestDistance) return;
-        closest = meant;
-        closestDistance = distance;
+        if (closest.name != nullptr && distance >= closest.distance) return;
+        closest = ClosestName{meant, distance};
     };
     for (const PropertyEntry& entry : g_catalogue) {
         // A name no query can compare is no help.
@@ -64,6 +70,34 @@ const char* ClosestPropertyName(const KXString& name) noexcept
         consider(entry.key, entry.key);
     }
     return closest;
+}
+
+// More edits than this and the name is likelier a tag field's own (mood) than a typo of a known one.
+constexpr size_t kMostTypoEdits = 2;
+
+bool ReadsAsTagField(const KXString& name) noexcept
+{
+    if (name.empty()) return false;
+    for (const KXCHAR unit : name) {
+        const bool field = (unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z') ||
+                           (unit >= '0' && unit <= '9') || unit == '_' || unit == '-';
+        if (!field) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const char* ClosestPropertyName(const KXString& name) noexcept
+{
+    return FindClosestName(name).name;
+}
+
+KXString SuggestedPropertyName(const KXString& name)
+{
+    const ClosestName closest = FindClosestName(name);
+    if (closest.distance > kMostTypoEdits && ReadsAsTagField(name)) return FromAscii("tag.") + name;
+    return FromAscii(closest.name);
 }
 
 const char* PropertyKindName(PropertyKind kind) noexcept

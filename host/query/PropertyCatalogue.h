@@ -36,6 +36,10 @@ const PropertyEntry* FindProperty(const KXString& name) noexcept;
 // For "did you mean".
 const char* ClosestPropertyName(const KXString& name) noexcept;
 
+// What "did you mean" offers for an unknown name: the closest known name, or tag.NAME (the tag field of
+// that name) when name reads as a field's name and no known name is a near typo of it ("mood").
+KXString SuggestedPropertyName(const KXString& name);
+
 // "text", "number", "decimal", "duration", "size", "date", "date-time".
 const char* PropertyKindName(PropertyKind kind) noexcept;
 

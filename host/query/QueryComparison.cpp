@@ -294,7 +294,7 @@ const PropertyEntry& ResolveProperty(const QueryToken& name)
     if (entry == nullptr) entry = FindTagField(name);
     if (entry == nullptr) {
         FailAt(name.position, FromAscii("unknown property ") + Quoted(name.text) + FromAscii(": did you mean \"") +
-                                  FromAscii(ClosestPropertyName(name.text)) +
+                                  SuggestedPropertyName(name.text) +
                                   FromAscii("\"? (expected a property alias or key of kxsearch --list-properties)"));
     }
     if (entry->kind == PropertyKind::DateTime) {

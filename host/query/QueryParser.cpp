@@ -262,10 +262,10 @@ private:
         Take();
         const QueryToken& name = Take();
         if (FindProperty(name.text) == nullptr && !IsDotted(name.text)) {
-            FailAt(name.position,
-                   FromAscii("unknown property ") + Quoted(name.text) + FromAscii(" after \"has\": did you mean \"") +
-                       FromAscii(ClosestPropertyName(name.text)) +
-                       FromAscii("\"? (to search for the words, quote them: \"has ") + name.text + FromAscii("\")"));
+            FailAt(name.position, FromAscii("unknown property ") + Quoted(name.text) +
+                                      FromAscii(" after \"has\": did you mean \"") + SuggestedPropertyName(name.text) +
+                                      FromAscii("\"? (to search for the words, quote them: \"has ") + name.text +
+                                      FromAscii("\")"));
         }
         const PropertyEntry& property = ResolveProperty(name);
         return AddPresenceComparison(m_tree, property);

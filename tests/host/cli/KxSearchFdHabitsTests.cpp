@@ -245,6 +245,20 @@ INSTANTIATE_TEST_SUITE_P(
             L"",
             Match::Exact,
             L"a query that starts with - goes after --: kxsearch -- -artist:quinn"},
+        // An attached value is taken where it reads as the option's: -eogg is -e ogg, -electronic a negated term.
+        Row{"ExtensionAttached",
+            {L"-eogg", L"-f", L"Music/Rock"},
+            0,
+            L"Music/Rock/Copper Sky.ogg\nMusic/Rock/Duet of Rivals.ogg\n",
+            Match::Lines,
+            L""},
+        Row{"NegatedWordReadAsAnExtension",
+            {L"-electronic"},
+            2,
+            L"",
+            Match::Exact,
+            L"'-electronic' reads as -e lectronic: a query that starts with - goes after --: kxsearch -- -electronic; "
+            L"for the option, write it spaced: -e lectronic"},
         // Output a person or a program reads.
         Row{"SortDescending",
             {L"--sort", L"-size", L"--format", L"long", L"--fields", L"size", L"-e", L"ogg", L"-f", L"Music/Rock"},

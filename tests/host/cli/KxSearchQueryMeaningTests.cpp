@@ -158,6 +158,8 @@ TEST_F(KxSearchQueryMeaning, EachQueryFindsWhatItSaysOrIsRefused)
         {{L"artist:radiohead,bjork"}, {}, 2, L"write artist:radiohead or artist:bjork"},
         {{L"has lenght"}, {}, 2, L"unknown property \"lenght\" after \"has\": did you mean \"duration\"?"},
         {{L"length > 3m"}, {}, 2, L"unknown property \"length\": did you mean \"duration\"?"},
+        // A name far from every known one is offered as the tag field it may be.
+        {{L"has mood"}, {}, 2, L"unknown property \"mood\" after \"has\": did you mean \"tag.mood\"?"},
         // A ! inside a word is a letter, and a time after a day is part of the date.
         {{L"artist:P!nk"}, {L"Alive.flac"}, 0, nullptr},
         {{L"date = 1999-07-14 10:20"}, {L"Alive.flac"}, 0, nullptr},

@@ -293,7 +293,7 @@ const MalformedQuery g_malformed[] = {
      "position 1: unknown property \"KXDS.MetaData.Nope\": did you mean \"KXDS.MetaData.Size\"? (expected a "
      "property alias or key of kxsearch --list-properties)"},
     {KX_TEXT("foo contains x"),
-     "position 1: unknown property \"foo\": did you mean \"any\"? (expected a property alias or key of kxsearch "
+     "position 1: unknown property \"foo\": did you mean \"tag.foo\"? (expected a property alias or key of kxsearch "
      "--list-properties)"},
     {KX_TEXT("nme:x"),
      "position 1: unknown property \"nme\": did you mean \"name\"? (expected a property alias or key of kxsearch "
