@@ -194,8 +194,10 @@ HRESULT CKXSearchCliQuerySink::CheckResult(IKXSearchQueryResult* result, bool* m
         kx::UniqueBstr name;
         RETURN_IF_FAILED(result->GetPath(path.Receive()));
         RETURN_IF_FAILED(result->GetName(name.Receive()));
-        const std::wstring shownPath =
-            FromUtf8ForDisplay(ShownPathBytes(ToWString(path), ToWString(name), m_checks.unixPaths));
+        // The path as it is printed: relative under a folder given relative.
+        std::string shownBytes = ShownPathBytes(ToWString(path), ToWString(name), m_checks.unixPaths);
+        if (m_printing != nullptr) shownBytes = ShownUnder(m_printing->shownFolders, shownBytes);
+        const std::wstring shownPath = FromUtf8ForDisplay(shownBytes);
         ResultCandidate candidate(result, ToWString(name), shownPath);
         *matches = ResultMatches(m_checks.queries, candidate);
         return S_OK;

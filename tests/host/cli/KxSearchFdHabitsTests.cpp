@@ -148,6 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
             L"Music/Rock/Copper Sky.ogg\nMusic/Rock/Duet of Rivals.ogg\n",
             Match::Lines,
             L""},
+        // path is the path as printed: relative under a folder given relative.
+        Row{"PathAsPrintedUnderARelativeFolder",
+            {L"-f", L".", L"path", L"contains", L"./Music/Rock"},
+            0,
+            L"./Music/Rock/Copper Sky.ogg\n./Music/Rock/Duet of Rivals.ogg\n",
+            Match::Lines,
+            L""},
         Row{"PathThatIsNoFolderStaysAText", {L"-f", L"Music", L"AC/DC"}, 1, L"", Match::Exact, L""},
         // The same file once: a folder given twice, or inside another one's walk.
         Row{"FolderTwice", {L"-f", L"Music", L"-f", L"./Music/", L"--count", kCopper}, 0, L"2\n", Match::Exact, L""},
