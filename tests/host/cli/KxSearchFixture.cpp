@@ -145,7 +145,11 @@ void PrepareRunsAsUser()
     const KxSearchRun registered = RunLinux(
         L"export KX_WINEPREFIX=\"$2\" && \"$1/scripts/wine\" regsvr32 /s \"$3\" && "
         L"\"$1/scripts/wine\" regsvr32 /s \"$4\" && \"$1/scripts/wine\" regsvr32 /s /n /i \"$4\" && "
-        L"WINEPREFIX=\"$2\" wineserver -k; WINEPREFIX=\"$2\" wineserver -w",
+        L"WINEPREFIX=\"$2\" wineserver -k; WINEPREFIX=\"$2\" wineserver -w; "
+        // The server's keeper ends the copy's programs once it sees the server gone, which under load can be
+        // after the first run as a user has started: wait until nothing of the copy runs, keeper included.
+        L"for i in $(seq 600); do grep -qlzxF \"WINEPREFIX=$2\" /proc/[0-9]*/environ 2>/dev/null || exit 0; "
+        L"sleep 0.1; done; echo 'the Wine programs of the copy did not end' >&2; exit 1",
         {KXSEARCH_SOURCE_DIR, g_prefixCopy, FromUnixPath(KXSEARCH_HOST_DLL), FromUnixPath(KXSEARCH_PLUGIN_DLL)});
     if (registered.exitCode != 0) {
         g_asUserWhy = L"the DLLs could not be registered in the prefix's copy: " + registered.err;
