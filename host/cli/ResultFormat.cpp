@@ -1,30 +1,8 @@
 #include "ResultFormat.h"
 #include <cstdio>
+#include "text/Utf8Sequence.h"
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at text[i], 0 when there is none
-// (an overlong form, a surrogate or a value above U+10FFFF counts as none).
-size_t Utf8SequenceLength(const std::string& text, size_t i) noexcept
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return 1;
-    size_t length = 0;
-    unsigned long value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, value = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, value = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, value = lead & 0x07;
-    else return 0;
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    const unsigned long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    return length;
-}
 
 void AppendUnicodeEscape(std::string* out, unsigned value)
 {
@@ -54,7 +32,7 @@ void AppendJsonString(std::string* out, const std::string& bytes)
 {
     out->push_back('"');
     for (size_t i = 0; i < bytes.size();) {
-        const size_t length = Utf8SequenceLength(bytes, i);
+        const size_t length = Utf8SequenceLength(reinterpret_cast<const uint8_t*>(bytes.data()) + i, bytes.size() - i);
         if (length == 0) {
             AppendUnicodeEscape(out, 0xDC00u + static_cast<unsigned char>(bytes[i]));
             ++i;
