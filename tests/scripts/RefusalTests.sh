@@ -46,8 +46,12 @@ for row in "${query_file_rows[@]}"; do
 done
 
 # Another user's prefix or clone, and a prefix folder the user cannot write:
-# run as nobody (root reads and writes any folder).
-if [ "$(id -u)" = 0 ]; then
+# run as nobody (root reads and writes any folder), where nobody reaches the
+# clone at all (a clone in a private folder, as mktemp -d makes, it cannot).
+nobody_reaches() { setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$kxsearch"; }
+if [ "$(id -u)" = 0 ] && ! nobody_reaches; then
+  echo "skipped: the rows of another user's prefix or clone, since another user cannot reach $kxsearch"
+elif [ "$(id -u)" = 0 ]; then
   mkdir -p "$work/locked" "$work/nobody"
   chown 65534:65534 "$work/nobody"
   as_nobody() {
