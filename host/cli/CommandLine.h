@@ -69,6 +69,8 @@ struct CommandLineOptions
     std::optional<size_t> contentCap; // --content-cap: characters of text searched per file
     bool unixPaths = false;           // set by scripts/kxsearch: paths are Linux paths both ways
     bool stats = false;               // diagnostic: file opens, results and peak memory on standard error
+    bool noCache = false;             // --no-cache: the metadata cache is neither read nor filled
+    bool clearCache = false;          // --clear-cache: empty the metadata cache instead of searching
     bool showVersion = false;
     bool listProperties = false;
     bool showHelp = false;

@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "CountingUriAccessFactory.h"
 #include "HelpText.h"
+#include "MetaDataCacheFile.h"
 #include "OutputStream.h"
 #include "QueryRun.h"
 #include "SearchSession.h"
@@ -89,6 +90,9 @@ int wmain(int argc, wchar_t** argv)
         if (options.describeOptions) return PrintAnswer(OptionTableDump().c_str());
         if (options.showVersion) return PrintAnswer(kVersionText);
         if (options.listProperties) return PrintAnswer(RenderPropertyCatalogue().c_str());
+        if (options.clearCache) return ClearMetaDataCache(options.unixPaths);
+        // Before any component of the data services exists, so that none sees the cache.
+        if (options.noCache) DoWithoutMetaDataCache();
         const ExitStatus status = RunWithHostComponents(options);
         StandardOutput().Flush();
         return status;

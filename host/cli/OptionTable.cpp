@@ -290,6 +290,20 @@ const OptionRow kOptions[] = {
          options->contentCap = static_cast<size_t>(characters);
          return true;
      }},
+    {0, L"no-cache", nullptr, ValueCompletion::None, nullptr,
+     L"read every file's metadata afresh, without the metadata cache (it is neither used nor filled)", nullptr,
+     [](const OptionValue&, Options* options, Error*) {
+         options->noCache = true;
+         return true;
+     }},
+    {0, L"clear-cache", nullptr, ValueCompletion::None, nullptr,
+     L"empty the metadata cache, which holds only what can be read again, and search nothing; refused while "
+     L"another search uses it",
+     L"no-cache",
+     [](const OptionValue&, Options* options, Error*) {
+         options->clearCache = true;
+         return true;
+     }},
     {0, L"trace", L"LEVEL", ValueCompletion::Words, kTraceWords,
      L"the lowest level of the logger's records written to standard error: trace, warning or error", nullptr,
      [](const OptionValue& value, Options* options, Error*) {

@@ -20,7 +20,9 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "c
 export XDG_DATA_HOME="$work/data"
 mkdir -p "$XDG_DATA_HOME/kxsearch"
 kx_copy_prefix "$project_prefix" "$XDG_DATA_HOME/kxsearch/wine-prefix"
-unset KX_WINEPREFIX WINEPREFIX
+# The metadata cache's place too, made private on first use.
+export XDG_CACHE_HOME="$work/cache"
+unset KX_WINEPREFIX WINEPREFIX KXSEARCH_METADATA_CACHE
 touch "$work/before-runs"
 sleep 0.01
 
@@ -34,6 +36,7 @@ rows=(
   "$work/elsewhere|title contains \"night\"||1"
   "$work/elsewhere|-f @LIB@ title contains|kxsearch: malformed query*|2"
   "$work/elsewhere|--version|kxsearch $version|0"
+  "$work/elsewhere|--clear-cache|cleared the metadata cache $work/cache/kxsearch/metadata.db|0"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r folder arguments expected status <<<"$row"
@@ -46,6 +49,7 @@ for row in "${rows[@]}"; do
   [[ "$got" == $expected ]] || fail "kxsearch $arguments in ${folder#"$work"/}: printed '$got', not '$expected'"
   [ "$got_status" = "$status" ] || fail "kxsearch $arguments in ${folder#"$work"/}: exit status $got_status, not $status"
 done
+[ "$(stat -c %a "$work/cache/kxsearch")" = 700 ] || fail "the metadata cache's folder is not private"
 written="$(find "$prefix" "$root" \( -path "$root/build" -o -path "$root/.wine-prefix" -o -path "$root/.git" \
   -o -path "$root/.cache" \) -prune \
   -o -newer "$work/before-runs" -print)"

@@ -22,7 +22,8 @@ warnings="$(groff -man -ww -z "$man_page" 2>&1)" || fail "groff failed on the ma
 rendered="$(MANWIDTH=100 man -l "$man_page" 2>/dev/null || groff -man -Tutf8 "$man_page" 2>/dev/null)"
 for part in "QUERY LANGUAGE" "Query language" "Property aliases" "KXSEARCH.Property.FileName" "name, filename" "EXAMPLES" "EXIT STATUS" \
   "without it, the current folder" "--fields LIST" "--format F" "ENVIRONMENT" "TZ" "KXSEARCH_DEFAULT_FOLDER" \
-  "KXSEARCH_PIN" "NO_COLOR" "LS_COLORS" "KXSEARCH_TRACE_FILE"; do
+  "KXSEARCH_PIN" "NO_COLOR" "LS_COLORS" "KXSEARCH_TRACE_FILE" "FILES" "kxsearch/metadata.db" "XDG_CACHE_HOME" \
+  "KXSEARCH_METADATA_CACHE" "--clear-cache" "--no-cache"; do
   [[ "$rendered" == *"$part"* ]] || fail "the man page lacks '$part'"
 done
 # The installed page describes the installed kxsearch, which brings no sample library.

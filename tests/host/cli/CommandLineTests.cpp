@@ -162,6 +162,8 @@ TEST(CommandLineTest, MalformedArgumentsAreNamed)
         {{L"--flags", L"0x30", L"-R", L"q"}, L"-R cannot go with --flags"},
         {{L"--flags=0x10", L"-LH", L"q"}, L"-L cannot go with --flags"},
         {{L"--hidden", L"--flags", L"0x10", L"q"}, L"--hidden cannot go with --flags"},
+        // Clearing takes the place of the cache that --no-cache removes.
+        {{L"--clear-cache", L"--no-cache"}, L"--clear-cache cannot go with --no-cache"},
         {{L"--flags", L"0x0x5", L"q"}, L"'0x0x5'"},
         {{L"--flags", L"0x", L"q"}, L"'0x'"},
         {{L"--flags", L"1 ", L"q"}, L"'1 '"},

@@ -1,0 +1,12 @@
+// The metadata cache as kxsearch meets it: the file the data services keep it
+// in (KXSEARCH_METADATA_CACHE, set by scripts/kxsearch), left unused by
+// --no-cache and emptied by --clear-cache.
+#pragma once
+#include "SearchSession.h"
+
+// The data services of this process then find no cache to use or fill.
+void DoWithoutMetaDataCache() noexcept;
+
+// Deletes the cache file and what SQLite keeps beside it; refused while
+// another search has it open. Says what it did, on the output it belongs to.
+ExitStatus ClearMetaDataCache(bool unixPaths);
