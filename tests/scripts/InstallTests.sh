@@ -118,6 +118,7 @@ done
 # Uninstalling leaves nothing of ours in the prefix, and names the user's prefix.
 said="$("$prefix/lib/kxsearch/uninstall" 2>&1)" || fail "uninstall: $said"
 [[ "$said" == *"$XDG_DATA_HOME/kxsearch"* ]] || fail "uninstall does not name the user's prefix: $said"
+[[ "$said" == *"$XDG_CACHE_HOME/kxsearch"* ]] || fail "uninstall does not name the metadata cache: $said"
 left="$(find "$prefix" -mindepth 1)"
 [ -z "$left" ] || fail "uninstall left: $left"
 [ -f "$XDG_DATA_HOME/kxsearch/wine-prefix/system.reg" ] || fail "uninstall removed the user's prefix"
