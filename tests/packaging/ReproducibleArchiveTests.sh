@@ -63,8 +63,10 @@ for zip in "$name.zip" "$name-debug.zip"; do
 done
 release="$unpacked/$name"
 
+# SQLite, the metadata cache's store, is some 0.25 MB of the archive in each of
+# KXSearchHost.dll and kxsearch.exe, which both hold the data services.
 size="$(stat -c %s "$work/first/$name.zip")"
-((size < 4000000)) || fail "$name.zip is $size bytes, not under 4 MB"
+((size < 4500000)) || fail "$name.zip is $size bytes, not under 4.5 MB"
 
 # No path of the machine that built it, in any file of either archive (the
 # debug info included), for either clone, in 8-bit or UTF-16 text.
@@ -125,15 +127,16 @@ EOF
   done
 done
 
-# The notices name what this build linked: TagLib's and qpdf's Debian versions,
+# The notices name what this build linked: TagLib's, qpdf's and SQLite's Debian versions,
 # and the compiler's and the Windows runtime's upstream versions.
 taglib="$(sed -n '1s/^taglib (\([^)]*\)).*/\1/p' "$root/build/third-party/taglib/source/debian/changelog")"
 qpdf="$(sed -n '1s/^qpdf (\([^)]*\)).*/\1/p' "$root/build/third-party/qpdf/source/debian/changelog")"
+sqlite="$(cat "$root/build/third-party/sqlite/debian-version")"
 # The upstream version of the Debian package that holds a library.
 upstream_of() { dpkg-query -W -f '${Version}' "$(dpkg -S "$(realpath "$1")" | cut -d: -f1)" | cut -d- -f1; }
 gcc="$(upstream_of "$(i686-w64-mingw32-g++-posix -print-file-name=libstdc++.a)")"
 mingw="$(upstream_of "$(i686-w64-mingw32-g++-posix -print-file-name=libmingwex.a)")"
-for named in "TagLib $taglib" "qpdf $qpdf" "GCC $gcc" "mingw-w64 $mingw"; do
+for named in "TagLib $taglib" "qpdf $qpdf" "SQLite $sqlite" "GCC $gcc" "mingw-w64 $mingw"; do
   grep -qF "$named" "$release/THIRD-PARTY-NOTICES" || fail "THIRD-PARTY-NOTICES does not name $named"
 done
 grep -qx "## $version (.*)" "$release/CHANGELOG.md" || fail "CHANGELOG.md has no section for $version"

@@ -47,6 +47,8 @@ private:
     // entry named) when its path leads to no file or to another one than
     // the walk listed.
     HRESULT OpenEntryStream(Microsoft::WRL::ComPtr<IStream>& stream);
+    // Names the entry where the open's failure says it is not as listed.
+    void NameFailedOpen(HRESULT opened);
     HRESULT LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value);
 
     const MetaDataReader& m_reader;
