@@ -3,27 +3,14 @@
 #include <string>
 #include "FileErrorText.h"
 #include "OutputStream.h"
+#include "StatusLine.h"
 #include "TraceDisplay.h"
-#include "dataservices/MetaDataCacheVariable.h"
+#include "dataservices/MetaDataCachePlace.h"
 
 namespace {
 
 // The file, then the write-ahead log and its index, which live only beside it.
 const wchar_t* const kCacheFileEndings[] = {L"", L"-wal", L"-shm"};
-
-std::wstring CacheFile()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetEnvironmentVariableW(kMetaDataCacheVariable, &path[0], static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length);
-    }
-}
 
 } // namespace
 
@@ -34,7 +21,7 @@ void DoWithoutMetaDataCache() noexcept
 
 ExitStatus ClearMetaDataCache(bool unixPaths)
 {
-    const std::wstring file = CacheFile();
+    const std::wstring file = MetaDataCachePlace();
     if (file.empty()) {
         StandardOutput().Write(std::wstring(L"kxsearch keeps no metadata cache: ") + kMetaDataCacheVariable +
                                L" is not set, so there is nothing to clear\n");
@@ -57,4 +44,19 @@ ExitStatus ClearMetaDataCache(bool unixPaths)
     }
     StandardOutput().Write(L"cleared the metadata cache " + shown + L"\n");
     return ExitFound;
+}
+
+void ShowMetaDataCacheWarning(const wchar_t* message, bool unixPaths) noexcept
+{
+    try {
+        std::wstring text = message;
+        const std::wstring file = MetaDataCachePlace();
+        if (unixPaths && !file.empty()) {
+            const std::wstring shown = LinuxPathForDisplay(file);
+            for (size_t at = text.find(file); at != std::wstring::npos; at = text.find(file, at + shown.size())) {
+                text.replace(at, file.size(), shown);
+            }
+        }
+        LiveStatusLine().WriteErrorLine(L"kxsearch: warning: " + text);
+    } catch (...) {}
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 #include "FileErrorText.h"
+#include "MetaDataCacheFile.h"
 #include "OutputStream.h"
 #include "PathSet.h"
 #include "UnixPaths.h"
@@ -78,6 +79,11 @@ void OnTraceRecord(TraceLevel, const wchar_t* message, const wchar_t* sourceFile
             if (ReadRecordArguments(kx::messages::FileNotOpened, message, &arguments) && !arguments.strings.empty()) {
                 OnFileNotOpened(arguments.strings[0].c_str(), arguments.error);
             }
+            return;
+        }
+        // Not about an entry, but heard by the same watch.
+        if (IsStatement(kx::messages::MetaDataCacheNotUsed, sourceFile, line)) {
+            ShowMetaDataCacheWarning(message, g_unixPaths);
             return;
         }
         for (const WatchedRecord& watched : kWatchedRecords) {

@@ -110,8 +110,9 @@ void TraceMetaDataCacheNotUsed(const wchar_t* path, MetaDataCacheTrouble trouble
     }
     try {
         CTraceLog log(kDataServicesModuleName);
-        if (!log.IsEnabled(TraceLevel::Warning)) return;
+        if (!log.IsEnabled(kx::messages::MetaDataCacheNotUsed.level)) return;
         const kx::UniqueBstr text(FormatBstr(format, path, detail));
-        log.WriteWarning(text.Get(), _CRT_WIDE(__FILE__), __LINE__);
+        log.Write(kx::messages::MetaDataCacheNotUsed.level, text.Get(), kx::messages::MetaDataCacheNotUsed.sourcePath,
+                  kx::messages::MetaDataCacheNotUsed.line);
     } catch (...) {}
 }

@@ -16,6 +16,12 @@ namespace kx::messages {
 inline constexpr TraceMessage FileNotOpened{TraceLevel::Warning, L"Could not open the file '%s': error %lu.",
                                             L"host\\dataservices\\FileStream.cpp", 1};
 
+// The metadata cache is not used by this search: one of the texts of
+// TraceMetaDataCacheNotUsed, which names the cache file in quotes. An engine
+// in the process watches for it to tell its user.
+inline constexpr TraceMessage MetaDataCacheNotUsed{TraceLevel::Warning, L"%s", L"host\\dataservices\\MetaDataCache.cpp",
+                                                   1};
+
 } // namespace kx::messages
 
 // How many of the warnings below the calling thread has written (or would

@@ -24,21 +24,6 @@ bool Settled(const KXDSListedFile& listed) noexcept
            FileTimeTicks(now) - kSettledTicks;
 }
 
-// The variable's value; empty when it is unset. Throws std::bad_alloc.
-std::wstring CachePlace()
-{
-    std::wstring place(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetEnvironmentVariableW(kMetaDataCacheVariable, place.data(), static_cast<DWORD>(place.size()));
-        if (length < place.size()) {
-            place.resize(length);
-            return place;
-        }
-        place.resize(length);
-    }
-}
-
 // What SQLite said, for the warning.
 std::wstring DetailOf(StoreOutcome outcome, int failure)
 {
@@ -66,7 +51,7 @@ bool MetaDataCache::InUse() noexcept
 bool MetaDataCache::EnsureOpen()
 {
     if (m_state != State::Unopened) return m_state == State::Open;
-    m_path = CachePlace();
+    m_path = MetaDataCachePlace();
     if (m_path.empty()) {
         m_state = State::Off;
         return false;

@@ -21,11 +21,9 @@
 #include <string>
 #include <vector>
 #include "MetaDataCacheStore.h"
+#include "MetaDataCachePlace.h"
 #include "MetaDataPropertyRecord.h"
 #include "support/SlimLock.h"
-
-// The place of the cache file, read when a registry first needs it.
-inline constexpr wchar_t kMetaDataCacheVariable[] = L"KXSEARCH_METADATA_CACHE";
 
 class MetaDataCache
 {

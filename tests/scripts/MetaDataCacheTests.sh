@@ -53,12 +53,22 @@ same() {
   done
 }
 
-# The cache's one warning, naming the file (its Linux path) and how to clear it.
-cache_warning() { printf 'kxsearch: warning: the metadata cache %s cannot be used' "$1"; }
-# Whether this build keeps a cache at all: a fresh cache file fills on the first search.
+# kept FILE: the rows the cache file holds (SQLite's own reader, read-only).
+kept() {
+  python3 -c 'import sqlite3, sys
+db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+tables = [name for (name,) in db.execute("select name from sqlite_master where type = \"table\"")]
+print(max([db.execute("select count(*) from \"%s\"" % name).fetchone()[0] for name in tables] or [0]))' "$1" 2>/dev/null ||
+    echo 0
+}
+# A file changed within the last two seconds is read again rather than kept
+# (a coarse clock could hide its next change): wait until the tree's last change is older.
+settle() { while [ -n "$(find "$1" -newerct '-2.2 seconds' -print -quit)" ]; do sleep 0.1; done; }
+# Whether this build keeps a cache at all.
+settle "$trees"
 search probe "$work/probe.db" "$trees/library"
 cache_works=0
-[ -s "$work/probe.db" ] && cache_works=1
+(($(kept "$work/probe.db") > 0)) && cache_works=1
 echo "the cache is $( ((cache_works)) || echo "not ")built: the rows below check the answers$( ((cache_works)) &&
   echo ", the warnings and the cache's use")"
 
@@ -76,7 +86,7 @@ for row in "${equality_rows[@]}"; do
   grep -q '"path"' "$work/runs/$name-none.out" || fail "$name: the search without the cache found nothing"
   search "$name-cold" "$cache" "$folder"
   same "$name-cold" "$name-none"
-  ((cache_works == 0)) || [ -s "$cache" ] || fail "$name: the cold search kept nothing"
+  ((cache_works == 0 || $(kept "$cache") > 0)) || fail "$name: the cold search kept nothing"
   search "$name-warm" "$cache" "$folder"
   same "$name-warm" "$name-none"
   [ -n "$changes" ] || continue
@@ -92,6 +102,7 @@ assert old in data and len(old) == len(new)
 open(path, "r+b").write(data.replace(old, new))' "$folder/$file" "$old" "$new" || fail "$name: could not edit $file"
     touch -r "$work/reference" "$folder/$file"
   done
+  settle "$folder"
   search "$name-changed-none" - "$folder"
   ! cmp -s "$work/runs/$name-changed-none.out" "$work/runs/$name-none.out" || fail "$name: the edits changed no answer"
   search "$name-changed" "$cache" "$folder"
@@ -105,41 +116,52 @@ search no-cache - "$trees/library"
 [ ! -e "$work/unused.db" ] || fail "--no-cache made the cache file"
 
 # Faults, over the library as edited above (baseline library-changed-none).
-# expect_warned NAME CACHE WANTED: the run gave the baseline's answers, and
-# besides them at most one line, the cache's warning: with a cache, exactly
-# WANTED of them (- : either; a spoilt file may have been made anew).
+# expect_warned NAME [WARNING]: the run gave the baseline's answers and, with
+# a cache, said exactly WARNING besides (@ stands for the cache file), or
+# nothing; without one, nothing.
 expect_warned() {
-  local name="$1" cache="$2" wanted="$3" warning lines
+  local name="$1" cache="${cache_of[$1]}" warning="${2:-}" part
   for part in status out; do
     cmp -s "$work/runs/$name.$part" "$work/runs/library-changed-none.$part" || fail "$name: its $part differs"
   done
-  warning="$(cache_warning "$cache")"
-  lines="$(grep -cvxF -- "$warning" "$work/runs/$name.err")"
-  [ "$lines" = 0 ] || fail "$name: said more than the cache's warning: $(head -n 3 "$work/runs/$name.err")"
-  lines="$(grep -cxF -- "$warning" "$work/runs/$name.err")"
-  ((lines <= 1)) || fail "$name: warned $lines times"
-  if ((cache_works)) && [ "$wanted" != - ] && [ "$lines" != "$wanted" ]; then fail "$name: warned $lines times, not $wanted"; fi
+  ((cache_works)) || warning=""
+  [ -z "$warning" ] || warning="kxsearch: warning: ${warning//@/$cache}"
+  [ "$(cat "$work/runs/$name.err")" = "$warning" ] ||
+    fail "$name: said '$(cat "$work/runs/$name.err")', not '$warning'"
 }
+declare -A cache_of
+# search_with NAME CACHE: search the library with the cache CACHE.
 library="$trees/library"
-# How a cache file is spoilt: NAME CACHE (the library's cache, filled above, cut short).
+search_with() { cache_of[$1]="$2" && search "$1" "$2" "$library"; }
+replaced="The metadata cache '@' was damaged (SQLite error %s): this search goes on without it, and an empty cache"
+replaced+=" now takes its place."
+# How a cache file is spoilt, and what SQLite makes of it: NAME FILE.
 spoil_garbage() { head -c 20000 /dev/urandom >"$1"; }
-spoil_truncated() { { cp "$work/library.db" "$1" 2>/dev/null || ((cache_works == 0)); } && truncate -s 9000 "$1"; }
-for name in garbage truncated; do
-  cache="$work/$name.db"
-  "spoil_$name" "$cache" || fail "$name: could not spoil the cache"
-  search "$name" "$cache" "$library"
-  expect_warned "$name" "$cache" 1
-  search "$name-next" "$cache" "$library"
-  expect_warned "$name-next" "$cache" -
+spoil_truncated() { cp "$work/library.db" "$1" && truncate -s 9000 "$1"; }
+# name | the warning
+spoilt_rows=(
+  "garbage|${replaced/\%s/26: file is not a database}"
+  "truncated|${replaced/\%s/11: database disk image is malformed}"
+)
+for row in "${spoilt_rows[@]}"; do
+  IFS='|' read -r name warning <<<"$row"
+  "spoil_$name" "$work/$name.db" || fail "$name: could not spoil the cache"
+  search_with "$name" "$work/$name.db"
+  expect_warned "$name" "$warning"
+  # Made anew, empty: it fills again.
+  search_with "$name-next" "$work/$name.db"
+  expect_warned "$name-next"
 done
 
 # Two searches at once on a fresh cache: both right, and a wait is no fault.
+cache_of[at-once-1]="$work/at-once.db"
+cache_of[at-once-2]="$work/at-once.db"
 search at-once-1 "$work/at-once.db" "$library" &
 search at-once-2 "$work/at-once.db" "$library" &
 wait
-for name in at-once-1 at-once-2; do expect_warned "$name" "$work/at-once.db" 0; done
-search at-once-next "$work/at-once.db" "$library"
-expect_warned at-once-next "$work/at-once.db" 0
+search_with at-once-next "$work/at-once.db"
+for name in at-once-1 at-once-2 at-once-next; do expect_warned "$name"; done
+((cache_works == 0 || $(kept "$work/at-once.db") > 0)) || fail "at once: nothing was kept"
 
 # A place that cannot be written, as a user sees it: root's override of file
 # permissions dropped, for the prefix's server too (which opens the files), so
@@ -154,10 +176,13 @@ else
   wineserver -k 2>/dev/null
   wineserver -w
   cache="$work/read-only/metadata.db"
-  "${drop_override[@]}" bash -c "$(declare -p all_fields kxsearch work; declare -f search); search read-only '$cache' '$library'"
-  expect_warned read-only "$cache" 1
-  "${drop_override[@]}" bash -c "$(declare -p all_fields kxsearch work; declare -f search); search read-only-next '$cache' '$library'"
-  expect_warned read-only-next "$cache" 1
+  unusable="The metadata cache '@' cannot be used (SQLite error 14: unable to open database file): this search goes on"
+  unusable+=" without it. Delete the file to clear the cache, or make its folder writable."
+  for name in read-only read-only-next; do
+    cache_of[$name]="$cache"
+    "${drop_override[@]}" bash -c "$(declare -p all_fields kxsearch work; declare -f search); search $name '$cache' '$library'"
+    expect_warned "$name" "$unusable"
+  done
   # Back to a server with the override, for the rows that follow.
   wineserver -k 2>/dev/null
   wineserver -w
