@@ -1,16 +1,32 @@
 #include "MetaDataCacheFile.h"
 #include <windows.h>
 #include <string>
+#include <vector>
 #include "FileErrorText.h"
 #include "OutputStream.h"
 #include "StatusLine.h"
 #include "TraceDisplay.h"
 #include "dataservices/MetaDataCachePlace.h"
+#include "support/UniqueResource.h"
 
 namespace {
 
-// The file, then the write-ahead log and its index, which live only beside it.
-const wchar_t* const kCacheFileEndings[] = {L"", L"-wal", L"-shm"};
+// The file first, so that a search that has it open keeps every piece: then
+// the write-ahead log and its index, which live only beside it, and what a
+// search that was killed while it made a new cache left of it.
+std::vector<std::wstring> CachePieces(const std::wstring& file)
+{
+    std::vector<std::wstring> pieces = {file, file + L"-wal", file + L"-shm"};
+    const size_t separator = file.find_last_of(L"\\/");
+    const std::wstring folder = separator == std::wstring::npos ? std::wstring() : file.substr(0, separator + 1);
+    WIN32_FIND_DATAW found = {};
+    const kx::UniqueFindHandle find(::FindFirstFileW((file + L".*.new").c_str(), &found));
+    if (!find.IsValid()) return pieces;
+    do {
+        pieces.push_back(folder + found.cFileName);
+    } while (::FindNextFileW(find.Get(), &found));
+    return pieces;
+}
 
 } // namespace
 
@@ -28,16 +44,16 @@ ExitStatus ClearMetaDataCache(bool unixPaths)
         return ExitFound;
     }
     const std::wstring shown = unixPaths ? LinuxPathForDisplay(file) : file;
-    // The file first: a search that has it open keeps every piece, and a new one starts afresh.
-    for (const wchar_t* ending : kCacheFileEndings) {
-        if (::DeleteFileW((file + ending).c_str())) continue;
+    for (const std::wstring& piece : CachePieces(file)) {
+        if (::DeleteFileW(piece.c_str())) continue;
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) continue;
         if (error == ERROR_SHARING_VIOLATION) {
             StandardError().Write(L"kxsearch: cannot clear the metadata cache " + shown +
                                   L": another search is using it; clear it once that search has ended\n");
         } else {
-            StandardError().Write(L"kxsearch: cannot clear the metadata cache " + shown + ending + L": " +
+            const std::wstring shownPiece = unixPaths ? LinuxPathForDisplay(piece) : piece;
+            StandardError().Write(L"kxsearch: cannot clear the metadata cache " + shown + L" (" + shownPiece + L"): " +
                                   DescribeWin32Error(error) + L"\n");
         }
         return ExitError;

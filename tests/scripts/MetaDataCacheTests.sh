@@ -232,10 +232,12 @@ said="$(env -u KXSEARCH_METADATA_CACHE "$kxsearch" --clear-cache 2>&1)"
 [[ "$said" == "cleared the metadata cache $place" || "$said" == *"cache $place: another search is using it"* ]] ||
   fail "the clone's cache: --clear-cache said '$said', not $place"
 [ "$(stat -c %a "${place%/*}")" = 700 ] || fail "the clone's cache folder is not private: $(stat -c %a "${place%/*}")"
-touch "$work/own.db" "$work/own.db-wal" "$work/own.db-shm"
+pieces=("$work/own.db" "$work/own.db-wal" "$work/own.db-shm" "$work/own.db.4242.1.new")
+touch "${pieces[@]}" "$work/own.db.kept"
 said="$(KXSEARCH_METADATA_CACHE="$work/own.db" clear_cache)"
 [ "$said" = "cleared the metadata cache $work/own.db" ] || fail "a cache of the caller's: --clear-cache said '$said'"
-for file in "$work/own.db" "$work/own.db-wal" "$work/own.db-shm"; do [ ! -e "$file" ] || fail "--clear-cache left $file"; done
+for file in "${pieces[@]}"; do [ ! -e "$file" ] || fail "--clear-cache left $file"; done
+[ -e "$work/own.db.kept" ] || fail "--clear-cache removed a file of another name"
 said="$(KXSEARCH_METADATA_CACHE="" clear_cache)"
 [ "$said" = "kxsearch keeps no metadata cache: KXSEARCH_METADATA_CACHE is not set, so there is nothing to clear" ] ||
   fail "no cache: --clear-cache said '$said'"
