@@ -27,90 +27,6 @@ FILETIME FileTimeOf(LONGLONG ticks)
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(static_cast<ULONGLONG>(ticks) >> 32)};
 }
 
-// A stream over a file that answers as a listed file's does: Stat and the
-// listing from what the test says was listed, and how many bytes were read.
-class ListedStream final : public IStream, public IKXDSListedStream
-{
-public:
-    ListedStream(ComPtr<IStream> inner, std::wstring name, const KXDSListedFile& listed)
-        : m_inner(std::move(inner)), m_name(std::move(name)), m_listed(listed)
-    {}
-    unsigned long long BytesRead() const { return m_bytesRead; }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (object == nullptr) return E_POINTER;
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
-            *object = static_cast<IStream*>(this);
-        } else if (iid == __uuidof(IKXDSListedStream)) {
-            *object = static_cast<IKXDSListedStream*>(this);
-        } else {
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&m_references)); }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const LONG left = ::InterlockedDecrement(&m_references);
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-    STDMETHODIMP Read(void* buffer, ULONG size, ULONG* read) override
-    {
-        ULONG done = 0;
-        const HRESULT hr = m_inner->Read(buffer, size, &done);
-        if (read != nullptr) *read = done;
-        m_bytesRead += done;
-        return hr;
-    }
-    STDMETHODIMP Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
-    STDMETHODIMP Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override
-    {
-        return m_inner->Seek(move, origin, position);
-    }
-    STDMETHODIMP SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
-    STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    STDMETHODIMP Commit(DWORD) override { return S_OK; }
-    STDMETHODIMP Revert() override { return S_OK; }
-    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
-    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
-    STDMETHODIMP Stat(STATSTG* stat, DWORD) override
-    {
-        *stat = STATSTG{};
-        stat->type = STGTY_STREAM;
-        stat->pwcsName = static_cast<wchar_t*>(::CoTaskMemAlloc((m_name.size() + 1) * sizeof(wchar_t)));
-        if (stat->pwcsName == nullptr) return E_OUTOFMEMORY;
-        wcscpy(stat->pwcsName, m_name.c_str());
-        stat->cbSize.QuadPart = static_cast<ULONGLONG>(m_listed.size);
-        stat->mtime = m_listed.lastWrite;
-        return S_OK;
-    }
-    STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
-
-    STDMETHODIMP GetListedFile(KXDSListedFile* listed) override
-    {
-        *listed = m_listed;
-        return S_OK;
-    }
-    STDMETHODIMP GetOpenOutcome(HRESULT* opened) override
-    {
-        *opened = S_OK;
-        return S_OK;
-    }
-
-private:
-    ~ListedStream() = default;
-
-    LONG m_references = 1;
-    ComPtr<IStream> m_inner;
-    std::wstring m_name;
-    KXDSListedFile m_listed;
-    unsigned long long m_bytesRead = 0;
-};
-
 // What the file's listing says, with a change time long past.
 KXDSListedFile ListingOf(const std::wstring& path)
 {
@@ -148,33 +64,55 @@ struct Answer
     }
 };
 
+// The value's type and text.
 std::wstring TextOf(IKXValue* value)
 {
+    ComPtr<IKXValueType> type;
+    long code = -1;
     kx::UniqueBstr text;
-    if (value == nullptr || FAILED(value->ToText(text.Receive())) || text.Get() == nullptr) return L"(none)";
-    return text.Get();
+    if (value == nullptr || FAILED(value->GetValueType(&type)) || FAILED(type->GetTypeCode(&code)) ||
+        FAILED(value->ToText(text.Receive())) || text.Get() == nullptr) {
+        return L"(none)";
+    }
+    return std::to_wstring(code) + L":" + text.Get();
 }
 
-// A read of the file at path by a new registry, the stream naming it name
-// (the cache's key), as listed; the registry is released, and its cache
-// written, before this returns.
+// What a search has: a registry (with its cache) and a metadata maker.
+struct Readers
+{
+    ComPtr<IKXDSMetaDataFactoryRegistry> registry;
+    ComPtr<IKXCFMediaObjectMetaDataFactory> factory;
+
+    Readers()
+    {
+        EXPECT_EQ(S_OK,
+                  ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
+        EXPECT_EQ(S_OK, ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL,
+                                           IID_PPV_ARGS(&factory)));
+    }
+    // A read of the file at path through a stream listed as name (the cache's key); its outcome.
+    HRESULT Read(const std::wstring& path, const std::wstring& name, const KXDSListedFile& listed,
+                 ComPtr<IKXCFMediaObjectMetaData>& metaData, unsigned long long& bytesRead)
+    {
+        if (!registry || !factory || FAILED(factory->CreateMetaData(&metaData))) return E_UNEXPECTED;
+        const CountedStream stream = CountListedReads(OpenFileStream(path).Get(), ListedAs{name, listed});
+        const HRESULT hr = registry->ReadMetaData(0, stream.stream.Get(), metaData.Get());
+        bytesRead = *stream.bytesRead;
+        return hr;
+    }
+};
+
+// A read by a registry of its own, which is released, and its cache written, before this returns.
 Answer ReadListed(const std::wstring& path, const std::wstring& name, const KXDSListedFile& listed)
 {
     Answer answer;
-    ComPtr<IKXDSMetaDataFactoryRegistry> registry;
-    ComPtr<IKXCFMediaObjectMetaDataFactory> factory;
     ComPtr<IKXCFMediaObjectMetaData> metaData;
-    EXPECT_EQ(S_OK,
-              ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry)));
-    EXPECT_EQ(S_OK,
-              ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&factory)));
-    if (!registry || !factory || FAILED(factory->CreateMetaData(&metaData))) return answer;
-    auto* stream = new ListedStream(OpenFileStream(path), name, listed);
-    answer.hr = registry->ReadMetaData(0, stream, metaData.Get());
-    answer.bytesRead = stream->BytesRead();
-    stream->Release();
-    registry->GetReadCount(&answer.readCount);
-    registry.Reset();
+    {
+        Readers readers;
+        answer.hr = readers.Read(path, name, listed, metaData, answer.bytesRead);
+        if (metaData == nullptr) return answer;
+        readers.registry->GetReadCount(&answer.readCount);
+    }
 
     answer.formatName = FormatName(metaData.Get());
     ComPtr<IKXCFPropertyKeys> keys;
@@ -438,19 +376,14 @@ TEST(MetaDataCache, TwoRegistriesWritingAtOnceKeepEveryRow)
     // One registry per search, as each query handle has.
     auto search = [&](int which) {
         ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ComPtr<IKXDSMetaDataFactoryRegistry> registry;
-        ComPtr<IKXCFMediaObjectMetaDataFactory> factory;
-        ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&registry));
-        ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&factory));
-        for (int i = 0; registry && factory && i < kFilesEach; ++i) {
-            ComPtr<IKXCFMediaObjectMetaData> metaData;
-            factory->CreateMetaData(&metaData);
-            ComPtr<IStream> stream;
-            stream.Attach(new ListedStream(OpenFileStream(path), nameOf(which, i), listed));
-            EXPECT_EQ(S_OK, registry->ReadMetaData(0, stream.Get(), metaData.Get()));
+        {
+            Readers readers;
+            for (int i = 0; i < kFilesEach; ++i) {
+                ComPtr<IKXCFMediaObjectMetaData> metaData;
+                unsigned long long bytesRead = 0;
+                EXPECT_EQ(S_OK, readers.Read(path, nameOf(which, i), listed, metaData, bytesRead));
+            }
         }
-        registry.Reset();
-        factory.Reset();
         ::CoUninitialize();
     };
     std::thread one(search, 1);
