@@ -6,9 +6,9 @@
 # mutated-media set and a tree of media, documents and photos; again after tags
 # changed with the write time restored (touch -r). Then the faults: a cache of
 # garbage, one cut short, a place that cannot be written, two searches at once
-# on a fresh cache and a search killed while it writes each give the same
-# answers and at most one warning, and so does the next search. And where the
-# launcher puts the cache, --no-cache and --clear-cache.
+# on a fresh cache, a full disk and a search killed while it writes each give
+# the same answers and at most one warning, and so does the next search. And
+# where the launcher puts the cache, --no-cache and --clear-cache.
 # shellcheck disable=SC2317  # functions called through check
 set -uo pipefail
 # shellcheck source=LauncherTestStart.sh
@@ -188,12 +188,30 @@ else
   wineserver -w
 fi
 
-# A search killed while it writes: a tree of 3,300 files (hard links to the
+# A full disk: a cache made on a small file system that then fills.
+if [ "$(id -u)" = 0 ] && mkdir -p "$work/full" && mount -t tmpfs -o size=256k tmpfs "$work/full"; then
+  trap 'umount "$work/full" 2>/dev/null' EXIT
+  search_with full-made "$work/full/metadata.db"
+  expect_warned full-made
+  dd if=/dev/zero of="$work/full/filler" bs=4k 2>/dev/null
+  full="The metadata cache '@' cannot be used (SQLite error 10: disk I/O error): this search goes on without it."
+  full+=" Delete the file to clear the cache, or make its folder writable."
+  for name in full full-next; do
+    search_with "$name" "$work/full/metadata.db"
+    expect_warned "$name" "$full"
+  done
+  umount "$work/full"
+else
+  echo "skipped: the full disk, since no small file system can be mounted here"
+fi
+
+# A search killed while it writes: a tree of 6,600 files (hard links to the
 # library's), killed once its first batch is written; the cache it leaves
 # behind gives the right answers. Meanwhile --clear-cache is refused.
 big="$work/big"
 mkdir -p "$big"
-for ((copy = 0; copy < 100; copy++)); do cp -al "$library" "$big/set-$copy"; done
+for ((copy = 0; copy < 200; copy++)); do cp -al "$library" "$big/set-$copy"; done
+settle "$big"
 search big-none - "$big"
 cache="$work/killed.db"
 if ((cache_works == 0)); then
@@ -202,10 +220,13 @@ else
   KXSEARCH_METADATA_CACHE="$cache" "$kxsearch" -f "$big" 'size >= 0' >/dev/null 2>&1 &
   searching=$!
   while [ ! -s "$cache-wal" ] && kill -0 "$searching" 2>/dev/null; do sleep 0.02; done
-  kill -0 "$searching" 2>/dev/null || fail "killed: the search ended before it wrote"
-  said="$(KXSEARCH_METADATA_CACHE="$cache" "$kxsearch" --clear-cache 2>&1)" && fail "--clear-cache while in use: cleared"
-  [ "$said" = "kxsearch: cannot clear the metadata cache $cache: another search is using it; clear it once that search has ended" ] ||
-    fail "--clear-cache while in use: said '$said'"
+  if ! kill -0 "$searching" 2>/dev/null; then
+    fail "killed: the search ended before it wrote"
+  else
+    said="$(KXSEARCH_METADATA_CACHE="$cache" "$kxsearch" --clear-cache 2>&1)" && fail "--clear-cache while in use: cleared"
+    [ "$said" = "kxsearch: cannot clear the metadata cache $cache: another search is using it; clear it once that search has ended" ] ||
+      fail "--clear-cache while in use: said '$said'"
+  fi
   # The launcher takes kxsearch.exe with it.
   kill -KILL "$searching"
   wait "$searching" 2>/dev/null
