@@ -120,8 +120,8 @@ StoreOutcome MetaDataCacheStore::Open(const std::wstring& path)
     if (result != SQLITE_OK) return Fail(result);
     ::sqlite3_busy_timeout(m_database.Get(), kBusyTimeoutMilliseconds);
     // Reads go through a mapping: the page cache would make every page a ReadFile.
-    const std::string settings = "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=" +
-                                 std::to_string(m_limit + m_limit / 4) + ";";
+    const std::string settings =
+        "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(m_limit + m_limit / 4) + ";";
     result = ::sqlite3_exec(m_database.Get(), settings.c_str(), nullptr, nullptr, nullptr);
     if (result != SQLITE_OK) return Fail(result);
     if (::sqlite3_db_readonly(m_database.Get(), "main") == 1) return Fail(SQLITE_READONLY);

@@ -10,6 +10,7 @@ namespace {
 constexpr uint16_t kValueLayout = 1;
 // A record whose key is a tag field by its own name: the name follows.
 constexpr uint8_t kNamedKey = UINT8_MAX;
+static_assert(std::size(kPropertyTable) <= kNamedKey, "a row's index is never kNamedKey");
 constexpr uint16_t kNoFormatName = UINT16_MAX;
 
 // layout, record count, payload bytes, checksum of the key's digest and the payload.

@@ -321,7 +321,12 @@ TEST(MetaDataCache, ADamagedFileGivesOneWarningAndIsReplaced)
     const std::wstring full = filled.Path() + L"\\full.db";
     {
         const CachePlace place(full);
-        for (int i = 0; i < 300; ++i) ReadListed(path, L"Z:\\copy\\" + std::to_wstring(i) + L".mp3", ListingOf(path));
+        Readers readers;
+        for (int i = 0; i < 300; ++i) {
+            ComPtr<IKXCFMediaObjectMetaData> metaData;
+            unsigned long long bytesRead = 0;
+            readers.Read(path, L"Z:\\copy\\" + std::to_wstring(i) + L".mp3", ListingOf(path), metaData, bytesRead);
+        }
     }
     const std::vector<BYTE> valid = FileBytes(full);
     ASSERT_GT(valid.size(), 20000u);
@@ -400,4 +405,35 @@ TEST(MetaDataCache, TwoRegistriesWritingAtOnceKeepEveryRow)
         }
     }
     EXPECT_TRUE(logger.Writes().empty());
+}
+
+// The live data stays within the file's limit, the rows written longest ago going first.
+TEST(MetaDataCache, TheFileStaysWithinItsLimit)
+{
+    TemporaryFolder folder;
+    const std::wstring path = folder.Path() + L"\\bounded.db";
+    constexpr size_t kLimit = 512 << 10;
+    auto rowOf = [](int i) {
+        MetaDataCacheRow row;
+        row.key.path = L"Z:\\files\\" + std::to_wstring(i);
+        row.value.assign(2000, static_cast<uint8_t>(i));
+        return row;
+    };
+    {
+        MetaDataCacheStore store(kLimit);
+        ASSERT_EQ(StoreOutcome::Done, store.Open(path));
+        for (int batch = 0; batch < 150; ++batch) {
+            std::vector<MetaDataCacheRow> rows;
+            for (int i = 0; i < 20; ++i) rows.push_back(rowOf(batch * 20 + i));
+            ASSERT_EQ(StoreOutcome::Done, store.Write(rows));
+        }
+        CachedValueBytes value;
+        EXPECT_EQ(StoreOutcome::Done, store.Find(rowOf(2999).key, value));
+        EXPECT_EQ(rowOf(2999).value, value);
+        EXPECT_EQ(StoreOutcome::Missing, store.Find(rowOf(0).key, value));
+    }
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    ASSERT_TRUE(::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes));
+    EXPECT_LT(attributes.nFileSizeLow, kLimit + kLimit / 2);
+    EXPECT_EQ(0u, attributes.nFileSizeHigh);
 }
