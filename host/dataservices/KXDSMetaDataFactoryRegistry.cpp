@@ -151,7 +151,9 @@ HRESULT ReadRecords(IStream* stream, const StreamFacts& facts, const std::wstrin
 
 #ifdef KX_KEEPS_METADATA_CACHE
 // The cache's key of a stream that answers IKXDSListedStream; none for any
-// other stream, and for a file of which nothing would be read.
+// other stream, for a file of which nothing would be read, and for a listing
+// without a change time (a file system that keeps none would hide a tag edit
+// that restored the write time).
 std::optional<MetaDataCacheKey> CacheKeyOf(IStream* stream, const StreamFacts& facts, const std::wstring& fileName)
 {
     ComPtr<IKXDSListedStream> listed;
@@ -160,7 +162,7 @@ std::optional<MetaDataCacheKey> CacheKeyOf(IStream* stream, const StreamFacts& f
         return std::nullopt;
     }
     MetaDataCacheKey key{facts.name, {}, ReadersIdentity()};
-    if (FAILED(listed->GetListedFile(&key.listed))) return std::nullopt;
+    if (FAILED(listed->GetListedFile(&key.listed)) || FileTimeTicks(key.listed.changeTime) == 0) return std::nullopt;
     return key;
 }
 

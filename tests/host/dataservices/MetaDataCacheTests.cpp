@@ -258,6 +258,12 @@ TEST(MetaDataCache, AChangedListingIsReadAgain)
         EXPECT_EQ(S_OK, reread.hr);
         if (changed.size == listed.size) EXPECT_TRUE(reread.Holds(L"Paper Mist"));
     }
+
+    // A listing without a change time cannot tell such an edit: nothing of it is kept.
+    KXDSListedFile timeless = listed;
+    timeless.changeTime = FILETIME{};
+    ReadListed(path, path, timeless);
+    EXPECT_GT(ReadListed(path, path, timeless).bytesRead, 0u);
 }
 
 // A row whose value is cut, altered or of other readers is read again and
