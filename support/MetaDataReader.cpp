@@ -38,6 +38,7 @@ HRESULT MetaDataReader::Create() noexcept
     RETURN_IF_FAILED(
         ::CoCreateInstance(CLSID_KXDSMetaDataFactoryRegistry, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&m_registry)));
     RETURN_IF_FAILED(::CoCreateInstance(CLSID_KXDSUriAccessFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&m_uriAccess)));
+    m_uriAccess.As(&m_listedAccess); // an engine's factory may not answer it
     return ::CoCreateInstance(CLSID_KXCFMediaObjectMetaDataFactory, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&m_maker));
 }
 
@@ -60,6 +61,14 @@ HRESULT MetaDataReader::OpenStreamInFolder(HANDLE folder, BSTR name, BSTR path, 
     ComPtr<IKXDSFolderFileAccess> inFolder;
     if (FAILED(m_uriAccess.As(&inFolder))) return OpenStream(path, stream);
     return inFolder->OpenStreamInFolder(folder, name, path, &stream);
+}
+
+HRESULT MetaDataReader::OpenListedFile(HANDLE folder, BSTR name, BSTR path, const KXDSListedFile& listed,
+                                       ComPtr<IStream>& stream) const noexcept
+{
+    stream.Reset();
+    RETURN_HR_IF_NULL(E_UNEXPECTED, m_listedAccess.Get());
+    return m_listedAccess->OpenListedFile(folder, name, path, &listed, &stream);
 }
 
 HRESULT MetaDataReader::Read(IStream* stream, ComPtr<IKXCFMediaObjectMetaData>& metaData) const noexcept

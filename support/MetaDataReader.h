@@ -26,6 +26,14 @@ public:
     // HRESULT. path names the file.
     HRESULT OpenStreamInFolder(HANDLE folder, BSTR name, BSTR path,
                                Microsoft::WRL::ComPtr<IStream>& stream) const noexcept;
+    // Whether the URI access factory opens a listed file only at its stream's
+    // first read (IKXDSListedFileAccess).
+    bool OpensListedFiles() const noexcept { return m_listedAccess != nullptr; }
+    // The file name in the open folder as a stream that opens it at its first
+    // read, checked against listed then; how that went is the stream's
+    // IKXDSListedStream::GetOpenOutcome. Only where OpensListedFiles.
+    HRESULT OpenListedFile(HANDLE folder, BSTR name, BSTR path, const KXDSListedFile& listed,
+                           Microsoft::WRL::ComPtr<IStream>& stream) const noexcept;
     // Whether the name ends in an extension (a dot with units after it, and no
     // dot or space at the end, which Windows drops) that no reader of the
     // registry takes (CanRead): the data services read nothing of such a file
@@ -41,6 +49,7 @@ public:
 
 private:
     Microsoft::WRL::ComPtr<IKXDSUriAccessFactory> m_uriAccess;
+    Microsoft::WRL::ComPtr<IKXDSListedFileAccess> m_listedAccess; // null where the factory has none
     Microsoft::WRL::ComPtr<IKXCFMediaObjectMetaDataFactory> m_maker;
     Microsoft::WRL::ComPtr<IKXDSMetaDataFactoryRegistry> m_registry;
 };

@@ -3,7 +3,7 @@
 #include <winternl.h>
 #include <cwchar>
 #include <wrl/client.h>
-#include "FileStreamReadStop.h"
+#include "OpenFileReads.h"
 #include "support/HResult.h"
 #include "support/LongPathForm.h"
 
@@ -11,45 +11,18 @@ using Microsoft::WRL::ComPtr;
 
 STDMETHODIMP CFileStream::Read(void* buffer, ULONG size, ULONG* read) noexcept
 {
-    if (read != nullptr) *read = 0;
-    RETURN_HR_IF(STG_E_INVALIDPOINTER, buffer == nullptr && size != 0);
-    RETURN_HR_IF(kStoppedReadFailure, FileStreamReadsStopped());
-    DWORD done = 0;
-    RETURN_LAST_ERROR_IF(!::ReadFile(m_file.Get(), buffer, size, &done, nullptr));
-    if (read != nullptr) *read = done;
-    return done < size ? S_FALSE : S_OK;
+    return ReadOpenFile(m_file.Get(), buffer, size, read);
 }
 
 STDMETHODIMP CFileStream::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) noexcept
 {
-    RETURN_HR_IF(STG_E_INVALIDFUNCTION, origin > STREAM_SEEK_END);
-    LARGE_INTEGER reached{};
-    // STREAM_SEEK_SET/CUR/END have the values of FILE_BEGIN/CURRENT/END.
-    RETURN_LAST_ERROR_IF(!::SetFilePointerEx(m_file.Get(), move, &reached, origin));
-    if (position != nullptr) position->QuadPart = static_cast<ULONGLONG>(reached.QuadPart);
-    return S_OK;
+    return SeekOpenFile(m_file.Get(), move, origin, position);
 }
 
 STDMETHODIMP CFileStream::CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
                                  ULARGE_INTEGER* written) noexcept
 {
-    if (read != nullptr) read->QuadPart = 0;
-    if (written != nullptr) written->QuadPart = 0;
-    RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, target);
-    BYTE chunk[16384];
-    ULONGLONG remaining = size.QuadPart;
-    while (remaining > 0) {
-        const ULONG wanted = remaining < sizeof(chunk) ? static_cast<ULONG>(remaining) : sizeof(chunk);
-        ULONG got = 0;
-        RETURN_IF_FAILED(Read(chunk, wanted, &got));
-        if (got == 0) break;
-        if (read != nullptr) read->QuadPart += got;
-        ULONG put = 0;
-        RETURN_IF_FAILED(target->Write(chunk, got, &put));
-        if (written != nullptr) written->QuadPart += put;
-        remaining -= got;
-    }
-    return S_OK;
+    return CopyStreamTo(this, target, size, read, written);
 }
 
 STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
@@ -71,30 +44,12 @@ STDMETHODIMP CFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
 
 STDMETHODIMP CFileStream::Clone(IStream** clone) noexcept
 {
-    RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, clone);
-    *clone = nullptr;
-    ComPtr<IStream> copy;
-    RETURN_IF_FAILED(OpenFileStream(m_path.Get(), &copy));
-    ULARGE_INTEGER position{};
-    RETURN_IF_FAILED(Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position));
-    LARGE_INTEGER move{};
-    move.QuadPart = static_cast<LONGLONG>(position.QuadPart);
-    RETURN_IF_FAILED(copy->Seek(move, STREAM_SEEK_SET, nullptr));
-    *clone = copy.Detach();
-    return S_OK;
+    return CloneFileStream(m_path.Get(), m_file.Get(), clone);
 }
 
 STDMETHODIMP CFileStream::GetFileId(LONGLONG* fileId) noexcept
 {
-    RETURN_HR_IF_NULL(E_POINTER, fileId);
-    *fileId = 0;
-    // The id alone: asking for the volume's serial too costs a round trip to the mount manager under Wine.
-    IO_STATUS_BLOCK io{};
-    FILE_INTERNAL_INFORMATION id{};
-    const NTSTATUS status = ::NtQueryInformationFile(m_file.Get(), &io, &id, sizeof id, FileInternalInformation);
-    RETURN_HR_IF(HRESULT_FROM_WIN32(::RtlNtStatusToDosError(status)), status < 0);
-    *fileId = id.IndexNumber.QuadPart;
-    return S_OK;
+    return ReadOpenFileId(m_file.Get(), fileId);
 }
 
 namespace {
@@ -145,10 +100,9 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept
     return MakeFileStream(std::move(file), path, stream);
 }
 
-HRESULT OpenFileStreamInFolder(HANDLE folder, const wchar_t* name, const wchar_t* path, IStream** stream) noexcept
+HRESULT OpenFileInFolder(HANDLE folder, const wchar_t* name, const wchar_t* path, kx::UniqueFileHandle& file) noexcept
 {
-    RETURN_HR_IF_NULL(E_POINTER, stream);
-    *stream = nullptr;
+    file.Reset();
     RETURN_HR_IF(E_INVALIDARG, folder == nullptr || name == nullptr || path == nullptr);
     const size_t bytes = std::wcslen(name) * sizeof(wchar_t);
     RETURN_HR_IF(E_INVALIDARG, bytes == 0 || bytes > 0xFFFE);
@@ -169,5 +123,32 @@ HRESULT OpenFileStreamInFolder(HANDLE folder, const wchar_t* name, const wchar_t
         TraceFileNotOpened(path, error);
         return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
     }
-    return MakeFileStream(kx::UniqueFileHandle(opened), path, stream);
+    file.Reset(opened);
+    return S_OK;
+}
+
+HRESULT OpenFileStreamInFolder(HANDLE folder, const wchar_t* name, const wchar_t* path, IStream** stream) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, stream);
+    *stream = nullptr;
+    kx::UniqueFileHandle file;
+    RETURN_IF_FAILED(OpenFileInFolder(folder, name, path, file));
+    return MakeFileStream(std::move(file), path, stream);
+}
+
+HRESULT CloneFileStream(const wchar_t* path, HANDLE positionOf, IStream** clone) noexcept
+{
+    RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, clone);
+    *clone = nullptr;
+    ComPtr<IStream> copy;
+    RETURN_IF_FAILED(OpenFileStream(path, &copy));
+    if (positionOf != nullptr) {
+        ULARGE_INTEGER position{};
+        RETURN_IF_FAILED(SeekOpenFile(positionOf, LARGE_INTEGER{}, STREAM_SEEK_CUR, &position));
+        LARGE_INTEGER move{};
+        move.QuadPart = static_cast<LONGLONG>(position.QuadPart);
+        RETURN_IF_FAILED(copy->Seek(move, STREAM_SEEK_SET, nullptr));
+    }
+    *clone = copy.Detach();
+    return S_OK;
 }

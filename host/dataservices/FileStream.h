@@ -46,3 +46,9 @@ HRESULT OpenFileStream(const wchar_t* path, IStream** stream) noexcept;
 // Opens the file name in the open folder (a name no Windows path need hold
 // but for a backslash); path names it for Stat and in what a failure says.
 HRESULT OpenFileStreamInFolder(HANDLE folder, const wchar_t* name, const wchar_t* path, IStream** stream) noexcept;
+// The open of OpenFileStreamInFolder, with its refusal of what is no file and
+// its trace of a failure, for a stream that opens its file late.
+HRESULT OpenFileInFolder(HANDLE folder, const wchar_t* name, const wchar_t* path, kx::UniqueFileHandle& file) noexcept;
+// A new stream of the file at path, at the position of the open file
+// positionOf (at the start when it is null): a clone by path.
+HRESULT CloneFileStream(const wchar_t* path, HANDLE positionOf, IStream** clone) noexcept;

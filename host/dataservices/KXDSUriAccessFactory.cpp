@@ -2,6 +2,7 @@
 #include <cwchar>
 #include <wrl/client.h>
 #include "FileStream.h"
+#include "ListedFileStream.h"
 #include "support/HResult.h"
 
 using Microsoft::WRL::ComPtr;
@@ -25,6 +26,15 @@ STDMETHODIMP CKXDSUriAccessFactory::OpenStreamInFolder(HANDLE folder, BSTR name,
     *stream = nullptr;
     RETURN_HR_IF(E_INVALIDARG, folder == nullptr || name == nullptr || path == nullptr);
     return OpenFileStreamInFolder(folder, name, path, stream);
+}
+
+STDMETHODIMP CKXDSUriAccessFactory::OpenListedFile(HANDLE folder, BSTR name, BSTR path, const KXDSListedFile* listed,
+                                                   IStream** stream) noexcept
+{
+    RETURN_HR_IF_NULL(E_POINTER, stream);
+    *stream = nullptr;
+    RETURN_HR_IF_NULL(E_INVALIDARG, listed);
+    return OpenListedFileStream(folder, name, path, *listed, stream);
 }
 
 HRESULT WINAPI CreateUriAccessFactory(IUnknown* outer, REFIID iid, void** ppv) noexcept

@@ -1,6 +1,7 @@
 // The host's URI access factory: read-only streams over files that never
 // keep anybody else from writing, renaming or deleting the file.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <wrl/client.h>
 #include "KXDataServices.h"
@@ -198,4 +199,138 @@ TEST_F(UriAccessFactoryTest, WhatIsNoFileIsRefusedUnopened)
     ULONG read = 0;
     EXPECT_EQ(S_FALSE, stream->Read(buffer, sizeof buffer, &read));
     EXPECT_EQ(std::string("0123456789"), std::string(buffer, read));
+}
+
+namespace {
+
+// A folder open as a walk holds it while it lists and reads.
+kx::UniqueFileHandle OpenFolder(const std::wstring& path)
+{
+    return kx::UniqueFileHandle(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+void Plant(const std::wstring& path, const std::string& bytes)
+{
+    kx::UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    EXPECT_TRUE(::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+}
+
+HRESULT OpenOutcomeOf(IStream* stream)
+{
+    ComPtr<IKXDSListedStream> listed;
+    EXPECT_EQ(S_OK, stream->QueryInterface(IID_PPV_ARGS(&listed)));
+    HRESULT opened = E_UNEXPECTED;
+    EXPECT_EQ(S_OK, listed->GetOpenOutcome(&opened));
+    return opened;
+}
+
+class ListedFileTest : public UriAccessFactoryTest
+{
+protected:
+    HRESULT OpenListed(HANDLE folder, const std::wstring& name, const std::wstring& path, const KXDSListedFile& listed,
+                       ComPtr<IStream>& stream)
+    {
+        ComPtr<IKXDSListedFileAccess> access;
+        EXPECT_EQ(S_OK, m_factory.As(&access));
+        const kx::UniqueBstr nameText(::SysAllocString(name.c_str()));
+        const kx::UniqueBstr pathText(::SysAllocString(path.c_str()));
+        return access->OpenListedFile(folder, nameText.Get(), pathText.Get(), &listed, &stream);
+    }
+    LONGLONG FileIdOf(const std::wstring& path)
+    {
+        kx::UniqueVariant answer;
+        LONGLONG id = 0;
+        ComPtr<IKXDSOpenedFile> opened;
+        EXPECT_EQ(S_OK, Open(path.c_str(), L"KXDS.Accessor.Stream", &answer));
+        if (answer.vt == VT_UNKNOWN && SUCCEEDED(answer.punkVal->QueryInterface(IID_PPV_ARGS(&opened))))
+            EXPECT_EQ(S_OK, opened->GetFileId(&id));
+        return id;
+    }
+};
+
+} // namespace
+
+// A listed file's stream opens the file only at its first read or seek: what
+// becomes of the file between its listing and then is what that open meets.
+// Stat and the listing are answered before, and whatever the open comes to.
+TEST_F(ListedFileTest, AListedFileIsOpenedAtItsFirstReadAndMustBeTheOneListed)
+{
+    using Change = void (*)(const std::wstring& path);
+    const Change untouched = [](const std::wstring&) {};
+    const Change removed = [](const std::wstring& path) { ::DeleteFileW(path.c_str()); };
+    const Change swapped = [](const std::wstring& path) {
+        Plant(path + L".other", "other");
+        ::MoveFileExW((path + L".other").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    };
+    const struct
+    {
+        const char* name;
+        bool listsId;
+        Change change;
+        bool seekFirst;
+        HRESULT outcome;
+        const char* bytes;
+    } cases[] = {
+        {"untouched", true, untouched, false, S_OK, "0123456789"},
+        {"untouched, sought first", true, untouched, true, S_OK, "456789"},
+        {"removed", true, removed, false, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), ""},
+        {"swapped for another", true, swapped, false, KXDS_E_NOTASLISTED, ""},
+        {"swapped, where the file system gives no ids", false, swapped, false, S_OK, "other"},
+    };
+    const size_t slash = m_path.rfind(L'\\');
+    const kx::UniqueFileHandle folder = OpenFolder(m_path.substr(0, slash));
+    ASSERT_TRUE(folder);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Plant(m_path, "0123456789");
+        // Size and time unlike the file's: Stat answers from the listing.
+        const KXDSListedFile listed{test.listsId ? FileIdOf(m_path) : 0, 42, {7, 1}, {9, 1}};
+        ComPtr<IStream> stream;
+        ASSERT_EQ(S_OK, OpenListed(folder.Get(), m_path.substr(slash + 1), m_path, listed, stream));
+        test.change(m_path);
+        STATSTG stat{};
+        ASSERT_EQ(S_OK, stream->Stat(&stat, STATFLAG_DEFAULT));
+        EXPECT_EQ(m_path, stat.pwcsName);
+        ::CoTaskMemFree(stat.pwcsName);
+        EXPECT_EQ(42u, stat.cbSize.QuadPart);
+        EXPECT_EQ(7u, stat.mtime.dwLowDateTime);
+        EXPECT_EQ(S_OK, OpenOutcomeOf(stream.Get())) << "nothing is opened before the first read";
+
+        if (test.seekFirst) {
+            LARGE_INTEGER move{};
+            move.QuadPart = 4;
+            EXPECT_EQ(S_OK, stream->Seek(move, STREAM_SEEK_SET, nullptr));
+        }
+        char buffer[16] = {};
+        ULONG read = 0;
+        EXPECT_EQ(SUCCEEDED(test.outcome) ? S_FALSE : test.outcome, stream->Read(buffer, sizeof buffer, &read));
+        EXPECT_EQ(std::string(test.bytes), std::string(buffer, read));
+        EXPECT_EQ(test.outcome, OpenOutcomeOf(stream.Get()));
+        if (FAILED(test.outcome)) {
+            EXPECT_EQ(test.outcome, stream->Read(buffer, sizeof buffer, &read)) << "a failed open is not tried again";
+        }
+        ComPtr<IKXDSListedStream> listedStream;
+        ASSERT_EQ(S_OK, stream.As(&listedStream));
+        KXDSListedFile given{};
+        ASSERT_EQ(S_OK, listedStream->GetListedFile(&given));
+        EXPECT_EQ(0, std::memcmp(&listed, &given, sizeof listed));
+    }
+}
+
+// What is no file (Linux's /dev/zero, a device) is refused at the first read,
+// as an open in its folder refuses it: it is never reached.
+TEST_F(ListedFileTest, AListedDeviceIsRefusedAtItsFirstRead)
+{
+    const kx::UniqueFileHandle folder = OpenFolder(L"Z:\\dev");
+    ASSERT_TRUE(folder);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(S_OK, OpenListed(folder.Get(), L"zero", L"Z:\\dev\\zero", KXDSListedFile{}, stream));
+    char buffer[4] = {};
+    ULONG read = 1;
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER), stream->Read(buffer, sizeof buffer, &read));
+    EXPECT_EQ(0u, read);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER), OpenOutcomeOf(stream.Get()));
 }

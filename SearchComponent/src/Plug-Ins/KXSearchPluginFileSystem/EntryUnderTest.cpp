@@ -36,6 +36,19 @@ void TraceNotAsListed(const FileEvaluationContext& context, DWORD error)
                    ShownFolder(context.listed->folderPrefix).c_str(), error);
 }
 
+// How the open of a stream that opens its file at its first read went; S_OK
+// for any other stream.
+HRESULT LateOpenOutcome(IStream* stream) noexcept
+{
+    ComPtr<IKXDSListedStream> listed;
+    HRESULT opened = S_OK;
+    if (stream == nullptr || FAILED(stream->QueryInterface(IID_PPV_ARGS(&listed))) ||
+        FAILED(listed->GetOpenOutcome(&opened))) {
+        return S_OK;
+    }
+    return opened;
+}
+
 } // namespace
 
 HRESULT EntryUnderTest::ResolvePropertyValue(BSTR name, IKXValue** value) noexcept
@@ -81,7 +94,15 @@ HRESULT EntryUnderTest::ExtractMetaData()
     ComPtr<IStream> stream;
     RETURN_IF_FAILED(OpenEntryStream(stream));
     if (stream != nullptr) status = m_reader.Read(stream.Get(), context.metaData);
+    // A stream that opened its file at the first read: an open that failed
+    // there is judged as one that failed before the read, whatever was read.
+    const HRESULT lateOpen = LateOpenOutcome(stream.Get());
     stream.Reset();
+    if (FAILED(lateOpen)) {
+        context.metaData.Reset();
+        NameFailedOpen(lateOpen);
+        status = S_OK;
+    }
     if (context.metaData == nullptr)
         TraceStatement(kx::messages::NoMetaData, static_cast<const wchar_t*>(context.path.Get()));
     return status;
@@ -116,17 +137,20 @@ HRESULT EntryUnderTest::OpenEntryStream(ComPtr<IStream>& stream)
     // is that folder's file whatever became of the folder's path.
     const bool inFolder = context.listed && context.listed->folderHandle != nullptr && context.name != nullptr &&
                           WindowsPathsCanHold({context.name, ::SysStringLen(context.name)});
+    // Opened at its first read, and checked against the listing there: a
+    // reader that needs none of its bytes opens nothing (see ExtractMetaData).
+    if (inFolder && m_reader.OpensListedFiles()) {
+        const ListedFile& listed = *context.listed;
+        const KXDSListedFile asListed{listed.fileId, listed.size, listed.lastWrite, listed.changeTime};
+        NameFailedOpen(
+            m_reader.OpenListedFile(listed.folderHandle, context.name, context.path.Get(), asListed, stream));
+        return S_OK;
+    }
     const HRESULT opened =
         inFolder ? m_reader.OpenStreamInFolder(context.listed->folderHandle, context.name, context.path.Get(), stream)
                  : m_reader.OpenStream(context.path.Get(), stream);
     if (!context.listed) return S_OK;
-    const bool gone =
-        opened == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || opened == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    if (gone) {
-        context.named = true;
-        TraceNotAsListed(context, static_cast<DWORD>(HRESULT_CODE(opened)));
-        return S_OK;
-    }
+    NameFailedOpen(opened);
     // A file system without file ids (0) leaves the listing's word; so does a
     // stream that cannot say what it has open.
     ComPtr<IKXDSOpenedFile> file;
@@ -136,9 +160,20 @@ HRESULT EntryUnderTest::OpenEntryStream(ComPtr<IStream>& stream)
         return S_OK;
     }
     stream.Reset();
-    context.named = true;
-    TraceNotAsListed(context, ERROR_FILE_INVALID);
+    NameFailedOpen(KXDS_E_NOTASLISTED);
     return S_OK;
+}
+
+// A path that leads to no file now, or to another file than the one listed,
+// is named once and not tried again; any other failed open leaves the entry
+// without metadata, to be tried again.
+void EntryUnderTest::NameFailedOpen(HRESULT opened)
+{
+    const bool gone =
+        opened == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) || opened == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    if (!gone && opened != KXDS_E_NOTASLISTED) return;
+    m_context.named = true;
+    TraceNotAsListed(m_context, gone ? static_cast<DWORD>(HRESULT_CODE(opened)) : ERROR_FILE_INVALID);
 }
 
 HRESULT EntryUnderTest::LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value)

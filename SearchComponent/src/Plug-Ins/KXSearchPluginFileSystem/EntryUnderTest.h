@@ -45,8 +45,11 @@ private:
     HRESULT ExtractMetaData();
     // The stream to read the entry from: none for a folder, and none (the
     // entry named) when its path leads to no file or to another one than
-    // the walk listed.
+    // the walk listed. A stream that opens the file at its first read is
+    // judged so after the read instead.
     HRESULT OpenEntryStream(Microsoft::WRL::ComPtr<IStream>& stream);
+    // Names the entry where the open's failure says it is not as listed.
+    void NameFailedOpen(HRESULT opened);
     HRESULT LookUpProperty(IKXCFMediaObjectMetaData* metaData, BSTR name, IKXValue** value);
 
     const MetaDataReader& m_reader;

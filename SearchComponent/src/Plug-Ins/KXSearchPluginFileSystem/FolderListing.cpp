@@ -57,6 +57,8 @@ bool FolderListing::Next(ListedEntry& entry)
     entry.size = info->EndOfFile.QuadPart;
     entry.lastWrite.dwLowDateTime = info->LastWriteTime.LowPart;
     entry.lastWrite.dwHighDateTime = static_cast<DWORD>(info->LastWriteTime.HighPart);
+    entry.changeTime.dwLowDateTime = info->ChangeTime.LowPart;
+    entry.changeTime.dwHighDateTime = static_cast<DWORD>(info->ChangeTime.HighPart);
     m_next = info->NextEntryOffset == 0 ? kNone : m_next + info->NextEntryOffset;
     return true;
 }

@@ -18,6 +18,7 @@ struct ListedEntry
     // socket the size 0: an entry listed empty is never opened.
     LONGLONG size = 0;
     FILETIME lastWrite{};
+    FILETIME changeTime{}; // moves with any change, even one whose write time was put back
 };
 
 class FolderListing

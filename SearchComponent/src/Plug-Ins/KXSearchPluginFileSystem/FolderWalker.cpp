@@ -94,8 +94,8 @@ HRESULT FolderWalker::WalkEntries(FolderListing& listing, const std::wstring& fo
         const bool isFolder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (!isFolder || (m_flags & FolderFlagIncludeFolders) != 0) {
             const WalkedEntry walked{folderPrefix.c_str(), name.Get(), fullPath.Get(),
-                                     ListedFile{entry.fileId, entry.size, entry.lastWrite, reachable, isFolder,
-                                                folderPrefix.c_str(), listing.Folder()}};
+                                     ListedFile{entry.fileId, entry.size, entry.lastWrite, entry.changeTime, reachable,
+                                                isFolder, folderPrefix.c_str(), listing.Folder()}};
             m_sink.TestEntry(walked, status);
         }
         if (!isFolder || (m_flags & FolderFlagRecurse) == 0) continue;

@@ -18,6 +18,7 @@ struct ListedFile
     LONGLONG fileId = 0; // 0 when the file system gives none
     LONGLONG size = 0;   // 0: nothing to read, and maybe no file at all (a device, a named pipe)
     FILETIME lastWrite{};
+    FILETIME changeTime{};
     bool reachable = true;                 // false when no Windows path leads to the entry
     bool folder = false;                   // a folder has no stream to read
     const wchar_t* folderPrefix = nullptr; // not owned: the folder it is listed in, ending in a backslash
