@@ -18,6 +18,11 @@ inline constexpr TraceMessage FileNotOpened{TraceLevel::Warning, L"Could not ope
 
 } // namespace kx::messages
 
+// How many of the warnings below the calling thread has written (or would
+// have, without a logger): a read that traced is not cached, so that its
+// message comes again.
+unsigned DataServicesTracesOnThread() noexcept;
+
 // Writes FileNotOpened; keeps the thread's last error.
 void TraceFileNotOpened(const wchar_t* path, unsigned long error) noexcept;
 
@@ -36,3 +41,13 @@ void TracePdfTextNotOpened(const wchar_t* path);
 
 // A Warning that the file at path is encrypted with a password, so that only its size and time are kept.
 void TraceDocumentLocked(const wchar_t* path);
+
+// Why the metadata cache at path is not used by a search; detail says what SQLite said.
+enum class MetaDataCacheTrouble
+{
+    Damaged,  // left in place: another search has it open
+    Replaced, // an empty cache now takes its place
+    Foreign,  // another program's database, left alone
+    Unusable, // cannot be opened, read or written
+};
+void TraceMetaDataCacheNotUsed(const wchar_t* path, MetaDataCacheTrouble trouble, const wchar_t* detail) noexcept;

@@ -126,6 +126,85 @@ ReadOutcome ReadMedia(IStream* stream, const StreamFacts& facts, const std::wstr
     return ReadOutcome{opened.format->name};
 }
 
+// The records of one read, with the format's record and the file's size and
+// time after the reader's; KXDS_E_UNREADABLEMEDIA when there is nothing to store.
+HRESULT ReadRecords(IStream* stream, const StreamFacts& facts, const std::wstring& fileName,
+                    MetaDataPropertyRecords& records, ReadOutcome& outcome)
+{
+    ComPtr<IStream> blocks;
+    RETURN_IF_FAILED(OpenBlockReadStream(stream, &blocks));
+    // A document is known by its name alone: the readers of audio need not look at it.
+    const DocumentFormat* document = facts.known ? FindDocumentFormatByFileName(fileName.c_str()) : nullptr;
+    outcome = document != nullptr
+                  ? ReadDocument(*document, blocks.Get(), facts, fileName.empty() ? nullptr : fileName.c_str(), records)
+                  : ReadMedia(blocks.Get(), facts, fileName, records);
+    RETURN_IF_FAILED(outcome.readFailure);
+    // The format the content was read as, whichever reader took it.
+    if (outcome.formatName != nullptr) {
+        records.push_back(
+            {kMetaDataKey<kMetaDataFormat>, MetaDataPropertyRecord::Kind::String, std::wstring(outcome.formatName), 0});
+    }
+    if (facts.known) ReadFileProperties(facts.size, facts.modified, records);
+    RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, records.empty() && outcome.formatName == nullptr);
+    return S_OK;
+}
+
+#ifdef KX_KEEPS_METADATA_CACHE
+// The cache's key of a stream that answers IKXDSListedStream; none for any
+// other stream, for a file of which nothing would be read, and for a listing
+// without a change time (a file system that keeps none would hide a tag edit
+// that restored the write time).
+std::optional<MetaDataCacheKey> CacheKeyOf(IStream* stream, const StreamFacts& facts, const std::wstring& fileName)
+{
+    ComPtr<IKXDSListedStream> listed;
+    if (!facts.known || facts.name.empty() || NoReaderReadsName(fileName.c_str()) ||
+        FAILED(stream->QueryInterface(IID_PPV_ARGS(&listed)))) {
+        return std::nullopt;
+    }
+    MetaDataCacheKey key{facts.name, {}, ReadersIdentity()};
+    if (FAILED(listed->GetListedFile(&key.listed)) || FileTimeTicks(key.listed.changeTime) == 0) return std::nullopt;
+    return key;
+}
+
+// Whether what was read is the file listed (a read that opened nothing is).
+bool ReadAsListed(IStream* stream)
+{
+    ComPtr<IKXDSListedStream> listed;
+    HRESULT opened = E_FAIL;
+    return SUCCEEDED(stream->QueryInterface(IID_PPV_ARGS(&listed))) && SUCCEEDED(listed->GetOpenOutcome(&opened)) &&
+           opened == S_OK;
+}
+
+// The reader's own constant for a format's name; null for a name no reader has now.
+const wchar_t* KnownFormatName(const std::wstring& name) noexcept
+{
+    for (size_t i = 0; i < MediaFormatCount() + DocumentFormatCount(); ++i) {
+        if (name == FormatNameAt(i)) return FormatNameAt(i);
+    }
+    return nullptr;
+}
+
+// The records from the cache, or from a read that the cache then keeps,
+// unless the read traced a warning: that must come again next time.
+HRESULT ReadThroughCache(MetaDataCache& cache, IStream* stream, const StreamFacts& facts, const std::wstring& fileName,
+                         MetaDataPropertyRecords& records, ReadOutcome& outcome)
+{
+    const std::optional<MetaDataCacheKey> key = cache.InUse() ? CacheKeyOf(stream, facts, fileName) : std::nullopt;
+    if (!key) return ReadRecords(stream, facts, fileName, records, outcome);
+    std::wstring formatName;
+    bool hasFormatName = false;
+    if (cache.Find(*key, records, formatName, hasFormatName)) {
+        outcome = ReadOutcome{hasFormatName ? KnownFormatName(formatName) : nullptr};
+        if (!hasFormatName || outcome.formatName != nullptr) return S_OK;
+        records.clear();
+    }
+    const unsigned traces = DataServicesTracesOnThread();
+    RETURN_IF_FAILED(ReadRecords(stream, facts, fileName, records, outcome));
+    if (DataServicesTracesOnThread() == traces && ReadAsListed(stream)) cache.Keep(*key, records, outcome.formatName);
+    return S_OK;
+}
+#endif
+
 } // namespace
 
 STDMETHODIMP CKXDSMetaDataFactoryRegistry::GetFormatCount(long* count) noexcept
@@ -169,28 +248,18 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream,
     return kx::GuardedCall([&]() -> HRESULT {
         const StreamFacts facts = StatStream(stream);
         const std::wstring fileName = LastPathComponent(facts.name);
-        ComPtr<IStream> blocks;
-        RETURN_IF_FAILED(OpenBlockReadStream(stream, &blocks));
-
         MetaDataPropertyRecords records;
         records.reserve(kMostRecordsPerFile);
-        // A document is known by its name alone: the readers of audio need not look at it.
-        const DocumentFormat* document = facts.known ? FindDocumentFormatByFileName(fileName.c_str()) : nullptr;
-        const ReadOutcome outcome =
-            document != nullptr
-                ? ReadDocument(*document, blocks.Get(), facts, fileName.empty() ? nullptr : fileName.c_str(), records)
-                : ReadMedia(blocks.Get(), facts, fileName, records);
-        RETURN_IF_FAILED(outcome.readFailure);
-        // The format the content was read as, whichever reader took it.
-        if (outcome.formatName != nullptr) {
-            records.push_back({kMetaDataKey<kMetaDataFormat>, MetaDataPropertyRecord::Kind::String,
-                               std::wstring(outcome.formatName), 0});
-        }
-        if (facts.known) ReadFileProperties(facts.size, facts.modified, records);
-        RETURN_HR_IF(KXDS_E_UNREADABLEMEDIA, records.empty() && outcome.formatName == nullptr);
+        ReadOutcome outcome;
+#ifdef KX_KEEPS_METADATA_CACHE
+        RETURN_IF_FAILED(ReadThroughCache(m_cache, stream, facts, fileName, records, outcome));
+#else
+        RETURN_IF_FAILED(ReadRecords(stream, facts, fileName, records, outcome));
+#endif
         RETURN_IF_FAILED(StoreRecords(metaData, records));
         // A file that is no media may hold text: its path, not its text, is kept for a content query.
-        const bool media = document == nullptr && outcome.formatName != nullptr;
+        const bool document = facts.known && FindDocumentFormatByFileName(fileName.c_str()) != nullptr;
+        const bool media = !document && outcome.formatName != nullptr;
         if (!media && facts.size > 0 && !facts.name.empty()) RETURN_IF_FAILED(KeepContentPath(metaData, facts.name));
         if (outcome.formatName == nullptr) return KXDS_S_NOTMEDIA;
 

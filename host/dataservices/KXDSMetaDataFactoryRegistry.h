@@ -1,10 +1,14 @@
 // Reads a file's tags with TagLib from the stream it is handed into a metadata
-// object. Holds no state but a counter, so any number of worker threads may
-// read different files through one registry at once.
+// object. Holds no state but a counter and the metadata cache (which guards
+// its own), so any number of worker threads may read different files through
+// one registry at once.
 #pragma once
 #include <windows.h>
 #include "KXDataServices.h"
 #include "support/com/ComObject.h"
+#ifdef KX_KEEPS_METADATA_CACHE
+#include "MetaDataCache.h"
+#endif
 
 class CKXDSMetaDataFactoryRegistry
     : public CComObjectRootEx<CComMultiThreadModel>,
@@ -33,4 +37,8 @@ public:
 
 private:
     volatile LONG m_readCount = 0;
+#ifdef KX_KEEPS_METADATA_CACHE
+    // For a stream that answers IKXDSListedStream; written out at the final release.
+    MetaDataCache m_cache;
+#endif
 };

@@ -3,6 +3,8 @@
 // for, since a query reads few of the properties a file has.
 #pragma once
 #include <windows.h>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 #include "KXValues.h"
@@ -31,3 +33,7 @@ using MetaDataPropertyRecords = std::vector<MetaDataPropertyRecord>;
 
 // A new host value of the record's type, with a reference count of one.
 HRESULT MakeMetaDataPropertyValue(const MetaDataPropertyRecord& record, IKXValue** value) noexcept;
+
+// The key's row in the property table, or none for a key of no row (a tag
+// field by its own name, host/query/TagFields.h).
+std::optional<uint8_t> StoredKeyRow(const wchar_t* key) noexcept;

@@ -11,23 +11,6 @@
 
 namespace {
 
-// An entry keeps its key as its row in the property table.
-static_assert(std::size(kPropertyTable) <= UINT8_MAX + 1, "a key's row is kept in 8 bits");
-
-// The key's row, or no row for a key of no row (a tag field by its own name, host/query/TagFields.h).
-std::optional<uint8_t> RecordKeyIndex(const wchar_t* key) noexcept
-{
-    for (size_t i = 0; i < std::size(kPropertyTable); ++i) {
-        if (IsStoredKey(kPropertyTable[i]) && kPropertyTable[i].wideKey == key) return static_cast<uint8_t>(i);
-    }
-    for (size_t i = 0; i < std::size(kPropertyTable); ++i) {
-        if (IsStoredKey(kPropertyTable[i]) && std::wcscmp(kPropertyTable[i].wideKey, key) == 0) {
-            return static_cast<uint8_t>(i);
-        }
-    }
-    return std::nullopt;
-}
-
 double DoubleOfBits(LONGLONG bits) noexcept
 {
     double number = 0;
@@ -127,7 +110,7 @@ void MetaDataPropertyStore::StoreRecords(MetaDataPropertyRecords& records)
     unpacked.entries.reserve(unpacked.entries.size() + records.size());
     std::vector<const MetaDataPropertyRecord*> keyedOwn;
     for (const MetaDataPropertyRecord& record : records) {
-        const std::optional<uint8_t> row = RecordKeyIndex(record.key);
+        const std::optional<uint8_t> row = StoredKeyRow(record.key);
         if (!row) {
             keyedOwn.push_back(&record);
             continue;

@@ -63,8 +63,10 @@ for zip in "$name.zip" "$name-debug.zip"; do
 done
 release="$unpacked/$name"
 
+# SQLite, the metadata cache's store, is some 0.25 MB of the archive in each of
+# KXSearchHost.dll and kxsearch.exe, which both hold the data services.
 size="$(stat -c %s "$work/first/$name.zip")"
-((size < 4000000)) || fail "$name.zip is $size bytes, not under 4 MB"
+((size < 4500000)) || fail "$name.zip is $size bytes, not under 4.5 MB"
 
 # No path of the machine that built it, in any file of either archive (the
 # debug info included), for either clone, in 8-bit or UTF-16 text.

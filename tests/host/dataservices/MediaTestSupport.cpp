@@ -1,5 +1,6 @@
 #include "MediaTestSupport.h"
 #include <shlwapi.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include "host/time/LocalTime.h"
 #include "support/UniqueResource.h"
@@ -53,12 +54,15 @@ ComPtr<IStream> MemoryStream(const std::vector<BYTE>& bytes)
 
 namespace {
 
-class CountingStream final : public IStream
+// Answers as a listed file's stream when it has a listing: Stat and
+// GetListedFile from what was listed, and nothing ever fails to open.
+class CountingStream final : public IStream, public IKXDSListedStream
 {
 public:
-    CountingStream(IStream* inner, bool failStat, std::function<void(unsigned long long)> afterRead)
+    CountingStream(IStream* inner, bool failStat, std::function<void(unsigned long long)> afterRead,
+                   std::optional<ListedAs> listed = std::nullopt)
         : m_inner(inner), m_failStat(failStat), m_afterRead(std::move(afterRead)),
-          m_bytesRead(std::make_shared<unsigned long long>(0))
+          m_bytesRead(std::make_shared<unsigned long long>(0)), m_listed(std::move(listed))
     {}
     std::shared_ptr<unsigned long long> BytesRead() const { return m_bytesRead; }
 
@@ -66,8 +70,13 @@ public:
     {
         if (object == nullptr) return E_POINTER;
         *object = nullptr;
-        if (iid != IID_IUnknown && iid != IID_ISequentialStream && iid != IID_IStream) return E_NOINTERFACE;
-        *object = static_cast<IStream*>(this);
+        if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
+            *object = static_cast<IStream*>(this);
+        } else if (iid == __uuidof(IKXDSListedStream) && m_listed) {
+            *object = static_cast<IKXDSListedStream*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
         AddRef();
         return S_OK;
     }
@@ -103,9 +112,30 @@ public:
     STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
     STDMETHODIMP Stat(STATSTG* stat, DWORD flags) override
     {
-        return m_failStat ? STG_E_ACCESSDENIED : m_inner->Stat(stat, flags);
+        if (m_failStat) return STG_E_ACCESSDENIED;
+        if (!m_listed) return m_inner->Stat(stat, flags);
+        *stat = STATSTG{};
+        stat->type = STGTY_STREAM;
+        const std::wstring& name = m_listed->name;
+        stat->pwcsName = static_cast<wchar_t*>(::CoTaskMemAlloc((name.size() + 1) * sizeof(wchar_t)));
+        if (stat->pwcsName == nullptr) return E_OUTOFMEMORY;
+        std::copy(name.c_str(), name.c_str() + name.size() + 1, stat->pwcsName);
+        stat->cbSize.QuadPart = static_cast<ULONGLONG>(m_listed->file.size);
+        stat->mtime = m_listed->file.lastWrite;
+        return S_OK;
     }
     STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
+
+    STDMETHODIMP GetListedFile(KXDSListedFile* listed) override
+    {
+        *listed = m_listed->file;
+        return S_OK;
+    }
+    STDMETHODIMP GetOpenOutcome(HRESULT* opened) override
+    {
+        *opened = S_OK;
+        return S_OK;
+    }
 
 private:
     ~CountingStream() = default;
@@ -115,16 +145,31 @@ private:
     bool m_failStat;
     std::function<void(unsigned long long)> m_afterRead;
     std::shared_ptr<unsigned long long> m_bytesRead;
+    std::optional<ListedAs> m_listed;
 };
+
+} // namespace
+
+namespace {
+
+// Takes over the new stream's one reference (mingw's ComPtr::Attach would add another, and leak it).
+CountedStream Counted(CountingStream* counting)
+{
+    CountedStream counted{ComPtr<IStream>(counting), counting->BytesRead()};
+    counting->Release();
+    return counted;
+}
 
 } // namespace
 
 CountedStream CountReads(IStream* inner, bool failStat, std::function<void(unsigned long long)> afterRead)
 {
-    auto* counting = new CountingStream(inner, failStat, std::move(afterRead));
-    CountedStream counted{ComPtr<IStream>(), counting->BytesRead()};
-    counted.stream.Attach(counting);
-    return counted;
+    return Counted(new CountingStream(inner, failStat, std::move(afterRead)));
+}
+
+CountedStream CountListedReads(IStream* inner, ListedAs listed)
+{
+    return Counted(new CountingStream(inner, false, {}, std::move(listed)));
 }
 
 std::vector<BYTE> FileBytes(const std::wstring& path)

@@ -32,6 +32,14 @@ struct CountedStream
 };
 CountedStream CountReads(IStream* inner, bool failStat = false,
                          std::function<void(unsigned long long bytesRead)> afterRead = {});
+// The same, answering as the stream of a listed file named name: Stat and
+// IKXDSListedStream from the listing, and an open that never fails.
+struct ListedAs
+{
+    std::wstring name;
+    KXDSListedFile file;
+};
+CountedStream CountListedReads(IStream* inner, ListedAs listed);
 
 // Every byte of a (small) file.
 std::vector<BYTE> FileBytes(const std::wstring& path);
