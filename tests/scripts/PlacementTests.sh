@@ -32,12 +32,22 @@ start_search() {  # start_search PIN (empty: the default)
   searches+=("$!")
   await "a kxsearch.exe" program_of "$!"
 }
-# The searches' kxsearch.exe processes: each the child of its scripts/kxsearch.
+# The same search run by scripts/wine itself, which becomes the program, as tools/bench runs it.
+start_direct_search() {
+  "$root/scripts/wine" "$build/host/cli/kxsearch.exe" --unix-paths "${folders[@]}" 'name contains "nothing"' \
+    >/dev/null 2>&1 &
+  searches+=("$!")
+  await "a kxsearch.exe" program_of "$!"
+}
+# The searches' kxsearch.exe processes: each the child of its scripts/kxsearch, or the search itself.
 programs() {
   local search
-  for search in "${searches[@]}"; do pgrep -x -P "$search" kxsearch.exe || true; done
+  for search in "${searches[@]}"; do
+    if [ "$(cat "/proc/$search/comm" 2>/dev/null)" = kxsearch.exe ]; then echo "$search"; fi
+    pgrep -x -P "$search" kxsearch.exe || true
+  done
 }
-program_of() { pgrep -x -P "$1" kxsearch.exe >/dev/null; }
+program_of() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = kxsearch.exe ] || pgrep -x -P "$1" kxsearch.exe >/dev/null; }
 stop_searches() {
   kill -TERM "${searches[@]}" 2>/dev/null
   wait "${searches[@]}" 2>/dev/null
@@ -80,6 +90,11 @@ await "on one CPU with the server" on_one_cpu
 row="a second search"
 start_search ""
 await "on every CPU with the first and the server" on_every_cpu
+stop_searches
+
+row="a program run through scripts/wine alone"
+start_direct_search
+await "on one CPU with the server" on_one_cpu
 stop_searches
 
 row="KXSEARCH_PIN=0, the server placed"
