@@ -31,14 +31,7 @@ STDMETHODIMP CEmptyFileStream::CopyTo(IStream* target, ULARGE_INTEGER, ULARGE_IN
 
 STDMETHODIMP CEmptyFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
 {
-    RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, stat);
-    *stat = STATSTG{};
-    RETURN_IF_FAILED(CopyStatName(m_path.Get(), flags, stat));
-    stat->type = STGTY_STREAM;
-    stat->mtime = m_lastWrite;
-    stat->cbSize.QuadPart = static_cast<ULONGLONG>(m_size);
-    stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;
-    return S_OK;
+    return StatAsListed(m_path.Get(), static_cast<ULONGLONG>(m_size), m_lastWrite, flags, stat);
 }
 
 STDMETHODIMP CEmptyFileStream::Clone(IStream** clone) noexcept

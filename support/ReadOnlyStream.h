@@ -39,6 +39,21 @@ protected:
         }
         return S_OK;
     }
+
+    // Stat of a stream that answers from what a listing said of its file, without an open.
+    static HRESULT StatAsListed(BSTR name, ULONGLONG size, const FILETIME& lastWrite, DWORD flags,
+                                STATSTG* stat) noexcept
+    {
+        if (stat == nullptr) return STG_E_INVALIDPOINTER;
+        *stat = STATSTG{};
+        const HRESULT named = CopyStatName(name, flags, stat);
+        if (FAILED(named)) return named;
+        stat->type = STGTY_STREAM;
+        stat->mtime = lastWrite;
+        stat->cbSize.QuadPart = size;
+        stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;
+        return S_OK;
+    }
 };
 
 } // namespace kx

@@ -61,14 +61,7 @@ STDMETHODIMP CListedFileStream::CopyTo(IStream* target, ULARGE_INTEGER size, ULA
 
 STDMETHODIMP CListedFileStream::Stat(STATSTG* stat, DWORD flags) noexcept
 {
-    RETURN_HR_IF_NULL(STG_E_INVALIDPOINTER, stat);
-    *stat = STATSTG{};
-    RETURN_IF_FAILED(CopyStatName(m_path.Get(), flags, stat));
-    stat->type = STGTY_STREAM;
-    stat->mtime = m_listed.lastWrite;
-    stat->cbSize.QuadPart = static_cast<ULONGLONG>(m_listed.size);
-    stat->grfMode = STGM_READ | STGM_SHARE_DENY_NONE;
-    return S_OK;
+    return StatAsListed(m_path.Get(), static_cast<ULONGLONG>(m_listed.size), m_listed.lastWrite, flags, stat);
 }
 
 STDMETHODIMP CListedFileStream::Clone(IStream** clone) noexcept
