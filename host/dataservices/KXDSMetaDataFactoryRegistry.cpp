@@ -127,14 +127,13 @@ ReadOutcome ReadMedia(IStream* stream, const StreamFacts& facts, const std::wstr
 }
 
 // The records of one read, with the format's record and the file's size and
-// time after the reader's; KXDS_E_UNREADABLEMEDIA when there is nothing to store.
+// time after the reader's (document: the format its name gives, null for media);
+// KXDS_E_UNREADABLEMEDIA when there is nothing to store.
 HRESULT ReadRecords(IStream* stream, const StreamFacts& facts, const std::wstring& fileName,
-                    MetaDataPropertyRecords& records, ReadOutcome& outcome)
+                    const DocumentFormat* document, MetaDataPropertyRecords& records, ReadOutcome& outcome)
 {
     ComPtr<IStream> blocks;
     RETURN_IF_FAILED(OpenBlockReadStream(stream, &blocks));
-    // A document is known by its name alone: the readers of audio need not look at it.
-    const DocumentFormat* document = facts.known ? FindDocumentFormatByFileName(fileName.c_str()) : nullptr;
     outcome = document != nullptr
                   ? ReadDocument(*document, blocks.Get(), facts, fileName.empty() ? nullptr : fileName.c_str(), records)
                   : ReadMedia(blocks.Get(), facts, fileName, records);
@@ -187,10 +186,10 @@ const wchar_t* KnownFormatName(const std::wstring& name) noexcept
 // The records from the cache, or from a read that the cache then keeps,
 // unless the read traced a warning: that must come again next time.
 HRESULT ReadThroughCache(MetaDataCache& cache, IStream* stream, const StreamFacts& facts, const std::wstring& fileName,
-                         MetaDataPropertyRecords& records, ReadOutcome& outcome)
+                         const DocumentFormat* document, MetaDataPropertyRecords& records, ReadOutcome& outcome)
 {
     const std::optional<MetaDataCacheKey> key = cache.InUse() ? CacheKeyOf(stream, facts, fileName) : std::nullopt;
-    if (!key) return ReadRecords(stream, facts, fileName, records, outcome);
+    if (!key) return ReadRecords(stream, facts, fileName, document, records, outcome);
     std::wstring formatName;
     bool hasFormatName = false;
     if (cache.Find(*key, records, formatName, hasFormatName)) {
@@ -199,7 +198,7 @@ HRESULT ReadThroughCache(MetaDataCache& cache, IStream* stream, const StreamFact
         records.clear();
     }
     const unsigned traces = DataServicesTracesOnThread();
-    RETURN_IF_FAILED(ReadRecords(stream, facts, fileName, records, outcome));
+    RETURN_IF_FAILED(ReadRecords(stream, facts, fileName, document, records, outcome));
     if (DataServicesTracesOnThread() == traces && ReadAsListed(stream)) cache.Keep(*key, records, outcome.formatName);
     return S_OK;
 }
@@ -248,18 +247,19 @@ STDMETHODIMP CKXDSMetaDataFactoryRegistry::ReadMetaData(long, IStream* stream,
     return kx::GuardedCall([&]() -> HRESULT {
         const StreamFacts facts = StatStream(stream);
         const std::wstring fileName = LastPathComponent(facts.name);
+        // A document is known by its name alone: the readers of audio need not look at it.
+        const DocumentFormat* document = facts.known ? FindDocumentFormatByFileName(fileName.c_str()) : nullptr;
         MetaDataPropertyRecords records;
         records.reserve(kMostRecordsPerFile);
         ReadOutcome outcome;
 #ifdef KX_KEEPS_METADATA_CACHE
-        RETURN_IF_FAILED(ReadThroughCache(m_cache, stream, facts, fileName, records, outcome));
+        RETURN_IF_FAILED(ReadThroughCache(m_cache, stream, facts, fileName, document, records, outcome));
 #else
-        RETURN_IF_FAILED(ReadRecords(stream, facts, fileName, records, outcome));
+        RETURN_IF_FAILED(ReadRecords(stream, facts, fileName, document, records, outcome));
 #endif
         RETURN_IF_FAILED(StoreRecords(metaData, records));
         // A file that is no media may hold text: its path, not its text, is kept for a content query.
-        const bool document = facts.known && FindDocumentFormatByFileName(fileName.c_str()) != nullptr;
-        const bool media = !document && outcome.formatName != nullptr;
+        const bool media = document == nullptr && outcome.formatName != nullptr;
         if (!media && facts.size > 0 && !facts.name.empty()) RETURN_IF_FAILED(KeepContentPath(metaData, facts.name));
         if (outcome.formatName == nullptr) return KXDS_S_NOTMEDIA;
 
