@@ -16,11 +16,11 @@ namespace {
 // search that was killed while it made a new cache left of it.
 std::vector<std::wstring> CachePieces(const std::wstring& file)
 {
-    std::vector<std::wstring> pieces = {file, file + L"-wal", file + L"-shm"};
+    std::vector<std::wstring> pieces = {file, file + kMetaDataCacheLogSuffix, file + kMetaDataCacheLogIndexSuffix};
     const size_t separator = file.find_last_of(L"\\/");
     const std::wstring folder = separator == std::wstring::npos ? std::wstring() : file.substr(0, separator + 1);
     WIN32_FIND_DATAW found = {};
-    const kx::UniqueFindHandle find(::FindFirstFileW((file + L".*.new").c_str(), &found));
+    const kx::UniqueFindHandle find(::FindFirstFileW((file + L".*" + kMetaDataCacheNewSuffix).c_str(), &found));
     if (!find.IsValid()) return pieces;
     do {
         pieces.push_back(folder + found.cFileName);

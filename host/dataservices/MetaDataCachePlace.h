@@ -6,5 +6,12 @@
 
 inline constexpr wchar_t kMetaDataCacheVariable[] = L"KXSEARCH_METADATA_CACHE";
 
+// What lives beside the file, named after it: SQLite's write-ahead log and its
+// index, and the file a new cache is made in (FILE.PROCESS.N.new) before it
+// is renamed to FILE.
+inline constexpr wchar_t kMetaDataCacheLogSuffix[] = L"-wal";
+inline constexpr wchar_t kMetaDataCacheLogIndexSuffix[] = L"-shm";
+inline constexpr wchar_t kMetaDataCacheNewSuffix[] = L".new";
+
 // The variable's value; empty when it is unset. Throws std::bad_alloc.
 std::wstring MetaDataCachePlace();

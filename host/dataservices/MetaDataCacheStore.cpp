@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <atomic>
 #include <cstring>
+#include "MetaDataCachePlace.h"
 
 namespace {
 
@@ -64,10 +65,11 @@ bool RemoveIfPresent(const std::wstring& path) noexcept
 // cannot be removed is open in another search, which keeps its file. Throws std::bad_alloc.
 bool PutEmptyCache(const std::wstring& path, bool replace)
 {
-    if (!RemoveIfPresent(path + L"-wal") || !RemoveIfPresent(path + L"-shm")) return false;
+    if (!RemoveIfPresent(path + kMetaDataCacheLogSuffix) || !RemoveIfPresent(path + kMetaDataCacheLogIndexSuffix))
+        return false;
     static std::atomic<unsigned> made{0};
-    const std::wstring temporary =
-        path + L"." + std::to_wstring(::GetCurrentProcessId()) + L"." + std::to_wstring(++made) + L".new";
+    const std::wstring temporary = path + L"." + std::to_wstring(::GetCurrentProcessId()) + L"." +
+                                   std::to_wstring(++made) + kMetaDataCacheNewSuffix;
     bool ready = false;
     {
         kx::UniqueSqliteDatabase database;
@@ -77,8 +79,8 @@ bool PutEmptyCache(const std::wstring& path, bool replace)
             ::sqlite3_exec(database.Get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     // Its last connection closed, its WAL is in it; nothing of it may stay beside it.
-    RemoveIfPresent(temporary + L"-wal");
-    RemoveIfPresent(temporary + L"-shm");
+    RemoveIfPresent(temporary + kMetaDataCacheLogSuffix);
+    RemoveIfPresent(temporary + kMetaDataCacheLogIndexSuffix);
     if (ready && ::MoveFileExW(temporary.c_str(), path.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return true;
     RemoveIfPresent(temporary);
     return false;
